@@ -1,0 +1,91 @@
+#include "Commands.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "ProgressBar.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/model/Error.h"
+
+namespace duvra::cli {
+
+namespace {
+constexpr const char* kUsage =
+    "usage: duvra-cli <command> [options]\n"
+    "\n"
+    "commands:\n"
+    "  info MAP              load MAP and print its summary\n"
+    "  resave IN OUT         load IN and save it as OUT\n"
+    "\n"
+    "  --help                show this text\n";
+
+int ReportError(const velkor::Error& e, const std::string& what) {
+    std::cerr << "duvra-cli: " << what << '\n' << e << std::endl;
+    return kExitFailure;
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar) {
+    if (!ProgressBar::Enabled()) return;
+    map.FileLoading = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool&) {
+        bar.Update(percent);
+    };
+}
+}  // namespace
+
+int Usage(bool asked) {
+    (asked ? std::cout : std::cerr) << kUsage;
+    return asked ? kExitOk : kExitUsage;
+}
+
+int Info(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) return Usage(true);
+    if (args.size() != 1) return Usage(false);
+    auto map = velkor::CreateMapFile();
+    try {
+        {
+            ProgressBar bar("loading");
+            ShowLoadProgress(*map, bar);
+            map->LoadFile(args[0]);
+        }
+        std::cout << "entities: " << map->Entities()->Count() << '\n'
+                  << "brush items: " << map->TotalBrushCount() << '\n'
+                  << "worldspawn: " << (map->GetWorldspawn() ? "true" : "false") << '\n'
+                  << "highest target: " << map->HighestTarget() << '\n'
+                  << "lines: " << map->LineNumber() << '\n'
+                  << "bytes read: " << map->BytesRead() << '\n'
+                  << "file size: " << map->FileSize() << '\n';
+    } catch (const velkor::Error& e) {
+        return ReportError(e, "cannot load " + args[0]);
+    }
+    return kExitOk;
+}
+
+int Resave(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) return Usage(true);
+    if (args.size() != 2) return Usage(false);
+    auto map = velkor::CreateMapFile();
+    try {
+        ProgressBar bar("loading");
+        ShowLoadProgress(*map, bar);
+        map->LoadFile(args[0]);
+    } catch (const velkor::Error& e) {
+        return ReportError(e, "cannot load " + args[0]);
+    }
+    try {
+        ProgressBar bar("saving");
+        if (ProgressBar::Enabled())
+            map->FileSaving = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, bool&) { bar.Update(percent); };
+        map->SaveFile(args[1]);
+    } catch (const velkor::Error& e) {
+        return ReportError(e, "cannot save " + args[1]);
+    }
+    return kExitOk;
+}
+
+}  // namespace duvra::cli

@@ -1,0 +1,19 @@
+// The sub-commands of duvra-cli; each returns the process exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace duvra::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+int Info(const std::vector<std::string>& args);
+int Resave(const std::vector<std::string>& args);
+
+// Prints the usage text to stdout (asked for) or stderr (misuse) and returns the matching status.
+int Usage(bool asked);
+
+}  // namespace duvra::cli

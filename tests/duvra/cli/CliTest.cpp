@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "support/TestSupport.h"
+
+using testsupport::RunCli;
+using testsupport::TempDir;
+
+namespace {
+
+std::string LastLine(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    auto nl = t.rfind('\n');
+    return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+struct Expected {
+    std::string file;
+    std::string info;  // "entities: ...; ..." or "error ..."
+};
+
+std::vector<Expected> ReadExpected(const std::filesystem::path& path) {
+    std::vector<Expected> rows;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("| ", 0) != 0 || line.find(".map |") == std::string::npos) continue;
+        auto sep = line.find(" | ");
+        std::string file = line.substr(2, sep - 2);
+        std::string info = line.substr(sep + 3);
+        if (info.size() >= 2 && info.compare(info.size() - 2, 2, " |") == 0) info.resize(info.size() - 2);
+        rows.push_back({file, info});
+    }
+    return rows;
+}
+
+// "entities: 1; brush items: 2; ..." in the tool's one-figure-per-line form.
+std::string AsLines(const std::string& info) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos <= info.size()) {
+        auto semi = info.find("; ", pos);
+        out += info.substr(pos, semi - pos) + "\n";
+        if (semi == std::string::npos) break;
+        pos = semi + 2;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(CliInfo, AgreesWithTheExpectedFiguresOfEveryRealMap) {
+    auto shared = testsupport::SharedMapsDir();
+    if (!shared) GTEST_SKIP() << "shared real maps not present";
+    auto rows = ReadExpected(*shared / "real" / "EXPECTED.md");
+    ASSERT_GE(rows.size(), 20u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        auto r = RunCli({"info", (*shared / "real" / row.file).string()});
+        if (row.info.rfind("error ", 0) == 0) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(LastLine(r.err), row.info);
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, AsLines(row.info));
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
+TEST(CliInfo, PrintsTheSummaryOfTheBundledExample) {
+    auto r = RunCli({"info", std::string(EXAMPLES_DIR) + "/ctf_half.map"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("^entities: [0-9]+\nbrush items: [0-9]+\nworldspawn: true\n")))
+        << r.out;
+}
+
+TEST(CliInfo, ReportsLoadErrorsAsTheLastLineWithStatusOne) {
+    TempDir dir;
+    auto missing = RunCli({"info", (dir.path() / "nope.map").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(LastLine(missing.err), "error 2 (Velkor): No such file or directory");
+
+    auto dup = RunCli({"info", dir.Write("d.map", "{\n\"a\" \"1\"\n\"A\" \"2\"\n}\n")});
+    EXPECT_EQ(dup.status, 1);
+    EXPECT_EQ(LastLine(dup.err), "error -2147220498 (Velkor: LoadEntity): Entity with duplicate key. Line.nr: 3, Data: \"A\" \"2\"");
+}
+
+TEST(CliUsage, MisuseExitsTwoAndHelpPrintsUsage) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"info"}, {"info", "a", "b"}, {"frobnicate"}}) {
+        auto r = RunCli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage: duvra-cli"), std::string::npos);
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"info", "--help"}}) {
+        auto r = RunCli(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("usage: duvra-cli"), std::string::npos);
+    }
+}

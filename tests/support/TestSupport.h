@@ -1,0 +1,59 @@
+// Helpers shared by the tests: temporary folders, files written from text, and error expectations.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "velkor/model/Error.h"
+
+namespace testsupport {
+
+// A fresh folder removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // Writes bytes exactly as given and returns the file's path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+// Text with "\n" line ends turned into the given break.
+std::string WithBreaks(const std::string& lfText, const std::string& lineBreak);
+
+// Runs fn and returns the error it raised; fails the test when it raises none.
+std::optional<velkor::Error> CaptureError(const std::function<void()>& fn);
+
+// The folder of shared real maps, or empty when absent.
+std::optional<std::filesystem::path> SharedMapsDir();
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// Runs the command line tool with the given arguments (each quoted for the shell) and captures its output.
+CommandResult RunCli(const std::vector<std::string>& args);
+
+inline std::string DataFile(const std::string& name) { return std::string(TEST_DATA_DIR) + "/" + name; }
+
+}  // namespace testsupport
+
+#define EXPECT_VELKOR_ERROR(statement, number, source)                                   \
+    do {                                                                                \
+        auto err_ = ::testsupport::CaptureError([&] { statement; });                    \
+        ASSERT_TRUE(err_.has_value()) << "no error from " #statement;                   \
+        EXPECT_EQ(err_->Number(), (number)) << *err_;                                   \
+        EXPECT_EQ(err_->Source(), (source)) << *err_;                                   \
+    } while (0)

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "support/TestSupport.h"
+#include "velkor/io/MapFile.h"
+
+using namespace velkor;
+using testsupport::CaptureError;
+using testsupport::TempDir;
+using testsupport::WithBreaks;
+
+namespace {
+
+const char* const kSmallMap =
+    "// a comment before everything\n"
+    "{\n"
+    "\"classname\" \"worldspawn\"\n"
+    "\"message\" \"two  spaces\"\n"
+    "// brush 0\n"
+    "{\n"
+    "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base/floor 0 0 0 0.5 0.5 0 0 0\n"
+    "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base/floor 0 0 0 0.5 0.5 0 0 0\n"
+    "}\n"
+    "{\n"
+    "patchDef2\n"
+    "{\n"
+    "base/curve\n"
+    "( 3 3 0 0 0 )\n"
+    "(\n"
+    "( ( 0 0 0 0 0 ) ( 64 0 0 0.5 0 ) ( 128 0 0 1 0 ) )\n"
+    "( ( 0 64 0 0 0.5 ) ( 64 64 0 0.5 0.5 ) ( 128 64 0 1 0.5 ) )\n"
+    "( ( 0 128 0 0 1 ) ( 64 128 0 0.5 1 ) ( 128 128 0 1 1 ) )\n"
+    ")\n"
+    "}\n"
+    "}\n"
+    "}\n"
+    "stray text\n"
+    "}\n"
+    "{\n"
+    "\"classname\" \"info_player_deathmatch\"\n"
+    "\"origin\" \"16 -32 24\"\n"
+    "}\n";
+
+struct Loaded {
+    std::shared_ptr<MapFile> map = CreateMapFile();
+    std::shared_ptr<Entities> entities() { return map->Entities(); }
+    std::shared_ptr<Entity> entity(int i) { return map->Entities()->Item(i); }
+    std::string key(int e, const char* name) {
+        auto k = entity(e)->Keys()->Item(name);
+        return k ? k->Value() : "<none>";
+    }
+};
+
+Loaded LoadText(const TempDir& dir, const std::string& bytes) {
+    Loaded l;
+    l.map->LoadFile(dir.Write("m.map", bytes));
+    return l;
+}
+
+}  // namespace
+
+TEST(Reader, LoadsEntitiesKeysBrushesAndPatchesInFileOrder) {
+    TempDir dir;
+    auto l = LoadText(dir, WithBreaks(kSmallMap, "\r\n"));
+    ASSERT_EQ(l.entities()->Count(), 2);
+    EXPECT_EQ(l.key(1, "classname"), "worldspawn");
+    EXPECT_EQ(l.key(1, "message"), "two  spaces");
+    EXPECT_EQ(l.key(2, "origin"), "16 -32 24");
+
+    auto brushes = l.entity(1)->Brushes();
+    ASSERT_EQ(brushes->Count(), 2);
+    auto brush = std::dynamic_pointer_cast<Brush>(brushes->Item(1));
+    ASSERT_TRUE(brush);
+    auto faces = brush->faces();
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[0].planepts, (std::vector<vec3_t>{{0, 0, 64}, {64, 0, 64}, {0, 64, 64}}));
+    EXPECT_EQ(faces[0].texdef.texture, "base/floor");
+    EXPECT_EQ(faces[0].texdef.hScale, 0.5);
+    EXPECT_EQ(faces[0].plane.normal, (vec3_t{0, 0, -1}));
+    EXPECT_EQ(faces[0].plane.dist, -64);
+    EXPECT_TRUE(faces[0].st.empty());
+
+    auto patch = std::dynamic_pointer_cast<PatchDef2>(brushes->Item(2));
+    ASSERT_TRUE(patch);
+    EXPECT_EQ(patch->texture(), "base/curve");
+    EXPECT_EQ(patch->width(), 3);
+    EXPECT_EQ(patch->height(), 3);
+    auto rows = patch->faces();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].planepts[1], (vec3_t{64, 0, 0}));
+    EXPECT_EQ(rows[0].st[1], (st_t{0.5, 0}));
+    EXPECT_EQ(rows[2].st[2], (st_t{1, 1}));
+}
+
+TEST(Reader, LineBreakKindsLoadAlikeWithTheirCounters) {
+    TempDir dir;
+    const int lines = 28;
+    for (const char* brk : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(brk)));
+        auto l = LoadText(dir, WithBreaks(kSmallMap, brk));
+        EXPECT_EQ(l.entities()->Count(), 2);
+        EXPECT_EQ(l.map->TotalBrushCount(), 2);
+        EXPECT_EQ(l.map->LineNumber(), std::to_string(lines));
+        const std::int64_t extra = std::string(brk) == "\r\n" ? 0 : lines;
+        EXPECT_EQ(std::stoll(l.map->BytesRead()), l.map->FileSize() + extra);
+    }
+}
+
+TEST(Reader, FirstBreakGovernsTheWholeFile) {
+    TempDir dir;
+    // LF first: the later CR LF lines keep their CR, so "{\r" is no brace.
+    auto l = LoadText(dir, "// x\n{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
+    EXPECT_EQ(l.entities()->Count(), 0);
+    // CR first: a lone LF later is an ordinary character of the line.
+    auto m = LoadText(dir, "{\r\"a\" \"b\nc\"\r}\r");
+    ASSERT_EQ(m.entities()->Count(), 1);
+    EXPECT_EQ(m.key(1, "a"), "b\nc");
+}
+
+TEST(Reader, FilesWithoutLineBreakOrMissingLeaveTheMapUnchanged) {
+    TempDir dir;
+    auto l = LoadText(dir, WithBreaks(kSmallMap, "\n"));
+    const std::string name = l.map->filename();
+    int events = 0;
+    l.map->FileLoading = [&](auto...) { ++events; };
+    for (const std::string& bytes : {std::string(), std::string("{ \"classname\" \"x\" }")}) {
+        l.map->LoadFile(dir.Write("flat.map", bytes));
+        EXPECT_EQ(l.entities()->Count(), 2);
+        EXPECT_EQ(l.map->filename(), name);
+        EXPECT_EQ(l.map->LineNumber(), "28");
+    }
+    auto e = CaptureError([&] { l.map->LoadFile((dir.path() / "missing.map").string()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), ENOENT);
+    EXPECT_EQ(e->Description(), "No such file or directory");
+    EXPECT_EQ(l.entities()->Count(), 2);
+    EXPECT_EQ(l.map->filename(), name);
+    EXPECT_EQ(events, 0);
+    EXPECT_FALSE(l.map->Busy());
+}
+
+TEST(Reader, KeyLinesAndTopLevelNoise) {
+    TempDir dir;
+    auto l = LoadText(dir,
+                      "}\n"
+                      "garbage\n"
+                      "{ // the comment goes, the brace stays\n"
+                      "Classname worldspawn\n"
+                      "\"message\" \"see //here\"\n"
+                      "\"lonely\"\n"
+                      "\"quoted\" \"a \"b\" c\"\n"
+                      "\n"
+                      "{\n"
+                      "}\n"
+                      "}\n"
+                      "\t{\n"
+                      "\"classname\" \"tabbed\"\n"
+                      "}\n");
+    ASSERT_EQ(l.entities()->Count(), 1);
+    EXPECT_EQ(l.key(1, "classname"), "worldspawn");
+    EXPECT_EQ(l.key(1, "message"), "see");  // the cut line is trimmed
+    EXPECT_EQ(l.key(1, "lonely"), "");
+    EXPECT_EQ(l.key(1, "quoted"), "a b c");
+    EXPECT_EQ(l.entity(1)->Keys()->Item(1)->Name(), "classname");
+    EXPECT_EQ(l.map->TotalBrushCount(), 0);  // "{" then "}" adds no item
+}
+
+TEST(Reader, OptionalFaceFieldsDefaultToZero) {
+    TempDir dir;
+    auto l = LoadText(dir,
+                      "{\n{\n"
+                      "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 1 2 3 0.5 0.5\n"
+                      "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T\n"
+                      "( 0 0 64 )  (64 0 64)   ( 0 64 64 ) T x 2 y 4 5 -7 z 9 extra tokens\n"
+                      "( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 ) collinear 0 0 0 1 1 0 0 0\n"
+                      "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 )\n"
+                      "}\n}\n");
+    auto faces = std::dynamic_pointer_cast<Brush>(l.entity(1)->Brushes()->Item(1))->faces();
+    ASSERT_EQ(faces.size(), 5u);
+    EXPECT_EQ(faces[0].texdef, (texdef_t{"T", 1, 2, 3, 0.5, 0.5, 0, 0, 0}));
+    EXPECT_EQ(faces[1].texdef, (texdef_t{"T", 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(faces[2].texdef, (texdef_t{"T", 0, 2, 0, 4, 5, -7, 0, 9}));
+    EXPECT_EQ(faces[2].planepts[2], (vec3_t{0, 64, 64}));
+    EXPECT_EQ(faces[3].plane, plane_t{});
+    EXPECT_EQ(faces[4].texdef, texdef_t{});
+}
+
+TEST(Reader, TruncatedFilesKeepWhatWasRead) {
+    TempDir dir;
+    // Ends inside an entity; the last face line, being the file's last line, is not included.
+    auto l = LoadText(dir,
+                      "{\n\"classname\" \"worldspawn\"\n{\n"
+                      "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 1 1 0 0 0\n"
+                      "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 1 1 0 0 0");
+    ASSERT_EQ(l.entities()->Count(), 1);
+    auto brush = std::dynamic_pointer_cast<Brush>(l.entity(1)->Brushes()->Item(1));
+    EXPECT_EQ(brush->faces().size(), 1u);
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string text;     // LF text; loaded with CR LF breaks
+    std::int32_t number;
+    const char* source;
+    int line;             // expected line number in the message, 0 when the error has none
+    int entities;         // entities left in the map
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaderErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ReaderErrors, FailWithNumberSourceLineAndRawLine) {
+    const ErrorCase& c = GetParam();
+    TempDir dir;
+    auto map = CreateMapFile();
+    const std::string bytes = WithBreaks(c.text, "\r\n");
+    auto e = CaptureError([&] { map->LoadFile(dir.Write("bad.map", bytes)); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), c.number) << *e;
+    EXPECT_EQ(e->Source(), c.source) << *e;
+    if (c.line) {
+        EXPECT_EQ(map->LineNumber(), std::to_string(c.line));
+        if (c.number != -2147220503) {
+            EXPECT_NE(e->Description().find("Line.nr: " + std::to_string(c.line) + ", Data: " + map->RawLine()),
+                      std::string::npos)
+                << *e;
+        }
+    }
+    EXPECT_FALSE(map->Busy());
+    EXPECT_EQ(map->Entities()->Count(), c.entities);
+}
+
+const std::string kFace = "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 1 1 0 0 0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, ReaderErrors,
+    testing::Values(
+        ErrorCase{"DuplicateKey", "{\n\"Classname\" \"a\"\n\"classname\" \"b\"\n}\n", -2147220498, "Velkor: LoadEntity", 3, 1},
+        ErrorCase{"EndAfterItemBrace", "{\n{", -2147220504, "Velkor: LoadEntity", 2, 1},
+        ErrorCase{"LetterInPoints", "{\n{\n( 0 0 a ) ( 64 0 64 ) ( 0 64 64 ) T\n}\n}\n", -2147220504, "Velkor: LoadBrush", 3, 1},
+        ErrorCase{"EightNumbers", "{\n{\n( 0 0 ) ( 64 0 64 ) ( 0 64 64 ) T\n}\n}\n", -2147220504, "Velkor: LoadBrush", 3, 1},
+        ErrorCase{"BlankBetweenFaces", "{\n{\n" + kFace + "\n" + kFace + "}\n}\n", -2147220504, "Velkor: LoadBrush", 4, 1},
+        ErrorCase{"CommentBetweenFaces", "{\n{\n" + kFace + "// c\n}\n}\n", -2147220504, "Velkor: LoadBrush", 4, 1},
+        ErrorCase{"PatchNoBrace", "{\n{\npatchDef2\nT\n}\n}\n", -2147220504, "Velkor: LoadPatchDef2", 4, 1},
+        ErrorCase{"PatchBadHeader", "{\n{\npatchDef2\n{\nT\n( 3 x 0 0 0 )\n", -2147220504, "Velkor: LoadPatchDef2", 6, 1},
+        ErrorCase{"PatchDoubleSpaceHeader", "{\n{\npatchDef2\n{\nT\n( 3  3 0 0 0 )\n", -2147220504, "Velkor: LoadPatchDef2", 6, 1},
+        ErrorCase{"PatchWidth256", "{\n{\npatchDef2\n{\nT\n( 256 3 0 0 0 )\n", -2147220504, "Velkor: LoadPatchDef2", 6, 1},
+        ErrorCase{"PatchNoParen", "{\n{\npatchDef2\n{\nT\n( 3 3 0 0 0 )\nx\n", -2147220504, "Velkor: LoadPatchDef2", 7, 1},
+        ErrorCase{"PatchShortRow", "{\n{\npatchDef2\n{\nT\n( 3 2 0 0 0 )\n(\n( ( 0 0 0 0 0 ) ( 1 1 1 1 ) )\n)\n}\n}\n}\n",
+                  -2147220504, "Velkor: LoadPatchDef2", 8, 1},
+        ErrorCase{"PatchHeightZero", "{\n{\npatchDef2\n{\nT\n( 3 0 0 0 0 )\n(\n( )\n)\n}\n}\n}\n", -2147220504,
+                  "Velkor: LoadPatchDef2", 8, 1},
+        ErrorCase{"PatchEndsEarly", "{\n{\npatchDef2\n{\nT", -2147220504, "Velkor: LoadPatchDef2", 5, 1},
+        ErrorCase{"BrushDef", "{\n\"classname\" \"worldspawn\"\n}\n{\n{\nbrushDef\n{\n", -2147220503, "Velkor: LoadBrushDef", 6, 2}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Reader, FailedLoadKeepsTheFailingItemWithoutFaces) {
+    TempDir dir;
+    auto map = CreateMapFile();
+    auto e = CaptureError([&] {
+        map->LoadFile(dir.Write("bad.map", "{\n{\n" + kFace + "}\n{\n" + kFace + "( 1 2 x ) ( 0 0 0 ) ( 0 0 0 ) T\n}\n}\n"));
+    });
+    ASSERT_TRUE(e);
+    auto brushes = map->Entities()->Item(1)->Brushes();
+    ASSERT_EQ(brushes->Count(), 2);
+    EXPECT_EQ(std::dynamic_pointer_cast<Brush>(brushes->Item(1))->faces().size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Brush>(brushes->Item(2))->faces().empty());
+    EXPECT_EQ(map->filename(), dir.path() / "bad.map");
+}
+
+TEST(Reader, LfFilesReadEmptyLinesPastTheEnd) {
+    TempDir dir;
+    // With LF breaks the same truncations that fail under CR LF just end.
+    for (const char* text : {"{\n{", "{\n{\npatchDef2\n{\nT\n( 3 3 0 0 0 )\n(\n( ( 0 0 0 0 0 ) )"}) {
+        auto map = CreateMapFile();
+        EXPECT_FALSE(CaptureError([&] { map->LoadFile(dir.Write("t.map", text)); })) << text;
+    }
+}
+
+TEST(Reader, LoadingReplacesTheContentOfTheSameCollection) {
+    TempDir dir;
+    auto map = CreateMapFile();
+    auto held = map->Entities();
+    auto old = held->Add();
+    map->LoadFile(dir.Write("m.map", WithBreaks(kSmallMap, "\n")));
+    EXPECT_EQ(map->Entities(), held);
+    EXPECT_EQ(held->Count(), 2);
+    EXPECT_NE(held->Item(1), old);
+}

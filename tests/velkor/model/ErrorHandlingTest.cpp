@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "support/TestSupport.h"
+#include "velkor/model/modErrorHandling.h"
+
+using namespace velkor;
+using namespace velkor::modErrorHandling;
+
+TEST(FillPlaceholders, FillsLeftToRightOnTheTextAsFilled) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Line.nr: %1, Data: %2", {"17", "foo"}, "Line.nr: 17, Data: foo"},
+        {"%1 and %1", {"x"}, "x and x"},
+        {"no placeholder", {"a", "b"}, "no placeholder"},
+        {"%1 %2 %3", {"a"}, "a %2 %3"},
+        {"%12", {"A"}, "A2"},                // "%1" matches the start of "%12"
+        {"%1 %2", {"%2", "B"}, "B B"},        // inserted text is searched by later placeholders
+        {"%2 %1", {"%1", "Z"}, "Z %1"},       // ...but not by the placeholder that inserted it
+        {"%1", {}, "%1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FillPlaceholders(c.text, c.args), c.expected) << c.text;
+}
+
+TEST(RaiseError, OwnMessagesCarryBaseNumberSourceAndFilledText) {
+    struct Case {
+        std::int32_t message;
+        std::string routine;
+        std::vector<std::string> args;
+        std::int32_t number;
+        std::string source;
+        std::string description;
+    };
+    const Case cases[] = {
+        {1000, "LoadEntity", {"17", "\"a\" \"b\""}, -2147220504, "Velkor: LoadEntity",
+         "Unexpected data. Line.nr: 17, Data: \"a\" \"b\""},
+        {1003, "", {}, -2147220501, "Velkor: ", "Aborted action..."},
+        {1001, "LoadBrushDef", {"3", "brushDef"}, -2147220503, "Velkor: LoadBrushDef", "Brush primitives not supported..."},
+        {1002, "Entities", {}, -2147220502, "Velkor: Entities",
+         "The request can't be processed. Another process is currently still running."},
+        {1006, "LoadEntity", {"9", "x"}, -2147220498, "Velkor: LoadEntity", "Entity with duplicate key. Line.nr: 9, Data: x"},
+    };
+    for (const auto& c : cases) {
+        auto e = testsupport::CaptureError([&] { RaiseError(c.message, c.routine, c.args); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(*e, Error(c.number, c.source, c.description, "", 0));
+    }
+}
+
+TEST(RaiseError, ForeignNumbersPassTheCurrentErrorOnUnchanged) {
+    const Error system(ENOENT, "Velkor", "No such file or directory", "help.chm", 42);
+    const Error inner(-2147220504, "Velkor: LoadBrush", "Unexpected data. Line.nr: 3, Data: x");
+    for (const Error& current : {system, inner}) {
+        auto e = testsupport::CaptureError([&] {
+            try {
+                throw current;
+            } catch (const Error& caught) {
+                RaiseError(caught.Number(), "LoadFile", {"ignored"});
+            }
+        });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(*e, current);
+    }
+}
+
+TEST(IsOwnMessage, KnowsTheTableOnly) {
+    for (std::int32_t n : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 209, 314}) EXPECT_TRUE(IsOwnMessage(n)) << n;
+    for (std::int32_t n : {0, 2, 53, 999, 1007, -2147220504}) EXPECT_FALSE(IsOwnMessage(n)) << n;
+}

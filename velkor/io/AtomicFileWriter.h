@@ -1,0 +1,45 @@
+// Writes a file beside its target and renames it over the target only once it is complete, so that a failed
+// or aborted write never leaves a half-written file where a good one was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velkor {
+
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter() { Discard(); }
+
+    // Raises the system's error when the target cannot be written (missing folder, read-only file, no access).
+    void Open(const std::string& target);
+    void Write(std::string_view data) {
+        buffer_.append(data);
+        written_ += static_cast<std::int64_t>(data.size());
+        if (buffer_.size() >= kFlushAt) Flush();
+    }
+    // Bytes written so far, buffered ones included.
+    std::int64_t Written() const noexcept { return written_; }
+    bool IsOpen() const noexcept { return fd_ >= 0; }
+
+    // Flushes, syncs, closes and renames over the target; raises the system's error on failure.
+    void Commit();
+    // Closes and removes the new file; the target stays as it was.
+    void Discard() noexcept;
+
+private:
+    static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+    void Flush();
+
+    int fd_ = -1;
+    std::string target_;
+    std::string temp_;
+    std::string buffer_;
+    std::int64_t written_ = 0;
+};
+
+}  // namespace velkor

@@ -1,0 +1,47 @@
+// Buffered forward reader of a map file's lines, in large blocks; one line break kind governs the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velkor {
+
+enum class LineBreak { None, CrLf, Lf, Cr };
+
+class LineReader {
+public:
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader() { Close(); }
+
+    // Raises the system's error when the file cannot be opened.
+    void Open(const std::string& path);
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return fd_ >= 0; }
+    // Length in bytes when opened.
+    std::int64_t Size() const noexcept { return size_; }
+
+    // True when no byte is left to read.
+    bool AtEnd();
+
+    // Reads the next line into line. Returns false, leaving line empty, when no byte is left.
+    // With CR LF or CR a lone LF is part of the line; with LF, CR characters stay in the line.
+    bool ReadLine(LineBreak kind, std::string& line);
+
+    // Reads from the start up to the first CR or LF and tells which kind of break it is.
+    static LineBreak Detect(const std::string& path);
+
+private:
+    bool Fill();
+
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool eof_ = false;
+};
+
+}  // namespace velkor

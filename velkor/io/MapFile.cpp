@@ -1,0 +1,524 @@
+#include "velkor/io/MapFile.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+#include "velkor/Version.h"
+#include "velkor/io/SystemTimers.h"
+#include "velkor/io/modMapFileParsing.h"
+#include "velkor/model/modErrorHandling.h"
+#include "velkor/transforms/mod3DVectors.h"
+
+namespace velkor {
+
+using modErrorHandling::RaiseError;
+using modMapFileParsing::StripComment;
+using modMapFileParsing::Trim;
+
+namespace {
+std::int32_t Clamp32(std::int64_t v) noexcept {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v));
+}
+
+bool EqualsLower(std::string_view text, std::string_view lower) noexcept {
+    return text::EqualsIgnoreCase(text, lower);
+}
+
+// Splits on single spaces, skipping empty tokens: the same tokens as collapsing runs of spaces, trimming and
+// splitting off one token at a time.
+class TokenStream {
+public:
+    explicit TokenStream(std::string_view text) : rest_(text) {}
+    std::string_view Next() noexcept {
+        while (!rest_.empty() && rest_.front() == ' ') rest_.remove_prefix(1);
+        auto end = rest_.find(' ');
+        std::string_view token = rest_.substr(0, end);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end);
+        return token;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+bool NextNumber(TokenStream& tokens, double& value) noexcept {
+    return modMapFileParsing::TryParseMapNumber(tokens.Next(), value);
+}
+
+void OptionalNumber(TokenStream& tokens, double& value) noexcept {
+    if (!modMapFileParsing::TryParseMapNumber(tokens.Next(), value)) value = 0;
+}
+
+void OptionalInt32(TokenStream& tokens, std::int32_t& value) noexcept {
+    std::int64_t v = 0;
+    value = modMapFileParsing::TryParseMapInteger(tokens.Next(), INT32_MIN, INT32_MAX, v) ? static_cast<std::int32_t>(v) : 0;
+}
+
+void AppendNumber(std::string& out, double value) {
+    char buf[modMapFileParsing::kMaxNumberText];
+    out.append(buf, modMapFileParsing::FormatMapNumber(value, buf));
+}
+
+template <class Int>
+void AppendInteger(std::string& out, Int value) {
+    char buf[24];
+    out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
+}
+
+std::string HeaderLine() {
+    std::string line = "// Rendered by ";
+    line += version::Title;
+    line += ", v" + std::to_string(version::Major) + "." + std::to_string(version::Minor) + ", by ";
+    line += version::Company;
+    return line;
+}
+}  // namespace
+
+std::shared_ptr<MapFile> CreateMapFile() { return std::make_shared<MapFile>(); }
+
+MapFile::~MapFile() {
+    if (busy_) {
+        reader_.Close();
+        writer_.Discard();
+    }
+}
+
+std::shared_ptr<velkor::Entities> MapFile::Entities() {
+    if (busy_) RaiseError(modErrorHandling::msgBusy, "Entities");
+    if (!entities_) entities_ = std::make_shared<velkor::Entities>();
+    return entities_;
+}
+
+std::int32_t MapFile::FileSize() const noexcept { return Clamp32(fileSize_); }
+
+// ---------------------------------------------------------------- operations
+
+void MapFile::BeginOperation() {
+    auto timer = std::make_unique<CTimer>();
+    timer->ThatTime = [this] { ProgressHandler(); };
+    timer->Interval(progressInterval_);  // may raise before the map turns busy
+    objTimer_ = std::move(timer);
+    abort_ = false;
+    busy_ = true;
+}
+
+void MapFile::EndOperation(bool silent) {
+    reader_.Close();
+    writer_.Discard();  // nothing left to discard after a commit
+    objTimer_.reset();
+    busy_ = false;
+    if (!silent) ProgressHandler();
+    operation_ = Operation::None;
+}
+
+void MapFile::CheckAbort() {
+    platform::ProcessPendingMessages();
+    if (abort_) {
+        EndOperation(true);
+        RaiseError(modErrorHandling::msgAborted, "");
+    }
+}
+
+void MapFile::ProgressHandler() {
+    double ratio;
+    if (operation_ == Operation::Loading) {
+        if (fileSize_ == 0) return;
+        ratio = static_cast<double>(bytesRead_) / static_cast<double>(fileSize_);
+    } else if (operation_ == Operation::Saving) {
+        if (itemsTotal_ == 0) return;
+        ratio = static_cast<double>(itemsWritten_) / static_cast<double>(itemsTotal_);
+    } else {
+        return;
+    }
+    const double percent = std::nearbyint(ratio * 100);
+    if (!(percent >= 0 && percent <= 255)) return;
+    const auto p = static_cast<std::uint8_t>(percent);
+    try {
+        if (operation_ == Operation::Loading) {
+            if (FileLoading) FileLoading(p, Clamp32(bytesRead_), Clamp32(fileSize_), Clamp32(lineNumber_), abort_);
+        } else if (FileSaving) {
+            FileSaving(p, Clamp32(fileSize_), Clamp32(lineNumber_), abort_);
+        }
+    } catch (...) {
+        // A client's handler cannot break the operation.
+    }
+}
+
+void MapFile::Fail(std::int32_t message, std::string_view routine) {
+    if (busy_) EndOperation(true);
+    RaiseError(message, routine, {std::to_string(lineNumber_), rawLine_});
+}
+
+std::shared_ptr<Entity> MapFile::GetWorldspawn() {
+    auto entities = Entities();
+    for (const auto& entity : *entities)
+        if (EqualsLower(entity->Classname(), "worldspawn")) return entity;
+    return nullptr;
+}
+
+std::int32_t MapFile::TotalBrushCount() const noexcept {
+    if (!entities_) return 0;
+    std::int64_t total = 0;
+    for (const auto& entity : *entities_)
+        if (const auto* brushes = entity->BrushesIfAny()) total += brushes->Count();
+    return Clamp32(total);
+}
+
+std::int32_t MapFile::TargetNumber(const Entity& entity) {
+    const velkor::Keys* keys = entity.KeysIfAny();
+    if (!keys) return 0;
+    auto key = keys->Item("target");
+    if (!key) key = keys->Item("targetname");
+    if (!key || key->Value().empty()) return 0;
+    std::int64_t number = 0;
+    if (!modMapFileParsing::TryParseMapInteger(std::string_view(key->Value()).substr(1), INT32_MIN, INT32_MAX, number))
+        return 0;
+    return static_cast<std::int32_t>(number);
+}
+
+std::int32_t MapFile::HighestTarget() {
+    auto entities = Entities();
+    std::int32_t highest = 0;
+    for (const auto& entity : *entities) highest = std::max(highest, TargetNumber(*entity));
+    return highest;
+}
+
+// ---------------------------------------------------------------- reading
+
+void MapFile::LoadFile(const std::string& filename) {
+    if (busy_) RaiseError(modErrorHandling::msgBusy, "LoadFile");
+    const LineBreak kind = LineReader::Detect(filename);  // the system's error passes on unchanged
+    if (kind == LineBreak::None) return;
+
+    lineBreak_ = kind;
+    filename_ = filename;
+    lineNumber_ = bytesRead_ = fileSize_ = 0;
+    operation_ = Operation::Loading;
+    if (!entities_) entities_ = std::make_shared<velkor::Entities>();
+    const auto entities = entities_;  // kept alive even if a client swaps the map's collection meanwhile
+    entities->Clear();
+
+    BeginOperation();
+    try {
+        reader_.Open(filename);
+        fileSize_ = reader_.Size();
+        while (!reader_.AtEnd()) {
+            ReadLine();
+            if (Trim(current_) == "{") LoadEntity(*entities);
+        }
+    } catch (...) {
+        if (busy_) EndOperation(true);
+        throw;
+    }
+    EndOperation(false);
+}
+
+void MapFile::ReadLine() {
+    if (!reader_.ReadLine(lineBreak_, rawLine_) && lineBreak_ != LineBreak::Lf) {
+        if (busy_) EndOperation(true);
+        RaiseRuntimeError(RuntimeErrors::InputPastEndOfFile);
+    }
+    ++lineNumber_;
+    bytesRead_ += static_cast<std::int64_t>(rawLine_.size()) + 2;
+    current_ = StripComment(rawLine_);
+}
+
+void MapFile::ReadLineOrFail(std::string_view routine) {
+    // Past the end, files broken by CR fail where a line is needed; LF files read an empty line.
+    if (lineBreak_ != LineBreak::Lf && reader_.AtEnd()) Fail(modErrorHandling::msgUnexpectedData, routine);
+    ReadLine();
+}
+
+void MapFile::LoadEntity(velkor::Entities& entities) {
+    const auto entity = entities.Add();
+    for (;;) {
+        if (reader_.AtEnd()) return;
+        ReadLine();
+        const std::string_view line = Trim(current_);
+        if (line == "{") {
+            ReadLineOrFail("LoadEntity");
+            const std::string_view item = Trim(current_);
+            if (EqualsLower(item, "patchdef2")) {
+                LoadPatchDef2(*entity);
+            } else if (EqualsLower(item, "brushdef")) {
+                LoadBrushDef(*entity);
+            } else if (item != "}") {
+                LoadBrush(*entity);
+            }
+            CheckAbort();
+            continue;
+        }
+        if (line == "}") {
+            CheckAbort();
+            return;
+        }
+        if (line.empty()) continue;
+
+        scratch_.clear();
+        for (char c : line)
+            if (c != '"') scratch_.push_back(c);
+        std::string_view rest = scratch_;
+        const std::string_view name = modMapFileParsing::SplitFirst(rest, ' ');
+        const auto& keys = entity->Keys();
+        if (keys->Exists(name)) Fail(modErrorHandling::msgDuplicateKey, "LoadEntity");
+        keys->Add(name, std::string(rest));
+    }
+}
+
+std::string_view MapFile::Tokens(std::string_view line) {
+    scratch_.clear();
+    for (char c : line)
+        if (c != '(' && c != ')') scratch_.push_back(c);
+    return scratch_;
+}
+
+bool MapFile::ParseFaceLine(std::string_view line, face_t& face) {
+    TokenStream tokens(Tokens(line));
+    face.planepts.resize(3);
+    for (vec3_t& p : face.planepts)
+        if (!NextNumber(tokens, p.x) || !NextNumber(tokens, p.y) || !NextNumber(tokens, p.z)) return false;
+    texdef_t& t = face.texdef;
+    t.texture.assign(tokens.Next());
+    OptionalNumber(tokens, t.hShift);
+    OptionalNumber(tokens, t.vShift);
+    OptionalNumber(tokens, t.Rotation);
+    OptionalNumber(tokens, t.hScale);
+    OptionalNumber(tokens, t.vScale);
+    OptionalInt32(tokens, t.ContentFlags);
+    OptionalInt32(tokens, t.SurfaceFlags);
+    OptionalInt32(tokens, t.LightingFlags);
+    return true;
+}
+
+void MapFile::LoadBrush(Entity& entity) {
+    const auto brush = entity.Brushes()->AddBrush();
+    scratchFaces_.clear();
+    for (;;) {
+        if (reader_.AtEnd()) break;  // a face line that ends the file is dropped
+        face_t& face = scratchFaces_.emplace_back();
+        if (!ParseFaceLine(current_, face)) Fail(modErrorHandling::msgUnexpectedData, "LoadBrush");
+        mod3DVectors::PlaneFromPoints(face);
+        ReadLine();
+        if (Trim(current_) == "}") break;
+    }
+    auto& faces = brush->facesRef();
+    faces.reserve(scratchFaces_.size());
+    for (face_t& face : scratchFaces_) faces.push_back(std::move(face));
+}
+
+void MapFile::LoadPatchDef2(Entity& entity) {
+    constexpr std::string_view routine = "LoadPatchDef2";
+    const auto patch = entity.Brushes()->AddPatchDef2();
+    auto fail = [&] { Fail(modErrorHandling::msgUnexpectedData, routine); };
+
+    ReadLineOrFail(routine);
+    if (Trim(current_) != "{") fail();
+    ReadLineOrFail(routine);
+    patch->texture(std::string(Trim(current_)));
+
+    ReadLineOrFail(routine);
+    {
+        // Header values are separated by single spaces: runs are not collapsed here.
+        std::string_view header = Trim(Tokens(current_));
+        auto next = [&](std::int64_t min, std::int64_t max) {
+            std::int64_t v = 0;
+            if (!modMapFileParsing::TryParseMapInteger(modMapFileParsing::SplitFirst(header, ' '), min, max, v)) fail();
+            return v;
+        };
+        patch->width(static_cast<std::uint8_t>(next(0, 255)));
+        patch->height(static_cast<std::uint8_t>(next(0, 255)));
+        patch->contents(static_cast<std::int32_t>(next(INT32_MIN, INT32_MAX)));
+        patch->flags(static_cast<std::int32_t>(next(INT32_MIN, INT32_MAX)));
+        patch->Value(static_cast<std::int32_t>(next(INT32_MIN, INT32_MAX)));
+    }
+
+    ReadLineOrFail(routine);
+    if (Trim(current_) != "(") fail();
+    ReadLineOrFail(routine);
+
+    const std::size_t height = patch->height();
+    std::vector<face_t> rows;
+    for (;;) {
+        if (reader_.AtEnd()) break;
+        if (height == 0) fail();
+        TokenStream tokens(Tokens(current_));
+        face_t& row = rows.emplace_back();
+        row.planepts.resize(height);
+        row.st.resize(height);
+        for (std::size_t j = 0; j < height; ++j) {
+            vec3_t& p = row.planepts[j];
+            st_t& s = row.st[j];
+            if (!NextNumber(tokens, p.x) || !NextNumber(tokens, p.y) || !NextNumber(tokens, p.z) ||
+                !NextNumber(tokens, s.s) || !NextNumber(tokens, s.t))
+                fail();
+        }
+        ReadLineOrFail(routine);
+        if (Trim(current_) == ")") break;
+    }
+    patch->facesRef() = std::move(rows);
+
+    // The closing braces of the patch block and of the brush item, unread.
+    ReadLineOrFail(routine);
+    ReadLineOrFail(routine);
+}
+
+void MapFile::LoadBrushDef(Entity&) { Fail(modErrorHandling::msgBrushPrimitives, "LoadBrushDef"); }
+
+// ---------------------------------------------------------------- writing
+
+void MapFile::SaveFile(const std::string& filename) {
+    if (busy_) RaiseError(modErrorHandling::msgBusy, "SaveFile");
+    filename_ = filename;
+    lineNumber_ = bytesRead_ = fileSize_ = itemsWritten_ = 0;
+    const auto entities = Entities();
+    itemsTotal_ = static_cast<std::int64_t>(entities->Count()) + TotalBrushCount();
+    operation_ = Operation::Saving;
+    BeginOperation();
+    try {
+        writer_.Open(filename);
+        WriteLine(HeaderLine());
+        // By position: a client's handler may add to the collection while we write.
+        for (std::int32_t i = 1; i <= entities->Count(); ++i) {
+            const auto entity = entities->Item(i);
+            WriteEntity(*entity, i - 1);
+            ++itemsWritten_;
+            CheckAbort();
+        }
+        writer_.Commit();
+    } catch (...) {
+        if (busy_) EndOperation(true);
+        throw;
+    }
+    EndOperation(false);
+}
+
+void MapFile::WriteLine(std::string_view text) {
+    if (text.data() != rawLine_.data()) rawLine_.assign(text);
+    writer_.Write(rawLine_);
+    writer_.Write("\r\n");
+    ++lineNumber_;
+    fileSize_ = writer_.Written();
+}
+
+void MapFile::AfterBrushItem(std::int32_t& number) {
+    ++number;
+    ++itemsWritten_;
+    CheckAbort();
+}
+
+void MapFile::WriteEntity(Entity& entity, std::int32_t number) {
+    WriteLine("// entity " + std::to_string(number));
+    WriteLine("{");
+    if (const velkor::Keys* keys = entity.KeysIfAny()) {
+        for (std::int32_t i = 1; i <= keys->Count(); ++i) {
+            const auto key = keys->Item(i);
+            rawLine_.clear();
+            rawLine_ += '"';
+            rawLine_ += key->Name();
+            rawLine_ += "\" \"";
+            rawLine_ += key->Value();
+            rawLine_ += '"';
+            WriteLine(rawLine_);
+        }
+    }
+    if (const velkor::Brushes* brushes = entity.BrushesIfAny()) {
+        std::int32_t item = 0;
+        for (std::int32_t i = 1; i <= brushes->Count(); ++i) {
+            const auto element = brushes->Item(i);
+            if (const auto* brush = dynamic_cast<const Brush*>(element.get()))
+                WriteBrush(*brush, item);
+            else if (const auto* patch = dynamic_cast<const PatchDef2*>(element.get()))
+                WritePatchDef2(*patch, item);
+            else
+                WriteBrushDef(static_cast<const BrushDef&>(*element), item);
+            AfterBrushItem(item);
+        }
+    }
+    WriteLine("}");
+}
+
+void MapFile::WriteBrush(const Brush& brush, std::int32_t number) {
+    const auto& faces = brush.facesRef();
+    // A brush must have faces, each with three points: the model access fails otherwise.
+    if (faces.empty()) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+    WriteLine("// brush " + std::to_string(number));
+    WriteLine("{");
+    for (const face_t& face : faces) {
+        if (face.planepts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+        std::string& line = rawLine_;
+        line.clear();
+        for (int i = 0; i < 3; ++i) {
+            const vec3_t& p = face.planepts[static_cast<std::size_t>(i)];
+            line += "( ";
+            AppendNumber(line, p.x);
+            line += ' ';
+            AppendNumber(line, p.y);
+            line += ' ';
+            AppendNumber(line, p.z);
+            line += " ) ";
+        }
+        const texdef_t& t = face.texdef;
+        line += t.texture;
+        for (double v : {t.hShift, t.vShift, t.Rotation, t.hScale, t.vScale}) {
+            line += ' ';
+            AppendNumber(line, v);
+        }
+        for (std::int32_t v : {t.ContentFlags, t.SurfaceFlags, t.LightingFlags}) {
+            line += ' ';
+            AppendInteger(line, v);
+        }
+        WriteLine(line);
+    }
+    WriteLine("}");
+}
+
+void MapFile::WritePatchDef2(const PatchDef2& patch, std::int32_t number) {
+    const std::size_t height = patch.height();
+    const auto& rows = patch.facesRef();
+    if (height == 0) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+    for (const face_t& row : rows)
+        if (row.planepts.size() < height || row.st.size() < height) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+
+    WriteLine("// brush " + std::to_string(number));
+    WriteLine(" {");
+    WriteLine("  patchDef2");
+    WriteLine("  {");
+    WriteLine("   " + patch.texture());
+    std::string& line = rawLine_;
+    line.assign("   ( ");
+    AppendInteger(line, patch.width());
+    line += ' ';
+    AppendInteger(line, patch.height());
+    line += ' ';
+    AppendInteger(line, patch.contents());
+    line += ' ';
+    AppendInteger(line, patch.flags());
+    line += ' ';
+    AppendInteger(line, patch.Value());
+    line += " )";
+    WriteLine(line);
+    WriteLine("(");
+    for (const face_t& row : rows) {
+        line.assign("( ");
+        for (std::size_t j = 0; j < height; ++j) {
+            const vec3_t& p = row.planepts[j];
+            const st_t& s = row.st[j];
+            line += "( ";
+            for (double v : {p.x, p.y, p.z, s.s, s.t}) {
+                AppendNumber(line, v);
+                line += ' ';
+            }
+            line += ") ";
+        }
+        line += ')';
+        WriteLine(line);
+    }
+    WriteLine(")");
+    WriteLine("  }");
+    WriteLine(" }");
+}
+
+void MapFile::WriteBrushDef(const BrushDef&, std::int32_t) {}
+
+}  // namespace velkor

@@ -1,0 +1,34 @@
+// The entities of a map, in file order; found by position only.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "velkor/model/Entity.h"
+#include "velkor/model/KeyedCollection.h"
+
+namespace velkor {
+
+class Entities {
+public:
+    using const_iterator = KeyedCollection<Entity>::const_iterator;
+
+    void Clear() noexcept { items_.Clear(); }
+    // Appends the entity itself (shared, not copied).
+    void AddSilent(std::shared_ptr<Entity> objEntity) { items_.Add(std::move(objEntity)); }
+    std::shared_ptr<Entity> Add();
+    const std::shared_ptr<Entity>& Item(std::int32_t position) const { return items_.Item(position); }
+    // Entities carry no keys, so this always fails.
+    const std::shared_ptr<Entity>& Item(std::string_view key) const { return items_.Item(key); }
+    std::int32_t Count() const noexcept { return items_.Count(); }
+    void Remove(std::int32_t position) { items_.Remove(position); }
+    void Remove(std::string_view key) { items_.Remove(key); }
+
+    const_iterator begin() const noexcept { return items_.begin(); }
+    const_iterator end() const noexcept { return items_.end(); }
+
+private:
+    KeyedCollection<Entity> items_;
+};
+
+}  // namespace velkor

@@ -1,0 +1,124 @@
+// Insertion-ordered list of shared elements at positions 1..Count, each with an optional unique key that is
+// compared without regard to letter case. Entities, Keys and Brushes (and the program's lists) build on it.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "velkor/model/Error.h"
+
+namespace velkor {
+
+namespace text {
+// ASCII letters only: keys are 8-bit text in the system code page.
+inline char LowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string ToLowerAscii(std::string_view s);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
+}  // namespace text
+
+template <class T>
+class KeyedCollection {
+public:
+    using Element = std::shared_ptr<T>;
+
+private:
+    struct Slot {
+        Element element;
+        std::string key;
+        bool hasKey;
+    };
+
+public:
+    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(items_.size()); }
+
+    void Clear() noexcept { items_ = {}; }
+
+    // Fails with the duplicate-key error (adding nothing) when key is already present.
+    void Add(Element element, std::optional<std::string_view> key = std::nullopt) {
+        if (key) {
+            if (Find(*key)) RaiseRuntimeError(RuntimeErrors::DuplicateKey);
+            items_.push_back({std::move(element), std::string(*key), true});
+        } else {
+            items_.push_back({std::move(element), {}, false});
+        }
+    }
+
+    const Element& Item(std::int32_t position) const { return items_[Index(position)].element; }
+    const Element& Item(std::string_view key) const {
+        const Slot* slot = Find(key);
+        if (!slot) RaiseRuntimeError(RuntimeErrors::InvalidProcedureCall);
+        return slot->element;
+    }
+
+    bool Exists(std::int32_t position) const noexcept { return position >= 1 && position <= Count(); }
+    bool Exists(std::string_view key) const noexcept { return Find(key) != nullptr; }
+
+    // Null when nothing matches, for callers that must not fail.
+    Element Find(std::int32_t position) const noexcept { return Exists(position) ? Item(position) : nullptr; }
+    Element FindKey(std::string_view key) const noexcept {
+        const Slot* slot = Find(key);
+        return slot ? slot->element : nullptr;
+    }
+
+    void Remove(std::int32_t position) {
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(Index(position)));
+    }
+    void Remove(std::string_view key) {
+        const Slot* slot = Find(key);
+        if (!slot) RaiseRuntimeError(RuntimeErrors::InvalidProcedureCall);
+        items_.erase(items_.begin() + (slot - items_.data()));
+    }
+
+    // Enumeration in order, yielding the shared elements.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Element;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Element*;
+        using reference = const Element&;
+        const_iterator() = default;
+        explicit const_iterator(const void* slot) : slot_(static_cast<const Slot*>(slot)) {}
+        reference operator*() const { return slot_->element; }
+        pointer operator->() const { return &slot_->element; }
+        const_iterator& operator++() {
+            ++slot_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            auto copy = *this;
+            ++slot_;
+            return copy;
+        }
+        friend bool operator==(const const_iterator&, const const_iterator&) = default;
+
+    private:
+        const Slot* slot_ = nullptr;
+    };
+    const_iterator begin() const noexcept { return const_iterator(items_.data()); }
+    const_iterator end() const noexcept { return const_iterator(items_.data() + items_.size()); }
+
+    void Reserve(std::size_t n) { items_.reserve(n); }
+
+private:
+
+    std::size_t Index(std::int32_t position) const {
+        if (position < 1 || position > Count()) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+        return static_cast<std::size_t>(position - 1);
+    }
+    const Slot* Find(std::string_view key) const noexcept {
+        for (const Slot& slot : items_)
+            if (slot.hasKey && text::EqualsIgnoreCase(slot.key, key)) return &slot;
+        return nullptr;
+    }
+
+    std::vector<Slot> items_;
+};
+
+}  // namespace velkor

@@ -1,0 +1,60 @@
+// How the library (and, with its own table and title, the program) turns a message number into a raised error.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "velkor/model/Error.h"
+
+namespace velkor {
+
+// Numbered message texts with "%1", "%2"... placeholders, and the title that prefixes error sources.
+class MessageTable {
+public:
+    MessageTable(std::string title, std::initializer_list<std::pair<const std::int32_t, std::string_view>> texts);
+
+    const std::string& Title() const noexcept { return title_; }
+    bool IsOwnMessage(std::int32_t number) const noexcept;
+    // The raw table text; empty when the table has none.
+    std::string_view Text(std::int32_t number) const noexcept;
+    // The table text with its placeholders filled.
+    std::string Format(std::int32_t number, const std::vector<std::string>& args = {}) const;
+
+    // Raises the own error for number, or, for a number the table lacks, passes on the error being handled.
+    [[noreturn]] void RaiseError(std::int32_t number, std::string_view routine,
+                                 const std::vector<std::string>& args = {}) const;
+
+private:
+    std::string title_;
+    std::map<std::int32_t, std::string_view> texts_;
+};
+
+namespace modErrorHandling {
+
+// Own errors are raised with this base added to their message number.
+inline constexpr std::int32_t ErrorBase = static_cast<std::int32_t>(0x80040000u);
+
+// Library message numbers.
+inline constexpr std::int32_t msgUnexpectedData = 1000;
+inline constexpr std::int32_t msgBrushPrimitives = 1001;
+inline constexpr std::int32_t msgBusy = 1002;
+inline constexpr std::int32_t msgAborted = 1003;
+inline constexpr std::int32_t msgModelsNotInitialized = 1004;
+inline constexpr std::int32_t msgTexturesNotInitialized = 1005;
+inline constexpr std::int32_t msgDuplicateKey = 1006;
+
+const MessageTable& LibraryMessages();
+
+// Fills "%1", "%2"... left to right on the text as already filled; "%1" also matches the start of "%12".
+std::string FillPlaceholders(std::string text, const std::vector<std::string>& args);
+
+bool IsOwnMessage(std::int32_t number);
+
+[[noreturn]] void RaiseError(std::int32_t number, std::string_view routine, const std::vector<std::string>& args = {});
+
+}  // namespace modErrorHandling
+}  // namespace velkor
