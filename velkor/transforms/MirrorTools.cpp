@@ -1,0 +1,40 @@
+#include "velkor/transforms/MirrorTools.h"
+
+#include <cmath>
+
+#include "velkor/io/SystemTimers.h"
+#include "velkor/model/modErrorHandling.h"
+
+namespace velkor {
+
+std::shared_ptr<MirrorTools> CreateMirrorTools() { return std::make_shared<MirrorTools>(); }
+
+void MirrorTools::BeginOperation() {
+    auto timer = std::make_unique<CTimer>();
+    timer->ThatTime = [this] { Notify("", ntProgressOnly); };
+    timer->Interval(progressInterval_);  // a refusal raises here and the operation does not start
+    objTimer_ = std::move(timer);
+    abort_ = false;
+}
+
+void MirrorTools::CheckAbort() {
+    platform::ProcessPendingMessages();
+    if (abort_) {
+        EndOperation();
+        modErrorHandling::RaiseError(modErrorHandling::msgAborted, "");
+    }
+}
+
+void MirrorTools::Notify(const std::string& text, NotificationType nt) {
+    if (itemsTotal_ == 0) return;
+    const double percent =
+        std::nearbyint(static_cast<double>(itemsDone_) / static_cast<double>(itemsTotal_) * 100);
+    if (!(percent >= 0 && percent <= 255)) return;
+    try {
+        if (Notification) Notification(text, static_cast<std::uint8_t>(percent), nt, abort_);
+    } catch (...) {
+        // A client's handler cannot break the operation.
+    }
+}
+
+}  // namespace velkor

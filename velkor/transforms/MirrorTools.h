@@ -1,0 +1,75 @@
+// Transforms and converts a loaded map in place: flip, rotate, team conversion. Reports progress and every
+// change through Notification, and can be aborted at its check points.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "velkor/ctf/ConversionProperties.h"
+#include "velkor/io/CTimer.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/model/Records.h"
+
+namespace velkor {
+
+enum AxisConstants { xAxis = 0, yAxis = 1, zAxis = 2 };
+
+enum NotificationType {
+    ntProgressOnly = -1,
+    ntStatus = 0,
+    ntChangedTeamItem = 1,
+    ntChangedSpawnFlag = 2,
+    ntChangedRedBlueLighting = 3,
+    ntChangedEntityAngle = 4,
+    ntSwappedTexture = 5,
+    ntSwappedModel = 6,
+    ntHonoredDuvraKeyValue = 7,
+    ntChangedValue = 8,
+    ntChangedRedBlueMessage = 9,
+};
+
+class MirrorTools {
+public:
+    MirrorTools() = default;
+    MirrorTools(const MirrorTools&) = delete;
+    MirrorTools& operator=(const MirrorTools&) = delete;
+
+    void Abort() noexcept { abort_ = true; }
+    std::int32_t ProgressInterval() const noexcept { return progressInterval_; }
+    void ProgressInterval(std::int32_t value) noexcept { progressInterval_ = value; }
+
+    void FlipMap(MapFile& map, AxisConstants axis, bool TextureLock, const vec3_t& Origin);
+    void RotateMap(MapFile& map, AxisConstants axis, double Degrees, bool TextureLock, const vec3_t& Origin);
+    void CTFConversion(MapFile& map, const ConversionProperties& cp);
+
+    // The only event: a notice's text, the operation's progress, its kind, and the object's own abort flag.
+    std::function<void(const std::string& Changed, std::uint8_t Percent, NotificationType nt, bool& Abort)>
+        Notification;
+
+private:
+    // Operation frame shared by all operations.
+    void BeginOperation();
+    void EndOperation() noexcept { objTimer_.reset(); }
+    void CheckAbort();
+    void Notify(const std::string& text, NotificationType nt);
+
+    // ---- flip and rotate
+    // (declared here by the transforms' implementation)
+
+    // ---- team conversion
+    // (rule and pass members are declared here by the conversion's implementation)
+
+    std::int32_t progressInterval_ = 50;
+    bool abort_ = false;
+    std::int64_t itemsDone_ = 0;
+    std::int64_t itemsTotal_ = 0;
+    std::unique_ptr<CTimer> objTimer_;
+    ConversionProperties cp_;
+};
+
+// The creatable class's factory.
+std::shared_ptr<MirrorTools> CreateMirrorTools();
+
+}  // namespace velkor
