@@ -102,3 +102,19 @@ TEST(CliUsage, MisuseExitsTwoAndHelpPrintsUsage) {
         EXPECT_NE(r.out.find("usage: duvra-cli"), std::string::npos);
     }
 }
+
+TEST(CliResave, ReachesAFixedPointAndReportsSaveErrors) {
+    TempDir dir;
+    const auto first = (dir.path() / "1.map").string();
+    const auto second = (dir.path() / "2.map").string();
+    auto r1 = RunCli({"resave", std::string(EXAMPLES_DIR) + "/ctf_half.map", first});
+    ASSERT_EQ(r1.status, 0) << r1.err;
+    EXPECT_EQ(r1.out + r1.err, "");  // silent when stderr is no terminal
+    ASSERT_EQ(RunCli({"resave", first, second}).status, 0);
+    EXPECT_EQ(testsupport::ReadFile(first), testsupport::ReadFile(second));
+
+    auto bad = RunCli({"resave", first, (dir.path() / "missing" / "x.map").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(LastLine(bad.err), "error 2 (Velkor): No such file or directory");
+    EXPECT_EQ(RunCli({"resave", first}).status, 2);
+}

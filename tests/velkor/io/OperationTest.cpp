@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/io/SystemTimers.h"
+
+using namespace velkor;
+using testsupport::CaptureError;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+namespace {
+
+// A map of `entities` entities with two brushes each, with CR LF breaks.
+std::string MapText(int entities) {
+    std::string text;
+    for (int e = 0; e < entities; ++e) {
+        text += "{\r\n\"classname\" \"" + std::string(e == 0 ? "worldspawn" : "func_group") + "\"\r\n";
+        for (int b = 0; b < 2; ++b)
+            text += "{\r\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\r\n}\r\n";
+        text += "}\r\n";
+    }
+    return text;
+}
+
+// Time moves 100 ms at every look, so every check point delivers a tick of a 50 ms timer.
+class Operations : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetClock([this] { return now_ += 100; });
+    }
+    void TearDown() override {
+        platform::SetClock({});
+        platform::RefuseTimers(false);
+        EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    }
+    std::int64_t now_ = 0;
+    TempDir dir_;
+};
+
+struct LoadEvent {
+    int percent;
+    std::int32_t bytesRead, fileSize, lineNumber;
+    bool busy;
+};
+
+}  // namespace
+
+TEST_F(Operations, IntervalZeroGivesExactlyOneFinalEventAfterTheFileIsClosed) {
+    auto map = CreateMapFile();
+    map->ProgressInterval(0);
+    std::vector<LoadEvent> events;
+    map->FileLoading = [&](std::uint8_t p, std::int32_t b, std::int32_t s, std::int32_t l, bool&) {
+        events.push_back({p, b, s, l, map->Busy()});
+    };
+    map->LoadFile(dir_.Write("m.map", MapText(3)));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].percent, 100);
+    EXPECT_EQ(events[0].bytesRead, events[0].fileSize);
+    EXPECT_EQ(events[0].lineNumber, 3 * 9);
+    EXPECT_FALSE(events[0].busy);
+}
+
+TEST_F(Operations, TicksRaiseProgressAtCheckPointsEndingAtOneHundred) {
+    auto map = CreateMapFile();
+    std::vector<LoadEvent> events;
+    map->FileLoading = [&](std::uint8_t p, std::int32_t b, std::int32_t s, std::int32_t l, bool&) {
+        events.push_back({p, b, s, l, map->Busy()});
+        EXPECT_EQ(MTimer::SlotsInUse(), map->Busy() ? 1 : 0);
+    };
+    map->LoadFile(dir_.Write("m.map", MapText(10)));
+    // Two brush items and one closing brace per entity are check points.
+    ASSERT_EQ(events.size(), 10u * 3 + 1);
+    for (std::size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].percent, events[i - 1].percent);
+    EXPECT_TRUE(events.front().busy);
+    EXPECT_EQ(events.back().percent, 100);
+    EXPECT_FALSE(events.back().busy);
+}
+
+TEST_F(Operations, AbortFromAHandlerStopsAtThatCheckPoint) {
+    auto map = CreateMapFile();
+    int events = 0;
+    map->FileLoading = [&](std::uint8_t, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+        if (++events == 4) abort = true;
+    };
+    auto e = CaptureError([&] { map->LoadFile(dir_.Write("m.map", MapText(10))); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, Error(-2147220501, "Velkor: ", "Aborted action..."));
+    EXPECT_EQ(events, 4);
+    EXPECT_FALSE(map->Busy());
+    EXPECT_EQ(map->Entities()->Count(), 2);  // the second entity was read up to its first brush
+    EXPECT_EQ(map->TotalBrushCount(), 3);
+}
+
+TEST_F(Operations, AHandlerCanWithdrawAnAbortAndItsErrorsAreIgnored) {
+    auto map = CreateMapFile();
+    map->FileLoading = [&](std::uint8_t, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+        map->Abort();
+        abort = false;
+        throw std::runtime_error("handler bug");
+    };
+    map->LoadFile(dir_.Write("m.map", MapText(4)));
+    EXPECT_EQ(map->Entities()->Count(), 4);
+}
+
+TEST_F(Operations, AbortWhileIdleHasNoEffect) {
+    auto map = CreateMapFile();
+    map->Abort();
+    map->LoadFile(dir_.Write("m.map", MapText(5)));
+    EXPECT_EQ(map->Entities()->Count(), 5);
+}
+
+TEST_F(Operations, ReentrantCallsFromAHandlerAreRefusedWhileCountersWork) {
+    auto map = CreateMapFile();
+    const auto path = dir_.Write("m.map", MapText(3));
+    std::vector<std::optional<Error>> refused;
+    std::int32_t brushes = -1;
+    map->FileLoading = [&](std::uint8_t, std::int32_t, std::int32_t, std::int32_t, bool&) {
+        if (!map->Busy() || !refused.empty()) return;
+        refused.push_back(CaptureError([&] { map->LoadFile(path); }));
+        refused.push_back(CaptureError([&] { map->SaveFile(path + ".out"); }));
+        refused.push_back(CaptureError([&] { (void)map->Entities(); }));
+        refused.push_back(CaptureError([&] { (void)map->GetWorldspawn(); }));
+        refused.push_back(CaptureError([&] { (void)map->HighestTarget(); }));
+        brushes = map->TotalBrushCount();
+    };
+    map->LoadFile(path);
+    const char* sources[] = {"Velkor: LoadFile", "Velkor: SaveFile", "Velkor: Entities", "Velkor: Entities",
+                             "Velkor: Entities"};
+    ASSERT_EQ(refused.size(), 5u);
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        ASSERT_TRUE(refused[i]) << i;
+        EXPECT_EQ(refused[i]->Number(), -2147220502) << i;
+        EXPECT_EQ(refused[i]->Source(), sources[i]) << i;
+    }
+    EXPECT_EQ(brushes, 1);
+    EXPECT_EQ(map->Entities()->Count(), 3);
+}
+
+TEST_F(Operations, SavingAnEmptyMapRaisesNoEventOthersEndAtOneHundred) {
+    auto map = CreateMapFile();
+    std::vector<int> percents;
+    map->FileSaving = [&](std::uint8_t p, std::int32_t, std::int32_t, bool&) { percents.push_back(p); };
+    map->SaveFile((dir_.path() / "empty.map").string());
+    EXPECT_TRUE(percents.empty());
+    map->LoadFile(dir_.Write("m.map", MapText(4)));
+    map->SaveFile((dir_.path() / "full.map").string());
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100);
+}
+
+TEST_F(Operations, AbortedSaveLeavesThePreviousFileUntouched) {
+    auto map = CreateMapFile();
+    map->LoadFile(dir_.Write("m.map", MapText(6)));
+    const auto target = dir_.Write("target.map", "the user's previous map\r\n");
+    int events = 0;
+    map->FileSaving = [&](std::uint8_t, std::int32_t, std::int32_t, bool& abort) { abort = ++events == 5; };
+    auto e = CaptureError([&] { map->SaveFile(target); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), -2147220501);
+    EXPECT_EQ(ReadFile(target), "the user's previous map\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);  // no leftovers
+    EXPECT_EQ(map->filename(), target);
+    EXPECT_GT(std::stoi(map->LineNumber()), 1);
+}
+
+TEST_F(Operations, TimerErrorsLeaveTheMapIdle) {
+    auto map = CreateMapFile();
+    map->LoadFile(dir_.Write("m.map", MapText(2)));
+    platform::RefuseTimers(true);
+    const auto path = dir_.Write("n.map", MapText(3));
+    auto e = CaptureError([&] { map->LoadFile(path); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, Error(-2147207852, "Velkor.WindowProc", "Can't create system timer"));
+    EXPECT_FALSE(map->Busy());
+    EXPECT_EQ(map->filename(), path);
+    EXPECT_EQ(map->Entities()->Count(), 0);  // emptied before the operation began
+    map->ProgressInterval(0);                // no timer asked for: nothing to refuse
+    map->LoadFile(path);
+    EXPECT_EQ(map->Entities()->Count(), 3);
+}
+
+TEST_F(Operations, TheTimerTableHasOneHundredSlots) {
+    std::vector<std::unique_ptr<CTimer>> timers;
+    for (int i = 0; i < MTimer::kSlots; ++i) {
+        timers.push_back(std::make_unique<CTimer>());
+        timers.back()->Interval(10);
+    }
+    CTimer extra;
+    auto e = CaptureError([&] { extra.Interval(10); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, Error(-2147207853, "Velkor.WindowProc", "No more than 10 timers allowed per class"));
+    EXPECT_EQ(extra.Interval(), 0);
+    timers.clear();
+    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+}
+
+TEST(Queries, WorldspawnAndHighestTarget) {
+    TempDir dir;
+    auto map = CreateMapFile();
+    EXPECT_EQ(map->GetWorldspawn(), nullptr);
+    EXPECT_EQ(map->HighestTarget(), 0);
+    map->LoadFile(dir.Write("q.map",
+                            "{\n\"classname\" \"info_null\"\n\"target\" \"t3\"\n}\n"
+                            "{\n\"classname\" \"WorldSpawn\"\n\"targetname\" \"t7\"\n}\n"
+                            "{\n\"classname\" \"worldspawn\"\n\"target\" \"t12\"\n}\n"
+                            "{\n\"target\" \"t5\"\n\"targetname\" \"t99\"\n}\n"
+                            "{\n\"target\" \"t\"\n}\n{\n\"target\" \"tx\"\n}\n{\n\"targetname\" \"t2.5\"\n}\n"));
+    EXPECT_EQ(map->GetWorldspawn(), map->Entities()->Item(2));
+    EXPECT_EQ(map->HighestTarget(), 12);
+
+    struct Case {
+        const char* keys;
+        std::int32_t highest;
+    };
+    const Case cases[] = {
+        {"\"target\" \"t5\"\n\"targetname\" \"t9\"", 5},  // target wins over targetname
+        {"\"targetname\" \"t13.5\"", 14},                  // half to even
+        {"\"targetname\" \"t12.5\"", 12},
+        {"\"target\" \"t-4\"", 0},
+        {"\"target\" \"t99999999999\"", 0},               // does not fit
+        {"\"target\" \"x8\"", 8},                          // any first character is dropped
+    };
+    for (const auto& c : cases) {
+        map->LoadFile(dir.Write("c.map", std::string("{\n") + c.keys + "\n}\n"));
+        EXPECT_EQ(map->HighestTarget(), c.highest) << c.keys;
+    }
+}
