@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,59 @@ void BM_CountLines(benchmark::State& state) {
 }
 BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The limit pass for loading: the same bytes split into lines, every number of every face and patch line
+// converted with from_chars, nothing built.
+void BM_BareParse(benchmark::State& state) {
+    const auto& path = MapPath();
+    std::vector<char> block(1 << 20);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::string carry;
+        double sum = 0;
+        auto parseLine = [&sum](const char* p, const char* end) {
+            while (p < end && *p == ' ') ++p;
+            if (p == end || *p != '(') return;
+            while (p < end) {
+                while (p < end && (*p == ' ' || *p == '(' || *p == ')')) ++p;
+                const char* tokenEnd = p;
+                while (tokenEnd < end && *tokenEnd != ' ') ++tokenEnd;
+                double v;
+                if (std::from_chars(p, tokenEnd, v).ec == std::errc{}) sum += v;
+                p = tokenEnd;
+            }
+        };
+        std::size_t n;
+        while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) {
+            const char* p = block.data();
+            const char* end = p + n;
+            if (!carry.empty()) {
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
+                if (!nl) {
+                    carry.append(p, n);
+                    continue;
+                }
+                carry.append(p, nl);
+                parseLine(carry.data(), carry.data() + carry.size());
+                carry.clear();
+                p = nl + 1;
+            }
+            while (p < end) {
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                if (!nl) {
+                    carry.assign(p, end);
+                    break;
+                }
+                parseLine(p, nl > p && nl[-1] == '\r' ? nl - 1 : nl);
+                p = nl + 1;
+            }
+        }
+        std::fclose(f);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(FileBytes(path)));
+}
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LoadFile(benchmark::State& state) {
     const auto& path = MapPath();
     for (auto _ : state) {
@@ -59,7 +113,7 @@ void BM_LoadFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(FileBytes(path)));
 }
-BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 std::shared_ptr<velkor::MapFile> LoadedMap() {
     static const auto map = [] {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "velkor/model/SmallArray.h"
+
 namespace velkor {
 
 struct vec3_t {
@@ -38,7 +40,7 @@ struct plane_t {
 
 // A brush face (three points, texdef, plane) or one row of a patch's control matrix (planepts and st).
 struct face_t {
-    std::vector<vec3_t> planepts;
+    SmallArray<vec3_t, 3> planepts;
     std::vector<st_t> st;
     texdef_t texdef;
     plane_t plane;

@@ -1,0 +1,100 @@
+#include "duvra/jobs/ConversionLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace duvra {
+
+namespace {
+constexpr std::string_view kHeader =
+    "<!doctype html public \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n"
+    "<html>\r\n"
+    "<head>\r\n"
+    "<title>[title]</title>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">\r\n"
+    "<link rel=\"STYLESHEET\" type=\"text/css\" href=\"styles.css\">\r\n"
+    "</head>\r\n"
+    "<body>\r\n"
+    "<h1>[title]</h1>\r\n";
+
+std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size()))
+        text.replace(pos, what.size(), with);
+    return text;
+}
+}  // namespace
+
+void ConversionLog::AppendHtmlLine(const std::string& path, std::string_view text) noexcept {
+    try {
+        std::string line;
+        line.reserve(text.size() + 6);
+        line.append(text).append("<br>\r\n");
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return;
+        const char* p = line.data();
+        std::size_t left = line.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    } catch (...) {
+        // Out of memory for one line: the line is lost, the job goes on.
+    }
+}
+
+void ConversionLog::Start(std::string_view dateTime) const noexcept {
+    ::unlink(path_.c_str());
+    try {
+        WriteLog(ReplaceAll(std::string(kHeader), "[title]", kTitle));
+        WriteLog(std::string("Date/time: ").append(dateTime));
+    } catch (...) {
+    }
+}
+
+void ConversionLog::WriteStep(std::string_view statusText) const noexcept {
+    try {
+        WriteLog("<b>" + HtmlEscape(statusText) + "</b>");
+    } catch (...) {
+    }
+}
+
+void ConversionLog::WriteNotice(int kind, std::string_view text) const noexcept {
+    if (kind == -1) return;
+    try {
+        if (kind == 0)
+            WriteLog("<b>" + HtmlEscape(text) + "</b>");
+        else
+            WriteLog(std::string(kNoticeIndent) + HtmlEscape(text));
+    } catch (...) {
+    }
+}
+
+void ConversionLog::WriteFooter() const noexcept { WriteLog("</body>\r\n</html>"); }
+
+std::string ConversionLog::HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace duvra
