@@ -47,10 +47,19 @@ std::string SwapMessageText(std::string message);
 // other name.
 bool OverriddenKeyName(std::string_view name, std::string& base);
 
+// Exact equality, tested from the end: the names of one list share their folder far more often than their
+// last characters, so a mismatch is found at once, without a call into the library.
+inline bool SameName(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The other name of the pair (A, B) when value equals one of them (exactly), A tried first; null otherwise.
 inline const std::string* PairPartner(std::string_view value, const std::string& A, const std::string& B) noexcept {
-    if (value == A) return &B;
-    if (value == B) return &A;
+    if (SameName(value, A)) return &B;
+    if (SameName(value, B)) return &A;
     return nullptr;
 }
 
