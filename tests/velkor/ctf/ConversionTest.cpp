@@ -264,6 +264,20 @@ TEST(CTFConversion, ABusyMapIsRefusedAndTheTimerReleased) {
     EXPECT_EQ(map->Entities()->Item(2)->Classname(), "team_CTF_redflag");
 }
 
+TEST(CTFConversion, ARefusedTimerStopsItBeforeAnything) {
+    Conversion conv;
+    conv.tools.ProgressInterval(50);
+    BuildSmallMap(*conv.map);
+    const std::string before = Snapshot(*conv.map);
+    platform::RefuseTimers(true);
+    auto e = CaptureError([&] { conv.Run(SmallMapProperties()); });
+    platform::RefuseTimers(false);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), static_cast<std::int32_t>(0x80040000u | CTimer::errCantCreateTimer));
+    EXPECT_EQ(Snapshot(*conv.map), before);
+    EXPECT_TRUE(conv.notices.empty());
+}
+
 // ---------------------------------------------------------------- real maps
 
 namespace {

@@ -40,7 +40,8 @@ TEST(SwapPairValue, BothWaysExactlyOrNotAtAll) {
     const Case cases[] = {
         {"a", "a", "b", true, "b"},  {"b", "a", "b", true, "a"},   {"A", "a", "b", false, "A"},
         {"a ", "a", "b", false, "a "}, {"", "", "", true, ""},      {"x", "x", "x", true, "x"},
-        {"c", "a", "b", false, "c"},
+        {"c", "a", "b", false, "c"},   {"base/red", "base/rad", "x", false, "base/red"},
+        {"xbase/red", "ybase/red", "z", false, "xbase/red"},
     };
     for (const auto& c : cases) {
         std::string value = c.value;
