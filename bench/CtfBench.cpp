@@ -1,4 +1,5 @@
-// Team conversion with every rule and both substitution passes on the generated 50 MB map, to set beside its load.
+// Team conversion with every rule and both substitution passes on the generated 50 MB map, to set beside its
+// load.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -52,17 +53,21 @@ void BM_CTFConversion(benchmark::State& state) {
         cp.Adjust3WAllianceSpawnFlags = cp.AdjustRedBlueMessage = cp.HonorDuvraKeyValue = true;
     velkor::MirrorTools tools;
     std::int64_t notices = 0;
-    tools.Notification = [&](const std::string&, std::uint8_t, velkor::NotificationType, bool&) { ++notices; };
+    tools.Notification = [&](const std::string&, std::uint8_t, velkor::NotificationType, bool&) {
+        ++notices;
+    };
     std::int64_t faces = 0;
     for (const auto& entity : *map.Entities())
         if (const auto* brushes = entity->BrushesIfAny())
             for (const auto& item : *brushes)
-                if (const auto* brush = dynamic_cast<const velkor::Brush*>(item.get())) faces += std::ssize(brush->facesRef());
+                if (const auto* brush = dynamic_cast<const velkor::Brush*>(item.get()))
+                    faces += std::ssize(brush->facesRef());
     for (auto _ : state) tools.CTFConversion(map, cp);  // each run swaps back what the one before swapped
     state.counters["entities"] = map.Entities()->Count();
     state.counters["brush_items"] = map.TotalBrushCount();
     state.counters["faces"] = static_cast<double>(faces);
-    state.counters["notices_per_run"] = static_cast<double>(notices) / static_cast<double>(state.iterations());
+    state.counters["notices_per_run"] =
+        static_cast<double>(notices) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CTFConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -78,7 +78,8 @@ void MirrorTools::Apply3WAllianceFlags(Entity& entity) {
     if (const auto key = FindKey(entity, "spawnflags"); key && ReadWholeNumber(key->Value(), old)) {
         const std::int32_t swapped = SwapAllianceSpawnFlagValue(old);
         if (swapped != old) {
-            Notify(Notice(msgChangedSpawnFlag, {entity.Classname(), WholeNumberText(old), WholeNumberText(swapped)}),
+            Notify(Notice(msgChangedSpawnFlag,
+                          {entity.Classname(), WholeNumberText(old), WholeNumberText(swapped)}),
                    ntChangedSpawnFlag);
             key->Value(WholeNumberText(swapped));
         }
@@ -111,8 +112,9 @@ void MirrorTools::SwapPowerupFlags(Entity& entity) {
     if (!key || !ReadWholeNumber(key->Value(), old)) return;
     const std::int32_t swapped = SwapPowerupFlagValue(old);
     if (swapped != old)
-        Notify(Notice(msgChangedSpawnFlag, {entity.Classname(), WholeNumberText(old), WholeNumberText(swapped)}),
-               ntChangedSpawnFlag);
+        Notify(
+            Notice(msgChangedSpawnFlag, {entity.Classname(), WholeNumberText(old), WholeNumberText(swapped)}),
+            ntChangedSpawnFlag);
     key->Value(WholeNumberText(swapped));  // written back also unchanged, in its plain form
 }
 
@@ -150,7 +152,8 @@ void MirrorTools::SwapMessageColors(Entity& entity) {
     if (!key) return;
     std::string swapped = SwapMessageText(key->Value());
     if (swapped == key->Value()) return;
-    Notify(Notice(msgChangedRedBlueMessage, {entity.Classname(), key->Value(), swapped}), ntChangedRedBlueMessage);
+    Notify(Notice(msgChangedRedBlueMessage, {entity.Classname(), key->Value(), swapped}),
+           ntChangedRedBlueMessage);
     key->Value(std::move(swapped));
 }
 

@@ -77,7 +77,8 @@ void MirrorTools::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable
             if (!substitute) continue;
             std::string swapped = *substitute;
             Notify(Notice(msgSwappedTexture, {faces[f].texdef.texture, swapped}), ntSwappedTexture);
-            if (f < faces.size()) faces[f].texdef.texture = std::move(swapped);  // the handler may have changed them
+            if (f < faces.size())
+                faces[f].texdef.texture = std::move(swapped);  // the handler may have changed them
         }
     } else if (auto* patch = dynamic_cast<PatchDef2*>(&item)) {
         RequireInitialized(table, modErrorHandling::msgTexturesNotInitialized);

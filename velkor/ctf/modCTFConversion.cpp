@@ -16,7 +16,9 @@ bool ReadWholeNumber(std::string_view text, std::int16_t& value) noexcept {
     return true;
 }
 
-std::string WholeNumberText(std::int32_t value) { return std::to_string(value); }
+std::string WholeNumberText(std::int32_t value) {
+    return std::to_string(value);
+}
 
 std::int32_t SwapPowerupFlagValue(std::int32_t flags) noexcept {
     if (flags & 4) return (flags & 251) | 2;
@@ -32,19 +34,27 @@ std::int32_t SwapTargetPrintFlagValue(std::int32_t flags) noexcept {
 
 std::int32_t SwapAllianceSpawnFlagValue(std::int32_t flags) noexcept {
     switch (flags) {
-        case 1: return 16;
-        case 16: return 1;
-        case 2: return 8;
-        case 8: return 2;
-        default: return flags;
+        case 1:
+            return 16;
+        case 16:
+            return 1;
+        case 2:
+            return 8;
+        case 8:
+            return 2;
+        default:
+            return flags;
     }
 }
 
 std::int32_t SwapThreewaveCountValue(std::int32_t count) noexcept {
     switch (count) {
-        case 1: return 4;
-        case 4: return 1;
-        default: return count;
+        case 1:
+            return 4;
+        case 4:
+            return 1;
+        default:
+            return count;
     }
 }
 
@@ -135,7 +145,8 @@ std::string SwapMessageText(std::string message) {
 
 bool OverriddenKeyName(std::string_view name, std::string& base) {
     constexpr std::string_view suffix = "_duvra";
-    if (name.size() < suffix.size() || !text::EqualsIgnoreCase(name.substr(name.size() - suffix.size()), suffix))
+    if (name.size() < suffix.size() ||
+        !text::EqualsIgnoreCase(name.substr(name.size() - suffix.size()), suffix))
         return false;
     base.assign(name);
     ReplaceAll(base, suffix, "");
@@ -152,7 +163,8 @@ bool SwapPairValue(std::string& value, const std::string& A, const std::string& 
 const std::string* FindSubstitute(const SubstitutionTable& table, std::string_view value) noexcept {
     const std::size_t rows = table.Rows();
     for (std::size_t j = 0; j < rows; ++j)
-        if (const std::string* partner = PairPartner(value, table.Cell(0, j), table.Cell(1, j))) return partner;
+        if (const std::string* partner = PairPartner(value, table.Cell(0, j), table.Cell(1, j)))
+            return partner;
     return nullptr;
 }
 

@@ -57,7 +57,8 @@ inline bool SameName(std::string_view a, std::string_view b) noexcept {
 }
 
 // The other name of the pair (A, B) when value equals one of them (exactly), A tried first; null otherwise.
-inline const std::string* PairPartner(std::string_view value, const std::string& A, const std::string& B) noexcept {
+inline const std::string* PairPartner(std::string_view value, const std::string& A,
+                                      const std::string& B) noexcept {
     if (SameName(value, A)) return &B;
     if (SameName(value, B)) return &A;
     return nullptr;

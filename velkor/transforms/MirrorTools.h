@@ -59,7 +59,7 @@ private:
     // (declared here by the transforms' implementation)
 
     // ---- team conversion
-    // The entity rules, in the order a conversion runs them; each leaves an entity it does not apply to alone.
+    // The entity rules, in the order a conversion runs them; a rule leaves an entity it does not fit alone.
     void Apply3WAllianceFlags(Entity& entity);
     void SwapItemSpawnFlags(Entity& entity);
     void SwapPowerupFlags(Entity& entity);
