@@ -59,7 +59,20 @@ private:
     // (declared here by the transforms' implementation)
 
     // ---- team conversion
-    // (rule and pass members are declared here by the conversion's implementation)
+    // The entity rules, in the order a conversion runs them; a rule leaves an entity it does not fit alone.
+    void Apply3WAllianceFlags(Entity& entity);
+    void SwapItemSpawnFlags(Entity& entity);
+    void SwapPowerupFlags(Entity& entity);
+    void SwapTargetPrintFlags(Entity& entity);
+    void SwapLightColor(Entity& entity);
+    void SwapTeamItem(Entity& entity);
+    void SwapMessageColors(Entity& entity);
+    void ApplyOverrideKeys(Entity& entity);
+    // The substitution passes and what they do to one entity or brush item.
+    void SwapModelsPass(velkor::Entities& entities);
+    void SwapTexturesPass(velkor::Entities& entities);
+    bool SwapEntityModel(Entity& entity, const SubstitutionTable& table);
+    void SwapBrushItemTextures(BrushItem& item, const SubstitutionTable& table);
 
     std::int32_t progressInterval_ = 50;
     bool abort_ = false;

@@ -1,0 +1,94 @@
+// The last two steps of the team conversion: model keys and face textures swapped by tables of name pairs.
+#include "velkor/ctf/modCTFConversion.h"
+#include "velkor/model/modErrorHandling.h"
+#include "velkor/transforms/MirrorTools.h"
+
+namespace velkor {
+
+using namespace modCTFConversion;
+
+namespace {
+
+std::string Notice(std::int32_t message, const std::vector<std::string>& args) {
+    return modErrorHandling::LibraryMessages().Format(message, args);
+}
+
+void RequireInitialized(const SubstitutionTable& table, std::int32_t message) {
+    // The conversion's frame releases the timer on the way out.
+    if (!table.IsInitialized()) modErrorHandling::RaiseError(message, "CTFConversion");
+}
+
+}  // namespace
+
+void MirrorTools::SwapModelsPass(velkor::Entities& entities) {
+    Notify("Checking models to swap...", ntStatus);
+    for (std::int32_t i = 1; i <= entities.Count(); ++i) {
+        const std::shared_ptr<Entity> entity = entities.Item(i);
+        RequireInitialized(cp_.Models, modErrorHandling::msgModelsNotInitialized);
+        SwapEntityModel(*entity, cp_.Models);
+        ++itemsDone_;
+        CheckAbort();
+    }
+}
+
+void MirrorTools::SwapTexturesPass(velkor::Entities& entities) {
+    Notify("Checking textures/shaders to swap...", ntStatus);
+    for (std::int32_t i = 1; i <= entities.Count(); ++i) {
+        const std::shared_ptr<Entity> entity = entities.Item(i);
+        if (const velkor::Brushes* brushes = entity->BrushesIfAny()) {
+            for (std::int32_t k = 1; k <= brushes->Count(); ++k) {
+                const std::shared_ptr<BrushItem> item = brushes->Item(k);
+                SwapBrushItemTextures(*item, cp_.Textures);
+                ++itemsDone_;
+                CheckAbort();
+            }
+        }
+        ++itemsDone_;
+        CheckAbort();
+    }
+}
+
+bool MirrorTools::SwapEntityModel(Entity& entity, const SubstitutionTable& table) {
+    const velkor::Keys* keys = entity.KeysIfAny();
+    if (!keys) return false;
+    // An entity with both keys is judged by "model" alone.
+    std::string keyName = "model";
+    auto key = keys->Item(keyName);
+    if (!key) {
+        keyName = "model2";
+        key = keys->Item(keyName);
+        if (!key) return false;
+    }
+    const std::string* substitute = FindSubstitute(table, key->Value());
+    if (!substitute) return false;
+    std::string swapped = *substitute;
+    Notify(Notice(msgSwappedModel, {keyName, key->Value(), swapped}), ntSwappedModel);
+    key->Value(std::move(swapped));
+    return true;
+}
+
+void MirrorTools::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable& table) {
+    if (auto* brush = dynamic_cast<Brush*>(&item)) {
+        RequireInitialized(table, modErrorHandling::msgTexturesNotInitialized);
+        // In place: a face that matches no row costs its comparisons and nothing else.
+        std::vector<face_t>& faces = brush->facesRef();
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            const std::string* substitute = FindSubstitute(table, faces[f].texdef.texture);
+            if (!substitute) continue;
+            std::string swapped = *substitute;
+            Notify(Notice(msgSwappedTexture, {faces[f].texdef.texture, swapped}), ntSwappedTexture);
+            if (f < faces.size())
+                faces[f].texdef.texture = std::move(swapped);  // the handler may have changed them
+        }
+    } else if (auto* patch = dynamic_cast<PatchDef2*>(&item)) {
+        RequireInitialized(table, modErrorHandling::msgTexturesNotInitialized);
+        const std::string* substitute = FindSubstitute(table, patch->texture());
+        if (!substitute) return;
+        std::string swapped = *substitute;
+        Notify(Notice(msgSwappedTexture, {patch->texture(), swapped}), ntSwappedTexture);
+        patch->texture(std::move(swapped));
+    }
+    // A brush-primitive item has no texture names we know of; it only counts.
+}
+
+}  // namespace velkor

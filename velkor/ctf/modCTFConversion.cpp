@@ -1,0 +1,171 @@
+#include "velkor/ctf/modCTFConversion.h"
+
+#include <array>
+#include <charconv>
+
+#include "velkor/io/modMapFileParsing.h"
+#include "velkor/model/KeyedCollection.h"
+
+namespace velkor::modCTFConversion {
+
+bool ReadWholeNumber(std::string_view text, std::int16_t& value) noexcept {
+    std::int64_t whole = 0;
+    if (!modMapFileParsing::TryParseMapInteger(modMapFileParsing::Trim(text), INT16_MIN, INT16_MAX, whole))
+        return false;
+    value = static_cast<std::int16_t>(whole);
+    return true;
+}
+
+std::string WholeNumberText(std::int32_t value) {
+    return std::to_string(value);
+}
+
+std::int32_t SwapPowerupFlagValue(std::int32_t flags) noexcept {
+    if (flags & 4) return (flags & 251) | 2;
+    if (flags & 2) return (flags & 253) | 4;
+    return flags;
+}
+
+std::int32_t SwapTargetPrintFlagValue(std::int32_t flags) noexcept {
+    if (flags & 2) return (flags & 253) | 1;
+    if (flags & 1) return (flags & 254) | 2;
+    return flags;
+}
+
+std::int32_t SwapAllianceSpawnFlagValue(std::int32_t flags) noexcept {
+    switch (flags) {
+        case 1:
+            return 16;
+        case 16:
+            return 1;
+        case 2:
+            return 8;
+        case 8:
+            return 2;
+        default:
+            return flags;
+    }
+}
+
+std::int32_t SwapThreewaveCountValue(std::int32_t count) noexcept {
+    switch (count) {
+        case 1:
+            return 4;
+        case 4:
+            return 1;
+        default:
+            return count;
+    }
+}
+
+std::string SwapLightColorValue(std::string_view value) {
+    const std::string_view f1 = modMapFileParsing::SplitFirst(value, ' ');
+    const std::string_view f2 = modMapFileParsing::SplitFirst(value, ' ');
+    const std::string_view f3 = modMapFileParsing::SplitFirst(value, ' ');
+    std::string swapped;
+    swapped.reserve(f1.size() + f2.size() + f3.size() + 2);
+    swapped.append(f3).append(1, ' ').append(f2).append(1, ' ').append(f1);
+    return swapped;
+}
+
+namespace {
+
+// Every occurrence, left to right and not overlapping, exact letter case.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+}
+
+// from must be lower case.
+std::size_t FindIgnoreCase(std::string_view text, std::string_view from, std::size_t start) noexcept {
+    if (from.size() > text.size()) return std::string::npos;
+    for (std::size_t i = start; i + from.size() <= text.size(); ++i)
+        if (text::EqualsIgnoreCase(text.substr(i, from.size()), from)) return i;
+    return std::string::npos;
+}
+
+void ReplaceAllIgnoreCase(std::string& text, std::string_view from, std::string_view to) {
+    for (auto pos = FindIgnoreCase(text, from, 0); pos != std::string::npos;
+         pos = FindIgnoreCase(text, from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+}
+
+struct TeamPair {
+    std::string_view from, to;
+};
+// Blue to red first: the first pair found ends the search, so a name is never converted back.
+constexpr std::array<TeamPair, 8> kTeamPairs{{
+    {"team_blueobelisk", "team_redobelisk"},
+    {"team_CTF_blueflag", "team_CTF_redflag"},
+    {"team_CTF_blueplayer", "team_CTF_redplayer"},
+    {"team_CTF_bluespawn", "team_CTF_redspawn"},
+    {"team_redobelisk", "team_blueobelisk"},
+    {"team_CTF_redflag", "team_CTF_blueflag"},
+    {"team_CTF_redplayer", "team_CTF_blueplayer"},
+    {"team_CTF_redspawn", "team_CTF_bluespawn"},
+}};
+
+}  // namespace
+
+bool SwapTeamClassname(std::string& classname) {
+    if (classname.find("team_") == std::string::npos) return false;  // the common case: no team item
+    for (const auto& pair : kTeamPairs) {
+        if (classname.find(pair.from) != std::string::npos) {
+            ReplaceAll(classname, pair.from, pair.to);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string SwapMessageText(std::string message) {
+    // A caret is never written, so swapping the character after each one in place equals splitting at
+    // every caret and swapping each part's first character.
+    for (auto pos = message.find('^'); pos != std::string::npos && pos + 1 < message.size();
+         pos = message.find('^', pos + 1)) {
+        char& code = message[pos + 1];
+        if (code == '1')
+            code = '4';
+        else if (code == '4')
+            code = '1';
+    }
+    // None of the inserted words can form a new match with its neighbours, so the order of the passes is
+    // all that decides: exact lower and upper case first, then any other spelling.
+    if (FindIgnoreCase(message, "blue", 0) != std::string::npos) {
+        ReplaceAll(message, "blue", "red");
+        ReplaceAll(message, "BLUE", "RED");
+        ReplaceAllIgnoreCase(message, "blue", "Red");
+    } else if (FindIgnoreCase(message, "red", 0) != std::string::npos) {
+        ReplaceAll(message, "red", "blue");
+        ReplaceAll(message, "RED", "BLUE");
+        ReplaceAllIgnoreCase(message, "red", "Blue");
+    }
+    return message;
+}
+
+bool OverriddenKeyName(std::string_view name, std::string& base) {
+    constexpr std::string_view suffix = "_duvra";
+    if (name.size() < suffix.size() ||
+        !text::EqualsIgnoreCase(name.substr(name.size() - suffix.size()), suffix))
+        return false;
+    base.assign(name);
+    ReplaceAll(base, suffix, "");
+    return true;
+}
+
+bool SwapPairValue(std::string& value, const std::string& A, const std::string& B) {
+    const std::string* partner = PairPartner(value, A, B);
+    if (!partner) return false;
+    value = *partner;
+    return true;
+}
+
+const std::string* FindSubstitute(const SubstitutionTable& table, std::string_view value) noexcept {
+    const std::size_t rows = table.Rows();
+    for (std::size_t j = 0; j < rows; ++j)
+        if (const std::string* partner = PairPartner(value, table.Cell(0, j), table.Cell(1, j)))
+            return partner;
+    return nullptr;
+}
+
+}  // namespace velkor::modCTFConversion
