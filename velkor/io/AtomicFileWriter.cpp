@@ -46,6 +46,16 @@ void AtomicFileWriter::Open(const std::string& target) {
         if (S_ISDIR(st.st_mode)) RaiseSystemError(EISDIR);
         // A file the user may not write must not be replaced behind his back.
         if (::access(target_.c_str(), W_OK) != 0) RaiseSystemError(errno);
+        if (!S_ISREG(st.st_mode)) {
+            // A device or pipe is written in place: renaming over it would replace the node itself.
+            do {
+                fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            } while (fd_ < 0 && errno == EINTR);
+            if (fd_ < 0) RaiseSystemError(errno);
+            buffer_.reserve(kFlushAt + 4096);
+            written_ = 0;
+            return;
+        }
         mode = st.st_mode & 07777;
         keepMode = true;
     }
@@ -85,9 +95,14 @@ void AtomicFileWriter::Flush() {
 
 void AtomicFileWriter::Commit() {
     Flush();
-    if (::fsync(fd_) != 0 && errno != EINVAL) RaiseSystemError(errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) RaiseSystemError(errno);
     int fd = fd_;
     fd_ = -1;
+    if (temp_.empty()) {  // written in place
+        if (::close(fd) != 0) RaiseSystemError(errno);
+        std::string().swap(buffer_);
+        return;
+    }
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(temp_.c_str());

@@ -181,3 +181,16 @@ TEST(Writer, RoundTripReachesAFixedPointAfterOneSave) {
     EXPECT_EQ(again->Entities()->Count(), map->Entities()->Count());
     EXPECT_EQ(again->TotalBrushCount(), map->TotalBrushCount());
 }
+
+TEST(Writer, AFullDiskFailsWithTheSystemErrorAndDevicesStayDevices) {
+    struct stat st{};
+    if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+    auto map = CreateMapFile();
+    map->LoadFile(std::string(EXAMPLES_DIR) + "/ctf_half.map");
+    auto e = CaptureError([&] { map->SaveFile("/dev/full"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), ENOSPC);
+    EXPECT_FALSE(map->Busy());
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));  // written in place, never renamed over
+}
