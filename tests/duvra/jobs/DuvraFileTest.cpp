@@ -391,9 +391,9 @@ TEST(FilesCollection, AddPlacesEntriesBeforeOrAfterPositions) {
     files.Add("x", std::nullopt, 1);
     EXPECT_EQ(names(), "0xabcd");
 
-    for (auto [before, after] : {std::pair<std::optional<std::int32_t>, std::optional<std::int32_t>>{0, {}},
-                                 {7, {}}, {{}, 0}, {{}, 7}}) {
-        auto err = testsupport::CaptureError([&] { files.Add("bad", before, after); });
+    using Position = std::optional<std::int32_t>;
+    for (const auto& position : {std::pair<Position, Position>{0, {}}, {7, {}}, {{}, 0}, {{}, 7}}) {
+        auto err = testsupport::CaptureError([&] { files.Add("bad", position.first, position.second); });
         ASSERT_TRUE(err);
         EXPECT_EQ(err->Number(), 9);
     }
