@@ -74,17 +74,18 @@ bool DuvraFile::OpenFile(const std::string& Filename) {
         f.AdjustRedBlueMessage(ParseBoolean(read(section, kAdjustRedBlueMessage, "0")));
         f.HonorDuvraKeyValue(ParseBoolean(read(section, kHonorDuvraKeyValue, "0")));
         f.RotateMap(ParseBoolean(read(section, kRotateMap, "0")));
-        f.RotateAxis(modNumberText::ParseInteger32(read(section, kRotateAxis, std::to_string(f.RotateAxis()))));
-        f.RotateDegrees(
-            modNumberText::ParseNumber(read(section, kRotateDegrees, modNumberText::FormatNumber(f.RotateDegrees()))));
+        f.RotateAxis(
+            modNumberText::ParseInteger32(read(section, kRotateAxis, std::to_string(f.RotateAxis()))));
+        f.RotateDegrees(modNumberText::ParseNumber(
+            read(section, kRotateDegrees, modNumberText::FormatNumber(f.RotateDegrees()))));
         f.RotateLockTextures(ParseBoolean(read(section, kRotateLockTextures, "0")));
         f.RotateOrigin(mDuvraSpecific::ParseOrigin(
             read(section, kRotateOrigin, mDuvraSpecific::FormatOrigin(f.RotateOrigin()))));
         f.FlipMap(ParseBoolean(read(section, kFlipMap, "0")));
         f.FlipAxis(modNumberText::ParseInteger32(read(section, kFlipAxis, std::to_string(f.FlipAxis()))));
         f.FlipLockTextures(ParseBoolean(read(section, kFlipLockTextures, "0")));
-        f.FlipOrigin(
-            mDuvraSpecific::ParseOrigin(read(section, kFlipOrigin, mDuvraSpecific::FormatOrigin(f.FlipOrigin()))));
+        f.FlipOrigin(mDuvraSpecific::ParseOrigin(
+            read(section, kFlipOrigin, mDuvraSpecific::FormatOrigin(f.FlipOrigin()))));
     }
     Filename_ = Filename;
     IsDirty(false);

@@ -24,10 +24,11 @@ std::int32_t File::Filesize() const {
 std::ostream& operator<<(std::ostream& os, const File& f) {
     return os << "File{\"" << f.Filename() << "\" swap " << f.SwapTextures() << f.SwapModels() << " adjust "
               << f.AdjustTeamItems() << f.AdjustRedBlueLighting() << f.AdjustSpawnFlags()
-              << f.Adjust3WAllianceSpawnFlags() << f.AdjustRedBlueMessage() << f.HonorDuvraKeyValue() << " rotate "
-              << f.RotateMap() << " axis " << f.RotateAxis() << " deg " << f.RotateDegrees() << " lock "
-              << f.RotateLockTextures() << " origin " << f.RotateOrigin() << " flip " << f.FlipMap() << " axis "
-              << f.FlipAxis() << " lock " << f.FlipLockTextures() << " origin " << f.FlipOrigin() << '}';
+              << f.Adjust3WAllianceSpawnFlags() << f.AdjustRedBlueMessage() << f.HonorDuvraKeyValue()
+              << " rotate " << f.RotateMap() << " axis " << f.RotateAxis() << " deg " << f.RotateDegrees()
+              << " lock " << f.RotateLockTextures() << " origin " << f.RotateOrigin() << " flip "
+              << f.FlipMap() << " axis " << f.FlipAxis() << " lock " << f.FlipLockTextures() << " origin "
+              << f.FlipOrigin() << '}';
 }
 
 }  // namespace duvra

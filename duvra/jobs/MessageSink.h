@@ -9,7 +9,8 @@
 namespace duvra {
 
 // Message box styles: one button set plus one icon, added together (48 + 3 = 51 is Yes, No, Cancel with the
-// exclamation icon). The values are the classic message box's, so the numbers in the message rules read as is.
+// exclamation icon). The values are the classic message box's, so the numbers in the message rules read as
+// is.
 namespace MsgBoxStyle {
 inline constexpr std::int32_t vbOKOnly = 0;
 inline constexpr std::int32_t vbOKCancel = 1;
@@ -43,7 +44,8 @@ public:
     // Shows text under caption with the style's buttons and icon; returns the MsgBoxResult of the button
     // pressed (a front end that cannot ask answers as the user would by closing the box: Cancel, or the only
     // button).
-    virtual std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) = 0;
+    virtual std::int32_t ShowMessageBox(const std::string& text, std::int32_t style,
+                                        const std::string& caption) = 0;
 };
 
 }  // namespace duvra

@@ -53,7 +53,8 @@ std::string_view Unquoted(std::string_view value) noexcept {
 bool NeedsQuotes(std::string_view value) noexcept {
     if (value.empty()) return false;
     if (IsBlank(value.front()) || IsBlank(value.back())) return true;
-    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+           value.back() == value.front();
 }
 
 bool HasLineBreak(std::string_view s) noexcept { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -103,7 +104,8 @@ void ProfileFile::Parse(std::string_view text) {
             pos = text.size();
         } else {
             line.text = text.substr(pos, brk - pos);
-            const std::size_t len = (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
+            const std::size_t len =
+                (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
             line.end = text.substr(brk, len);
             pos = brk + len;
         }
@@ -153,7 +155,8 @@ bool ProfileFile::Value(std::string_view section, std::string_view key, std::str
 
 void ProfileFile::InsertLine(std::size_t at, std::string text) {
     if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = kNewLine;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), std::string(kNewLine)});
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  Line{std::move(text), std::string(kNewLine)});
     for (Section& s : sections_) {
         if (s.header >= at) ++s.header;
         if (s.end >= at) ++s.end;

@@ -24,9 +24,9 @@ public:
     bool Value(std::string_view section, std::string_view key, std::string& value) const;
 
     // Replaces the value of an existing key in its line, or appends the key at the end of its section, or the
-    // section at the end of the file. A value that would not read back the same (blanks at its ends, enclosing
-    // quotes) is written in quotes. Fails with Invalid procedure call for names or values that would break the
-    // layout: line breaks anywhere, an empty name, a key starting with "[" or holding "=".
+    // section at the end of the file. A value that would not read back the same (blanks at its ends,
+    // enclosing quotes) is written in quotes. Fails with Invalid procedure call for names or values that
+    // would break the layout: line breaks anywhere, an empty name, a key starting with "[" or holding "=".
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
 
     // The file's bytes: unchanged lines as read, new lines ending in CR LF.

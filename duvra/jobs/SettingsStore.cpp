@@ -8,16 +8,22 @@ namespace duvra {
 
 namespace {
 
-QString Text(std::string_view s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+QString Text(std::string_view s) {
+    return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-QString Path(std::string_view section, std::string_view key) { return Text(section) + QLatin1Char('/') + Text(key); }
+QString Path(std::string_view section, std::string_view key) {
+    return Text(section) + QLatin1Char('/') + Text(key);
+}
 
 class QSettingsStore : public SettingsStore {
 public:
     QSettingsStore()
-        : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Duvra"), QStringLiteral("Duvra :::")) {}
+        : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Duvra"),
+                    QStringLiteral("Duvra :::")) {}
 
-    std::string GetSetting(std::string_view section, std::string_view key, std::string_view Default) override {
+    std::string GetSetting(std::string_view section, std::string_view key,
+                           std::string_view Default) override {
         const QVariant value = settings_.value(Path(section, key));
         if (!value.isValid()) return std::string(Default);
         return value.toString().toLocal8Bit().toStdString();
@@ -25,7 +31,9 @@ public:
     void SaveSetting(std::string_view section, std::string_view key, std::string_view value) override {
         settings_.setValue(Path(section, key), Text(value));
     }
-    void DeleteSetting(std::string_view section, std::string_view key) override { settings_.remove(Path(section, key)); }
+    void DeleteSetting(std::string_view section, std::string_view key) override {
+        settings_.remove(Path(section, key));
+    }
     std::vector<std::string> Keys(std::string_view section) override {
         settings_.beginGroup(Text(section));
         const QStringList keys = settings_.childKeys();
@@ -44,14 +52,16 @@ private:
 
 std::shared_ptr<SettingsStore> UserSettings() { return std::make_shared<QSettingsStore>(); }
 
-std::string MemorySettingsStore::GetSetting(std::string_view section, std::string_view key, std::string_view Default) {
+std::string MemorySettingsStore::GetSetting(std::string_view section, std::string_view key,
+                                            std::string_view Default) {
     auto s = values_.find(std::string(section));
     if (s == values_.end()) return std::string(Default);
     auto k = s->second.find(std::string(key));
     return k == s->second.end() ? std::string(Default) : k->second;
 }
 
-void MemorySettingsStore::SaveSetting(std::string_view section, std::string_view key, std::string_view value) {
+void MemorySettingsStore::SaveSetting(std::string_view section, std::string_view key,
+                                      std::string_view value) {
     values_[std::string(section)][std::string(key)] = std::string(value);
 }
 

@@ -15,7 +15,8 @@ class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
     // The value, or Default when there is none.
-    virtual std::string GetSetting(std::string_view section, std::string_view key, std::string_view Default = {}) = 0;
+    virtual std::string GetSetting(std::string_view section, std::string_view key,
+                                   std::string_view Default = {}) = 0;
     virtual void SaveSetting(std::string_view section, std::string_view key, std::string_view value) = 0;
     // Removing a value that is not there does nothing.
     virtual void DeleteSetting(std::string_view section, std::string_view key) = 0;
@@ -29,12 +30,15 @@ std::shared_ptr<SettingsStore> UserSettings();
 
 class MemorySettingsStore : public SettingsStore {
 public:
-    std::string GetSetting(std::string_view section, std::string_view key, std::string_view Default = {}) override;
+    std::string GetSetting(std::string_view section, std::string_view key,
+                           std::string_view Default = {}) override;
     void SaveSetting(std::string_view section, std::string_view key, std::string_view value) override;
     void DeleteSetting(std::string_view section, std::string_view key) override;
     std::vector<std::string> Keys(std::string_view section) override;
 
-    const std::map<std::string, std::map<std::string, std::string>>& Values() const noexcept { return values_; }
+    const std::map<std::string, std::map<std::string, std::string>>& Values() const noexcept {
+        return values_;
+    }
 
 private:
     std::map<std::string, std::map<std::string, std::string>> values_;

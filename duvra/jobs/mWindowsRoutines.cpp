@@ -17,8 +17,8 @@ namespace {
 bool DefaultShellOpen(const std::string& path) {
     const QString target = QString::fromLocal8Bit(path);
 #if defined(_WIN32)
-    return QProcess::startDetached(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("start"),
-                                                           QString(), target});
+    return QProcess::startDetached(QStringLiteral("cmd"),
+                                   {QStringLiteral("/c"), QStringLiteral("start"), QString(), target});
 #elif defined(__APPLE__)
     return QProcess::startDetached(QStringLiteral("open"), {target});
 #else
@@ -48,9 +48,9 @@ bool IsWinNT() noexcept {
 }
 
 std::string FormatFileSize(double bytes) {
-    if (!(bytes >= 1024)) return "1KB";  // NaN too
+    if (!(bytes >= 1024)) return "1KB";                 // NaN too
     const double kilobytes = std::round(bytes / 1024);  // a half goes up
-    constexpr double kLargest = 9.0e18;  // beyond any file, still inside 64 bits
+    constexpr double kLargest = 9.0e18;                 // beyond any file, still inside 64 bits
     const auto whole = static_cast<std::int64_t>(kilobytes < kLargest ? kilobytes : kLargest);
     return modNumberText::FormatGrouped(whole) + "KB";
 }

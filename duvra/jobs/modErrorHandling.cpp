@@ -18,7 +18,9 @@ void RaiseRuntimeError(std::int32_t number) {
     }
 }
 
-void RaiseSystemError(int errnoValue) { throw velkor::Error(errnoValue, kRuntimeSource, std::strerror(errnoValue)); }
+void RaiseSystemError(int errnoValue) {
+    throw velkor::Error(errnoValue, kRuntimeSource, std::strerror(errnoValue));
+}
 
 namespace modErrorHandling {
 

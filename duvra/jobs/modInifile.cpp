@@ -22,7 +22,8 @@ std::string ReadIniValue(const std::string& file, std::string_view section, std:
     return value;
 }
 
-void WriteIniValue(const std::string& file, std::string_view section, std::string_view key, std::string_view value) {
+void WriteIniValue(const std::string& file, std::string_view section, std::string_view key,
+                   std::string_view value) {
     ProfileFile profile;
     profile.Load(file);
     profile.SetValue(section, key, value);

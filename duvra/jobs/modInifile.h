@@ -18,6 +18,7 @@ std::string ReadIniValue(const std::string& file, std::string_view section, std:
 // Sets key in section to value: creates the file, appends a missing section at the end of the file and a
 // missing key at the end of its section, replaces an existing key's value in place, and leaves every other
 // line as it was. The file is replaced whole, so a failure leaves it as it was. Raises on failure.
-void WriteIniValue(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
+void WriteIniValue(const std::string& file, std::string_view section, std::string_view key,
+                   std::string_view value);
 
 }  // namespace duvra::modInifile

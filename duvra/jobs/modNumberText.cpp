@@ -52,7 +52,8 @@ Parsed Parse(std::string_view text, const NumberFormat& format, double& value) {
     }
     bool seenSeparator = false;
     std::size_t digits = 0;
-    std::int64_t magnitude = 0;  // decimal exponent of the leading digit, roughly, to tell overflow from underflow
+    std::int64_t magnitude =
+        0;  // decimal exponent of the leading digit, roughly, to tell overflow from underflow
     bool leadingDigitSeen = false;
     while (i < text.size()) {
         const char c = text[i];
@@ -152,15 +153,19 @@ bool TryParseNumber(std::string_view text, double& value, const NumberFormat& fo
 double ParseNumber(std::string_view text, const NumberFormat& format) {
     double value = 0;
     switch (Parse(text, format, value)) {
-        case Parsed::Ok: return value;
-        case Parsed::OutOfRange: RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
-        case Parsed::NotANumber: break;
+        case Parsed::Ok:
+            return value;
+        case Parsed::OutOfRange:
+            RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
+        case Parsed::NotANumber:
+            break;
     }
     RaiseRuntimeError(velkor::RuntimeErrors::TypeMismatch);
 }
 
 std::int32_t ParseInteger32(std::string_view text, const NumberFormat& format) {
-    const double rounded = std::nearbyint(ParseNumber(text, format));  // the default mode rounds a half to even
+    const double rounded =
+        std::nearbyint(ParseNumber(text, format));  // the default mode rounds a half to even
     if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
         rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
         RaiseRuntimeError(velkor::RuntimeErrors::Overflow);

@@ -6,8 +6,8 @@
 #include "duvra/Version.h"
 #include "duvra/jobs/modErrorHandling.h"
 #include "velkor/io/AtomicFileWriter.h"
-#include "velkor/model/KeyedCollection.h"
 #include "velkor/io/modMapFileParsing.h"
+#include "velkor/model/KeyedCollection.h"
 
 namespace duvra::modArrayToTabFile {
 
@@ -24,7 +24,8 @@ void ReadLine(std::string_view line, velkor::SubstitutionTable& pairs) {
     line = velkor::modMapFileParsing::Trim(velkor::modMapFileParsing::StripComment(line));
     const auto tab = line.find('\t');
     if (line.empty() || tab == std::string_view::npos) return;
-    pairs.AddRow(velkor::text::ToLowerAscii(line.substr(0, tab)), velkor::text::ToLowerAscii(line.substr(tab + 1)));
+    pairs.AddRow(velkor::text::ToLowerAscii(line.substr(0, tab)),
+                 velkor::text::ToLowerAscii(line.substr(tab + 1)));
 }
 
 // The pairs read, or one empty row when there are none; a failed read ends in one empty row.

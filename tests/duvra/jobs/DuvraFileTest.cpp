@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "JobsTestSupport.h"
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/modNumberText.h"
-#include "JobsTestSupport.h"
 #include "support/TestSupport.h"
 
 using duvra::DuvraFile;
@@ -143,14 +143,17 @@ TEST_F(ProjectFile, SavingABuiltProjectWritesTheLayout) {
 }
 
 TEST_F(ProjectFile, SavingOverALongerProjectLeavesNoTraceOfIt) {
-    const std::string path = dir_.Write("long.dvr", kProject + "[File3]\r\nFilename=/maps/old.map\r\n[Extra]\r\nx=1\r\n");
+    const std::string path =
+        dir_.Write("long.dvr", kProject + "[File3]\r\nFilename=/maps/old.map\r\n[Extra]\r\nx=1\r\n");
     DuvraFile project;
     project.TargetMapFile("/t.map");
     project.Files()->Add("/only.map");
     project.SaveFile(path);
     const std::string text = ReadFile(path);
-    EXPECT_TRUE(text.starts_with("[Global]\r\nTargetMapfile=/t.map\r\n[File1]\r\nFilename=/only.map\r\n")) << text;
-    for (const char* gone : {"[File2]", "[File3]", "[Extra]", "half"}) EXPECT_EQ(text.find(gone), std::string::npos);
+    EXPECT_TRUE(text.starts_with("[Global]\r\nTargetMapfile=/t.map\r\n[File1]\r\nFilename=/only.map\r\n"))
+        << text;
+    for (const char* gone : {"[File2]", "[File3]", "[Extra]", "half"})
+        EXPECT_EQ(text.find(gone), std::string::npos);
 }
 
 TEST_F(ProjectFile, AFailedSaveLeavesTheOldFileAndTheProjectState) {
@@ -167,7 +170,8 @@ TEST_F(ProjectFile, AFailedSaveLeavesTheOldFileAndTheProjectState) {
     EXPECT_TRUE(project.IsDirty());
     EXPECT_EQ(project.Filename(), path);
 
-    EXPECT_TRUE(testsupport::CaptureError([&] { project.SaveFile((dir_.path() / "no/such/x.dvr").string()); }));
+    EXPECT_TRUE(
+        testsupport::CaptureError([&] { project.SaveFile((dir_.path() / "no/such/x.dvr").string()); }));
     EXPECT_TRUE(testsupport::CaptureError([&] { project.SaveFile(dir_.path().string()); }));
     EXPECT_EQ(project.Filename(), path);
     EXPECT_TRUE(project.IsDirty());
@@ -203,11 +207,11 @@ TEST_F(ProjectFile, MissingKeysTakeTheDefaults) {
 
 TEST_F(ProjectFile, TheListEndsAtTheFirstEntryWithoutFilename) {
     DuvraFile project;
-    project.OpenFile(Project(
-        "[Global]\nTargetMapfile=/t.map\n"
-        "[File1]\nFilename=/a.map\n"
-        "[File2]\nSwapTextures=1\n"
-        "[File3]\nFilename=/c.map\n"));
+    project.OpenFile(
+        Project("[Global]\nTargetMapfile=/t.map\n"
+                "[File1]\nFilename=/a.map\n"
+                "[File2]\nSwapTextures=1\n"
+                "[File3]\nFilename=/c.map\n"));
     EXPECT_EQ(project.Files()->count(), 1);
     DuvraFile empty;
     empty.OpenFile(Project("[File1]\nFilename=\n[File2]\nFilename=/b.map\n"));
@@ -219,7 +223,7 @@ TEST_F(ProjectFile, BooleanTextFollowsTheConversionRule) {
         const char* text;
         bool expected;
     };
-    const Case cases[] = {{"1", true}, {"0", false},  {"True", true},  {"FALSE", false}, {"true", true},
+    const Case cases[] = {{"1", true},  {"0", false},  {"True", true}, {"FALSE", false}, {"true", true},
                           {"-1", true}, {"2.5", true}, {"0.0", false}, {" 1 ", true}};
     for (const Case& c : cases) {
         DuvraFile project;
@@ -234,8 +238,9 @@ TEST_F(ProjectFile, ABadValueRaisesAndKeepsTheEntriesReadBefore) {
         const char* line;
         std::int32_t error;
     };
-    const Case cases[] = {{"SwapTextures=yes", 13}, {"FlipMap=", 13},           {"RotateAxis=z", 13},
-                          {"RotateAxis=3000000000", 6}, {"RotateDegrees=ninety", 13}, {"RotateDegrees=1E999", 6}};
+    const Case cases[] = {{"SwapTextures=yes", 13},     {"FlipMap=", 13},
+                          {"RotateAxis=z", 13},         {"RotateAxis=3000000000", 6},
+                          {"RotateDegrees=ninety", 13}, {"RotateDegrees=1E999", 6}};
     for (const Case& c : cases) {
         DuvraFile project;
         project.TargetMapFile("/kept/before.map");
@@ -246,7 +251,8 @@ TEST_F(ProjectFile, ABadValueRaisesAndKeepsTheEntriesReadBefore) {
         auto err = testsupport::CaptureError([&] { project.OpenFile(path); });
         ASSERT_TRUE(err) << c.line;
         EXPECT_EQ(err->Number(), c.error) << c.line;
-        ASSERT_EQ(project.Files()->count(), 2) << c.line;  // the failing entry was added before its value failed
+        // The failing entry was added before its value failed.
+        ASSERT_EQ(project.Files()->count(), 2) << c.line;
         EXPECT_TRUE(project.Files()->Item(1)->RotateMap());
         EXPECT_EQ(project.Files()->Item(2)->Filename(), "/b.map");
         EXPECT_EQ(project.TargetMapFile(), "/t.map");
@@ -269,8 +275,9 @@ TEST_F(ProjectFile, OriginsParseByParts) {
         vec3_t expected;
     };
     const Case cases[] = {
-        {"1 2 3", {1, 2, 3}},   {"1 2", {1, 2, 0}},     {"1  2 3", {1, 0, 0}},  {"", {0, 0, 0}},
-        {"x 2 3", {0, 2, 3}},   {"-128 64.5 0", {-128, 64.5, 0}}, {"1 2  3", {1, 2, 3}}, {"1,5 2 3", {1.5, 2, 3}},
+        {"1 2 3", {1, 2, 3}},  {"1 2", {1, 2, 0}},       {"1  2 3", {1, 0, 0}},
+        {"", {0, 0, 0}},       {"x 2 3", {0, 2, 3}},     {"-128 64.5 0", {-128, 64.5, 0}},
+        {"1 2  3", {1, 2, 3}}, {"1,5 2 3", {1.5, 2, 3}},
     };
     for (const Case& c : cases) EXPECT_EQ(duvra::mDuvraSpecific::ParseOrigin(c.text), c.expected) << c.text;
 

@@ -16,7 +16,8 @@ namespace {
 class RecordingSink : public duvra::MessageSink {
 public:
     explicit RecordingSink(std::int32_t answer) : answer_(answer) {}
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override {
+    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style,
+                                const std::string& caption) override {
         text_ = text;
         style_ = style;
         caption_ = caption;
@@ -56,7 +57,8 @@ TEST(ProgramMessages, PlaceholdersFillInOrderAndMissingOnesStay) {
         {msgRenamedTarget, {"%2", "t9"}, "Renamed target \"t9\" to \"t9\"."},
         {msgUntitled, {}, "Untitled"},
         {msgFileNotExist, {"a", "b"}, "File \"a\" does not exist."},
-        {msgRotating, {"z", "90", "enabled", "0 0 0"},
+        {msgRotating,
+         {"z", "90", "enabled", "0 0 0"},
          "Performing map-rotation (90\xC2\xB0 around z-axis, texturelock enabled, origin 0 0 0)"},
         {msgProjectFilter, {}, "Duvra CTF Conversion-project (*.dvr)|*.dvr"},
     };
@@ -70,7 +72,8 @@ TEST(ProgramMessages, PlaceholdersFillInOrderAndMissingOnesStay) {
 }
 
 TEST(ProgramMessages, RaiseErrorCarriesTheProgramTitle) {
-    auto err = testsupport::CaptureError([] { RaiseError(msgFileNotExist, "FileSize", {"C:\\maps\\gone.map"}); });
+    auto err =
+        testsupport::CaptureError([] { RaiseError(msgFileNotExist, "FileSize", {"C:\\maps\\gone.map"}); });
     ASSERT_TRUE(err);
     EXPECT_EQ(err->Number(), -2147221278);
     EXPECT_EQ(err->Source(), "Duvra :::: FileSize");

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "JobsTestSupport.h"
 #include "duvra/jobs/ProfileFile.h"
 #include "duvra/jobs/modInifile.h"
-#include "JobsTestSupport.h"
 #include "support/TestSupport.h"
 
 using duvra::modInifile::ReadIniValue;
@@ -53,10 +53,10 @@ TEST(ReadIniValue, FindsValuesByCaseInsensitiveNamesAsTheProfileRoutinesDo) {
         {"GLOBAL", "targetmapfile", "/maps/out.map"},  // the first section of a name counts
         {"Global", "Quoted", "  padded  "},            // matching quotes are removed, the inside kept
         {"Global", "Single", "x"},
-        {"Global", "Lone", "\""},                      // one quote is no pair
-        {"Global", "Bare", ""},                        // a key without "=" holds the empty value
-        {"File1", "Filename", "/maps/a.map"},          // the first key of a name counts
-        {"Global", "Extra", "<default>"},              // only in the later, duplicate section
+        {"Global", "Lone", "\""},              // one quote is no pair
+        {"Global", "Bare", ""},                // a key without "=" holds the empty value
+        {"File1", "Filename", "/maps/a.map"},  // the first key of a name counts
+        {"Global", "Extra", "<default>"},      // only in the later, duplicate section
         {"Missing", "Filename", "<default>"},
         {"File1", "Missing", "<default>"},
     };
@@ -83,8 +83,9 @@ TEST(ReadIniValue, ReadsEveryLineBreakAndABom) {
 TEST(ReadIniValue, CutsValuesAt2047CharactersAndAtNul) {
     TempDir dir;
     const std::string longValue(3000, 'x');
-    const std::string path = dir.Write("l.ini", "[S]\r\nlong=" + longValue + "\r\nexact=" + std::string(2047, 'y') +
-                                                    "\r\nnul=ab" + std::string(1, '\0') + "cd\r\n");
+    const std::string path =
+        dir.Write("l.ini", "[S]\r\nlong=" + longValue + "\r\nexact=" + std::string(2047, 'y') + "\r\nnul=ab" +
+                               std::string(1, '\0') + "cd\r\n");
     EXPECT_EQ(ReadIniValue(path, "S", "long", ""), std::string(2047, 'x'));
     EXPECT_EQ(ReadIniValue(path, "S", "exact", ""), std::string(2047, 'y'));
     EXPECT_EQ(ReadIniValue(path, "S", "nul", ""), "ab");
@@ -99,7 +100,8 @@ TEST(WriteIniValue, CreatesTheFileInTheProfileLayout) {
     WriteIniValue(path, "File1", "SwapTextures", "1");
     WriteIniValue(path, "Global", "Second", "2");
     EXPECT_EQ(ReadFile(path),
-              "[Global]\r\nTargetMapfile=/maps/t.map\r\nSecond=2\r\n[File1]\r\nFilename=/maps/a.map\r\nSwapTextures=1\r\n");
+              "[Global]\r\nTargetMapfile=/maps/t.map\r\nSecond=2\r\n[File1]\r\nFilename=/maps/"
+              "a.map\r\nSwapTextures=1\r\n");
 }
 
 TEST(WriteIniValue, EditsInPlaceAndLeavesEveryOtherByte) {
@@ -125,7 +127,8 @@ TEST(WriteIniValue, EditsInPlaceAndLeavesEveryOtherByte) {
         {"new key after the section's last line, before its blank lines", "global", "Added", "x",
          "; keep me\n[Global]\n  TargetMapfile = /old.map\nOther=1\nAdded=x\r\n\n[File1]\nFilename=/a.map\n"},
         {"new key in the last section", "File1", "SwapModels", "0",
-         "; keep me\n[Global]\n  TargetMapfile = /old.map\nOther=1\n\n[File1]\nFilename=/a.map\nSwapModels=0\r\n"},
+         "; keep me\n[Global]\n  TargetMapfile = "
+         "/old.map\nOther=1\n\n[File1]\nFilename=/a.map\nSwapModels=0\r\n"},
         {"new section at the end", "File2", "Filename", "/b.map",
          "; keep me\n[Global]\n  TargetMapfile = /old.map\nOther=1\n\n[File1]\nFilename=/a.map\n"
          "[File2]\r\nFilename=/b.map\r\n"},
@@ -149,8 +152,9 @@ TEST(WriteIniValue, EndsAnUnfinishedLastLineBeforeAppending) {
 TEST(WriteIniValue, ValuesReadBackExactlyAsWritten) {
     TempDir dir;
     const std::string path = (dir.path() / "v.ini").string();
-    for (const std::string& value : std::vector<std::string>{"", " leading", "trailing\t", "\"quoted\"", "'single'", "\"", "a=b;c", "x [y]",
-                                    std::string(2047, 'z')}) {
+    for (const std::string& value :
+         std::vector<std::string>{"", " leading", "trailing\t", "\"quoted\"", "'single'", "\"", "a=b;c",
+                                  "x [y]", std::string(2047, 'z')}) {
         WriteIniValue(path, "S", "k", value);
         EXPECT_EQ(ReadIniValue(path, "S", "k", "<none>"), value);
     }
@@ -165,8 +169,14 @@ TEST(WriteIniValue, RefusesWhatWouldBreakTheLayoutAndLeavesTheFile) {
         const char* key;
         const char* value;
     };
-    const Case cases[] = {{"S", "k", "a\r\n[Injected]"}, {"S", "k", "a\nb"}, {"S\n", "k", "v"}, {"S", "k\r", "v"},
-                          {"S", "a=b", "v"},           {"S", "[k]", "v"}, {"", "k", "v"},   {"S", " ", "v"}};
+    const Case cases[] = {{"S", "k", "a\r\n[Injected]"},
+                          {"S", "k", "a\nb"},
+                          {"S\n", "k", "v"},
+                          {"S", "k\r", "v"},
+                          {"S", "a=b", "v"},
+                          {"S", "[k]", "v"},
+                          {"", "k", "v"},
+                          {"S", " ", "v"}};
     for (const Case& c : cases) {
         auto err = testsupport::CaptureError([&] { WriteIniValue(path, c.section, c.key, c.value); });
         ASSERT_TRUE(err) << c.section << "/" << c.key;

@@ -83,9 +83,9 @@ TEST_F(RecentList, RemoveAndItemFailForMissingNamesWithoutAnEvent) {
     list_.Add("/a");
     list_.Add("/b");
     changed_ = 0;
-    for (auto fails : std::vector<std::function<void()>>{[&] { list_.Remove("/c"); }, [&] { list_.Remove(3); },
-                                                         [&] { list_.Remove(0); }, [&] { (void)list_.Item("/c"); },
-                                                         [&] { (void)list_.Item(3); }})
+    for (auto fails : std::vector<std::function<void()>>{
+             [&] { list_.Remove("/c"); }, [&] { list_.Remove(3); }, [&] { list_.Remove(0); },
+             [&] { (void)list_.Item("/c"); }, [&] { (void)list_.Item(3); }})
         EXPECT_TRUE(testsupport::CaptureError(fails));
     EXPECT_EQ(changed_, 0);
     EXPECT_EQ(list_.count(), 2);
@@ -107,7 +107,8 @@ TEST_F(RecentList, SaveReplacesTheStoredList) {
     list_.Add("/b");
     list_.Add("/a");
     list_.SaveRecent();
-    EXPECT_EQ(Stored(), (std::map<std::string, std::string>{{"File1", "/a"}, {"File2", "/b"}, {"Other", "kept"}}));
+    EXPECT_EQ(Stored(),
+              (std::map<std::string, std::string>{{"File1", "/a"}, {"File2", "/b"}, {"Other", "kept"}}));
 
     Store({{"File5", "/behind a gap"}});
     list_.ClearReg();
@@ -137,7 +138,8 @@ TEST_F(RecentList, LoadStopsAtAGapSkipsDuplicatesAndHonoursMaxFiles) {
 TEST(UserSettingsStore, RecentFilesRoundTripThroughQSettingsInAPrivateFolder) {
     testsupport::TempDir dir;
     QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir.path().string()));
     {
         RecentFiles list(duvra::UserSettings());
         list.MaxFiles(4);

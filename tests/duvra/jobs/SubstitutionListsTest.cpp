@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "JobsTestSupport.h"
 #include "duvra/Version.h"
 #include "duvra/jobs/modSubstitutionLists.h"
-#include "JobsTestSupport.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -29,8 +29,8 @@ const Pairs kOneEmptyRow{{"", ""}};
 
 std::string Header() {
     return std::string("// Duvra ::: ") + std::to_string(duvra::version::Major) + "." +
-           std::to_string(duvra::version::Minor) + " (build " + std::to_string(duvra::version::Revision) + ") by " +
-           duvra::version::Company + "\r\n// Delimite items with one tab\r\n//\r\n//\r\n";
+           std::to_string(duvra::version::Minor) + " (build " + std::to_string(duvra::version::Revision) +
+           ") by " + duvra::version::Company + "\r\n// Delimite items with one tab\r\n//\r\n//\r\n";
 }
 
 }  // namespace
@@ -89,8 +89,8 @@ TEST(WriteTabFile, WritesTheHeaderAndOnlyWholePairs) {
     ASSERT_TRUE(duvra::WriteTabFile(path, table));
     EXPECT_EQ(ReadFile(path), Header() + "textures/red_flag\ttextures/blue_flag\r\nMixed Case\tb\tc\r\n");
     if (duvra::version::Major == 2 && duvra::version::Minor == 0 && duvra::version::Revision == 1) {
-        EXPECT_EQ(duvra::modArrayToTabFile::HeaderLine(), std::string("// Duvra ::: 2.0 (build 1) by ") +
-                                                              duvra::version::Company);
+        EXPECT_EQ(duvra::modArrayToTabFile::HeaderLine(),
+                  std::string("// Duvra ::: 2.0 (build 1) by ") + duvra::version::Company);
     }
 
     SubstitutionTable reread;

@@ -15,7 +15,7 @@ using duvra::modNumberText::NumberFormat;
 namespace {
 const NumberFormat kEnglish{".", ","};
 const NumberFormat kGerman{",", "."};
-const NumberFormat kFrench{",", "\xE2\x80\xAF"};  // narrow no-break space, three bytes
+const NumberFormat kFrench{",", "\u202F"};  // narrow no-break space, three bytes
 
 class WithUserFormat : public ::testing::Test {
 protected:
@@ -30,16 +30,23 @@ TEST_F(WithUserFormat, FormatFileSizeRoundsKilobytesAndGroupsDigits) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "1KB"},           {1023, "1KB"},         {-5, "1KB"},          {1024, "1KB"},
-        {1535, "1KB"},        {1536, "2KB"},         {2000000, "1,953KB"}, {1024.0 * 999.5, "1,000KB"},
-        {1024.0 * 1000000, "1,000,000KB"}, {std::numeric_limits<double>::quiet_NaN(), "1KB"},
+        {0, "1KB"},
+        {1023, "1KB"},
+        {-5, "1KB"},
+        {1024, "1KB"},
+        {1535, "1KB"},
+        {1536, "2KB"},
+        {2000000, "1,953KB"},
+        {1024.0 * 999.5, "1,000KB"},
+        {1024.0 * 1000000, "1,000,000KB"},
+        {std::numeric_limits<double>::quiet_NaN(), "1KB"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatFileSize(c.bytes), c.expected) << c.bytes;
 
     duvra::modNumberText::SetUserNumberFormat(kGerman);
     EXPECT_EQ(FormatFileSize(2000000), "1.953KB");
     duvra::modNumberText::SetUserNumberFormat(kFrench);
-    EXPECT_EQ(FormatFileSize(2000000), "1\xE2\x80\xAF" "953KB");
+    EXPECT_EQ(FormatFileSize(2000000), "1\u202F953KB");
 }
 
 TEST(SystemRoutines, FileExistsForFilesAndFoldersOnly) {
@@ -57,8 +64,9 @@ TEST(SystemRoutines, ParentFolderDropsTheLastComponent) {
         const char* path;
         const char* expected;
     };
-    const Case cases[] = {{"C:\\maps\\x.dvr", "C:\\maps"}, {"C:\\x.dvr", "C:"},       {"/maps/x.dvr", "/maps"},
-                          {"/x.dvr", "/"},                {"maps/sub/", "maps/sub"}, {"", ""}};
+    const Case cases[] = {{"C:\\maps\\x.dvr", "C:\\maps"}, {"C:\\x.dvr", "C:"},
+                          {"/maps/x.dvr", "/maps"},        {"/x.dvr", "/"},
+                          {"maps/sub/", "maps/sub"},       {"", ""}};
     for (const Case& c : cases) EXPECT_EQ(ParentFolder(c.path), c.expected) << c.path;
     auto err = testsupport::CaptureError([] { (void)ParentFolder("x.dvr"); });
     ASSERT_TRUE(err);
@@ -122,7 +130,7 @@ TEST(NumberText, FormatsLikeTheSystemsNumberText) {
         EXPECT_EQ(FormatNumber(c.value, kEnglish), c.english) << c.value;
         EXPECT_EQ(FormatNumber(c.value, kGerman), c.german) << c.value;
     }
-    EXPECT_EQ(FormatNumber(0.5, NumberFormat{"\xD9\xAB", ","}), "0\xD9\xAB" "5");
+    EXPECT_EQ(FormatNumber(0.5, NumberFormat{"\u066B", ","}), "0\u066B5");
     for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         auto err = testsupport::CaptureError([&] { (void)FormatNumber(bad, kEnglish); });
         ASSERT_TRUE(err);
@@ -137,17 +145,17 @@ TEST(NumberText, ParsesNumbersWrittenUnderAnyLocale) {
         double expected;
     };
     const Case cases[] = {
-        {"22.5", 22.5}, {"22,5", 22.5},   {" -3 ", -3},     {"\t+4", 4},     {"1E+15", 1e15}, {"1e-5", 1e-5},
-        {".5", 0.5},    {"5.", 5},        {"-0", 0},        {"1E-400", 0},   {"007", 7},      {"2.5E2", 250},
+        {"22.5", 22.5}, {"22,5", 22.5}, {" -3 ", -3}, {"\t+4", 4},   {"1E+15", 1e15}, {"1e-5", 1e-5},
+        {".5", 0.5},    {"5.", 5},      {"-0", 0},    {"1E-400", 0}, {"007", 7},      {"2.5E2", 250},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseNumber(c.text, kEnglish), c.expected) << c.text;
         EXPECT_EQ(ParseNumber(c.text, kGerman), c.expected) << c.text;
     }
-    EXPECT_EQ(ParseNumber("0\xD9\xAB" "5", NumberFormat{"\xD9\xAB", ","}), 0.5);
+    EXPECT_EQ(ParseNumber("0\u066B5", NumberFormat{"\u066B", ","}), 0.5);
 
-    for (const char* bad : {"", " ", "abc", "1 2", "1.2.3", "1,2.3", "nan", "inf", "0x10", "1e", "--1", "+", "1e+",
-                            "True", "1_000"}) {
+    for (const char* bad : {"", " ", "abc", "1 2", "1.2.3", "1,2.3", "nan", "inf", "0x10", "1e", "--1", "+",
+                            "1e+", "True", "1_000"}) {
         auto err = testsupport::CaptureError([&] { (void)ParseNumber(bad, kEnglish); });
         ASSERT_TRUE(err) << bad;
         EXPECT_EQ(err->Number(), 13) << bad;
@@ -166,8 +174,13 @@ TEST(NumberText, IntegersRoundHalfToEvenAndBooleansFollowTheRule) {
         const char* text;
         std::int32_t expected;
     };
-    for (const IntCase& c : {IntCase{"2", 2}, {"1.5", 2}, {"2.5", 2}, {"-0.5", 0}, {"-1.5", -2},
-                             {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}})
+    for (const IntCase& c : {IntCase{"2", 2},
+                             {"1.5", 2},
+                             {"2.5", 2},
+                             {"-0.5", 0},
+                             {"-1.5", -2},
+                             {"2147483647", 2147483647},
+                             {"-2147483648", -2147483647 - 1}})
         EXPECT_EQ(ParseInteger32(c.text, kEnglish), c.expected) << c.text;
     EXPECT_VELKOR_ERROR((void)ParseInteger32("2147483648", kEnglish), 6, "Duvra");
     EXPECT_VELKOR_ERROR((void)ParseInteger32("two", kEnglish), 13, "Duvra");
@@ -176,10 +189,18 @@ TEST(NumberText, IntegersRoundHalfToEvenAndBooleansFollowTheRule) {
         const char* text;
         bool expected;
     };
-    for (const BoolCase& c : {BoolCase{"0", false}, {"1", true}, {"-1", true}, {"0.5", true}, {"True", true},
-                              {"tRuE", true}, {"False", false}, {" false ", false}, {"0,0", false}})
+    for (const BoolCase& c : {BoolCase{"0", false},
+                              {"1", true},
+                              {"-1", true},
+                              {"0.5", true},
+                              {"True", true},
+                              {"tRuE", true},
+                              {"False", false},
+                              {" false ", false},
+                              {"0,0", false}})
         EXPECT_EQ(ParseBoolean(c.text, kEnglish), c.expected) << c.text;
-    for (const char* bad : {"yes", "", "on", "#TRUE#"}) EXPECT_VELKOR_ERROR((void)ParseBoolean(bad, kEnglish), 13, "Duvra");
+    for (const char* bad : {"yes", "", "on", "#TRUE#"})
+        EXPECT_VELKOR_ERROR((void)ParseBoolean(bad, kEnglish), 13, "Duvra");
 
     EXPECT_EQ(FormatGrouped(0, kEnglish), "0");
     EXPECT_EQ(FormatGrouped(999, kEnglish), "999");
