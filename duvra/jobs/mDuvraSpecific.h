@@ -1,0 +1,21 @@
+// Project-file specifics: the origin text "x y z" and the test that rejects projects of the older format.
+#pragma once
+
+#include <string>
+
+#include "velkor/model/Records.h"
+
+namespace duvra::mDuvraSpecific {
+
+// x, y and z as number text (the user's locale), one space between them: "0 0 0", "-128 64 22.5".
+std::string FormatOrigin(const velkor::vec3_t& origin);
+
+// x is the text before the first space, y the text up to the second, z the rest; a part that is no number
+// (an empty one included) gives 0 without affecting the others. Never fails.
+velkor::vec3_t ParseOrigin(const std::string& text);
+
+// True when the file's first line contains "{", the mark of the older project format. A file that cannot
+// be opened or read, or is empty, gives false.
+bool IsOldProjectFormat(const std::string& path) noexcept;
+
+}  // namespace duvra::mDuvraSpecific

@@ -1,0 +1,81 @@
+#include "duvra/jobs/mWindowsRoutines.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <filesystem>
+
+#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/modNumberText.h"
+
+namespace duvra::mWindowsRoutines {
+
+namespace {
+
+bool DefaultShellOpen(const std::string& path) {
+    const QString target = QString::fromLocal8Bit(path);
+#if defined(_WIN32)
+    return QProcess::startDetached(QStringLiteral("cmd"),
+                                   {QStringLiteral("/c"), QStringLiteral("start"), QString(), target});
+#elif defined(__APPLE__)
+    return QProcess::startDetached(QStringLiteral("open"), {target});
+#else
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+#endif
+}
+
+ShellOpenHandler& Handler() {
+    static ShellOpenHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) noexcept {
+    if (path.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(path), ec) && !ec;
+}
+
+bool IsWinNT() noexcept {
+#if defined(_WIN32)
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::string FormatFileSize(double bytes) {
+    if (!(bytes >= 1024)) return "1KB";                 // NaN too
+    const double kilobytes = std::round(bytes / 1024);  // a half goes up
+    constexpr double kLargest = 9.0e18;                 // beyond any file, still inside 64 bits
+    const auto whole = static_cast<std::int64_t>(kilobytes < kLargest ? kilobytes : kLargest);
+    return modNumberText::FormatGrouped(whole) + "KB";
+}
+
+std::string ParentFolder(const std::string& path) {
+    if (path.empty()) return {};
+    const auto last = path.find_last_of("\\/");
+    if (last == std::string::npos) RaiseRuntimeError(velkor::RuntimeErrors::InvalidProcedureCall);
+    if (last == 0 && path[0] == '/') return "/";  // the root keeps its only separator
+    return path.substr(0, last);
+}
+
+bool ShellOpen(const std::string& path) {
+    try {
+        if (Handler()) return Handler()(path);
+        return DefaultShellOpen(path);
+    } catch (...) {
+        return false;
+    }
+}
+
+ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler) {
+    ShellOpenHandler previous = std::move(Handler());
+    Handler() = std::move(handler);
+    return previous;
+}
+
+}  // namespace duvra::mWindowsRoutines

@@ -1,0 +1,34 @@
+// Small routines over the operating system: existence of paths, the text form of file sizes, the parent
+// folder of a path, and opening a document with the program the desktop associates with it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace duvra::mWindowsRoutines {
+
+// True exactly for an existing file or folder; false for the empty path and for anything that cannot be
+// tested. Never fails.
+bool FileExists(const std::string& path) noexcept;
+
+// Whether the platform is of the NT family; only the Windows build answers true.
+bool IsWinNT() noexcept;
+
+// "1KB" below 1024 bytes (0 included); otherwise the nearest whole number of kilobytes, a half going up,
+// grouped with the locale's separator: 2,000,000 bytes give "1,953KB".
+std::string FormatFileSize(double bytes);
+
+// The path without its last component and the separator before it ("C:\maps\x.dvr" gives "C:\maps",
+// "/maps/x.dvr" gives "/maps", "/x.dvr" gives "/"). Both "\" and "/" separate. Empty for the empty path;
+// fails with Invalid procedure call for a path without any separator.
+std::string ParentFolder(const std::string& path);
+
+// Opens a document or link with the desktop's "open" action; false when that could not be started.
+// The front end installs its own way (the desktop program uses Qt's desktop services); without one, the
+// platform's opener program is started. Nothing is waited for.
+using ShellOpenHandler = std::function<bool(const std::string& path)>;
+bool ShellOpen(const std::string& path);
+// Installs handler (an empty one restores the default) and returns the one it replaces.
+ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler);
+
+}  // namespace duvra::mWindowsRoutines

@@ -1,0 +1,19 @@
+#include "duvra/jobs/modGlobal.h"
+
+namespace duvra::modGlobal {
+
+std::string StripAtNull(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
+
+std::string SplitHead(std::string& text, std::string_view separator) {
+    const auto pos = separator.empty() ? std::string::npos : text.find(separator);
+    if (pos == std::string::npos) {
+        std::string head = std::move(text);
+        text.clear();
+        return head;
+    }
+    std::string head = text.substr(0, pos);
+    text.erase(0, pos + separator.size());
+    return head;
+}
+
+}  // namespace duvra::modGlobal

@@ -1,0 +1,16 @@
+// Two text routines of the program's start-up module that the core shares.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace duvra::modGlobal {
+
+// The text up to its first NUL character; all of it when it has none.
+std::string StripAtNull(std::string_view text);
+
+// Returns the part before the first separator and leaves the part after it in text; without a separator,
+// returns all of text and leaves it empty.
+std::string SplitHead(std::string& text, std::string_view separator);
+
+}  // namespace duvra::modGlobal

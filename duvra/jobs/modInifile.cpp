@@ -1,0 +1,33 @@
+#include "duvra/jobs/modInifile.h"
+
+#include "duvra/jobs/ProfileFile.h"
+#include "duvra/jobs/modGlobal.h"
+
+namespace duvra::modInifile {
+
+std::string ReadIniValue(const std::string& file, std::string_view section, std::string_view key,
+                         std::string_view Default) {
+    std::string value(Default);
+    try {
+        ProfileFile profile;
+        if (profile.Load(file)) {
+            std::string found;
+            if (profile.Value(section, key, found)) value = std::move(found);
+        }
+    } catch (...) {
+        // An unreadable file answers the default, as a missing one does.
+    }
+    value = modGlobal::StripAtNull(value);
+    if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
+    return value;
+}
+
+void WriteIniValue(const std::string& file, std::string_view section, std::string_view key,
+                   std::string_view value) {
+    ProfileFile profile;
+    profile.Load(file);
+    profile.SetValue(section, key, value);
+    profile.Save(file);
+}
+
+}  // namespace duvra::modInifile

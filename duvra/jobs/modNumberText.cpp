@@ -1,0 +1,193 @@
+#include "duvra/jobs/modNumberText.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "duvra/jobs/modErrorHandling.h"
+#include "velkor/model/Error.h"
+#include "velkor/model/KeyedCollection.h"
+
+namespace duvra::modNumberText {
+
+namespace {
+
+std::optional<NumberFormat>& Override() {
+    static std::optional<NumberFormat> value;
+    return value;
+}
+
+NumberFormat LookUpUserFormat() {
+    const QLocale locale = QLocale::system();
+    NumberFormat format;
+    const QByteArray decimal = locale.decimalPoint().toLocal8Bit();
+    const QByteArray group = locale.groupSeparator().toLocal8Bit();
+    if (!decimal.isEmpty()) format.DecimalSeparator = decimal.toStdString();
+    format.GroupSeparator = group.toStdString();
+    return format;
+}
+
+std::string_view TrimBlanks(std::string_view s) noexcept {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+enum class Parsed { Ok, NotANumber, OutOfRange };
+
+// Checks the grammar while copying the number into the locale-free form that from_chars reads.
+Parsed Parse(std::string_view text, const NumberFormat& format, double& value) {
+    text = TrimBlanks(text);
+    std::string plain;
+    plain.reserve(text.size());
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') plain += '-';
+        ++i;
+    }
+    bool seenSeparator = false;
+    std::size_t digits = 0;
+    std::int64_t magnitude =
+        0;  // decimal exponent of the leading digit, roughly, to tell overflow from underflow
+    bool leadingDigitSeen = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            plain += c;
+            ++digits;
+            if (c != '0') leadingDigitSeen = true;
+            if (!seenSeparator && leadingDigitSeen) ++magnitude;
+            if (seenSeparator && !leadingDigitSeen) --magnitude;
+            ++i;
+            continue;
+        }
+        if (seenSeparator) break;
+        std::size_t separatorLength = 0;
+        if (c == '.' || c == ',') {
+            separatorLength = 1;
+        } else if (!format.DecimalSeparator.empty() && text.substr(i).starts_with(format.DecimalSeparator)) {
+            separatorLength = format.DecimalSeparator.size();
+        }
+        if (separatorLength == 0) break;
+        seenSeparator = true;
+        plain += '.';
+        i += separatorLength;
+    }
+    if (digits == 0) return Parsed::NotANumber;
+    std::int64_t exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        plain += 'e';
+        ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negative = text[i] == '-';
+            plain += text[i];
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && IsDigit(text[i])) {
+            plain += text[i];
+            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (i == start) return Parsed::NotANumber;
+        if (negative) exponent = -exponent;
+    }
+    if (i != text.size()) return Parsed::NotANumber;
+
+    const char* first = plain.data();
+    const char* last = plain.data() + plain.size();
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        if (!leadingDigitSeen || magnitude + exponent <= 0) {
+            value = 0;  // too small to hold: the nearest double is zero
+            return Parsed::Ok;
+        }
+        return Parsed::OutOfRange;
+    }
+    if (ec != std::errc() || ptr != last) return Parsed::NotANumber;
+    return Parsed::Ok;
+}
+
+}  // namespace
+
+const NumberFormat& UserNumberFormat() {
+    if (Override()) return *Override();
+    static const NumberFormat looked = LookUpUserFormat();
+    return looked;
+}
+
+void SetUserNumberFormat(const NumberFormat& format) { Override() = format; }
+void ResetUserNumberFormat() { Override().reset(); }
+
+std::string FormatNumber(double value, const NumberFormat& format) {
+    if (!std::isfinite(value)) RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
+    if (value == 0) return "0";
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(ptr - buf) + format.DecimalSeparator.size());
+    for (const char* p = buf; p != ptr; ++p) {
+        if (*p == '.')
+            out += format.DecimalSeparator;
+        else if (*p == 'e')
+            out += 'E';
+        else
+            out += *p;
+    }
+    return out;
+}
+
+bool TryParseNumber(std::string_view text, double& value, const NumberFormat& format) {
+    double parsed = 0;
+    if (Parse(text, format, parsed) != Parsed::Ok) return false;
+    value = parsed;
+    return true;
+}
+
+double ParseNumber(std::string_view text, const NumberFormat& format) {
+    double value = 0;
+    switch (Parse(text, format, value)) {
+        case Parsed::Ok:
+            return value;
+        case Parsed::OutOfRange:
+            RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
+        case Parsed::NotANumber:
+            break;
+    }
+    RaiseRuntimeError(velkor::RuntimeErrors::TypeMismatch);
+}
+
+std::int32_t ParseInteger32(std::string_view text, const NumberFormat& format) {
+    const double rounded =
+        std::nearbyint(ParseNumber(text, format));  // the default mode rounds a half to even
+    if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
+        rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
+    return static_cast<std::int32_t>(rounded);
+}
+
+bool ParseBoolean(std::string_view text, const NumberFormat& format) {
+    const std::string_view trimmed = TrimBlanks(text);
+    if (velkor::text::EqualsIgnoreCase(trimmed, "true")) return true;
+    if (velkor::text::EqualsIgnoreCase(trimmed, "false")) return false;
+    return ParseNumber(trimmed, format) != 0;
+}
+
+std::string FormatGrouped(std::int64_t value, const NumberFormat& format) {
+    const std::string digits = std::to_string(value);
+    const std::size_t sign = (!digits.empty() && digits.front() == '-') ? 1 : 0;
+    std::string out(digits, 0, sign);
+    for (std::size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) out += format.GroupSeparator;
+        out += digits[i];
+    }
+    return out;
+}
+
+}  // namespace duvra::modNumberText

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "duvra/jobs/mWindowsRoutines.h"
+#include "duvra/jobs/modGlobal.h"
+#include "duvra/jobs/modNumberText.h"
+#include "support/TestSupport.h"
+
+using namespace duvra::mWindowsRoutines;
+using duvra::modNumberText::NumberFormat;
+
+namespace {
+const NumberFormat kEnglish{".", ","};
+const NumberFormat kGerman{",", "."};
+const NumberFormat kFrench{",", "\u202F"};  // narrow no-break space, three bytes
+
+class WithUserFormat : public ::testing::Test {
+protected:
+    void TearDown() override { duvra::modNumberText::ResetUserNumberFormat(); }
+};
+}  // namespace
+
+TEST_F(WithUserFormat, FormatFileSizeRoundsKilobytesAndGroupsDigits) {
+    duvra::modNumberText::SetUserNumberFormat(kEnglish);
+    struct Case {
+        double bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "1KB"},
+        {1023, "1KB"},
+        {-5, "1KB"},
+        {1024, "1KB"},
+        {1535, "1KB"},
+        {1536, "2KB"},
+        {2000000, "1,953KB"},
+        {1024.0 * 999.5, "1,000KB"},
+        {1024.0 * 1000000, "1,000,000KB"},
+        {std::numeric_limits<double>::quiet_NaN(), "1KB"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatFileSize(c.bytes), c.expected) << c.bytes;
+
+    duvra::modNumberText::SetUserNumberFormat(kGerman);
+    EXPECT_EQ(FormatFileSize(2000000), "1.953KB");
+    duvra::modNumberText::SetUserNumberFormat(kFrench);
+    EXPECT_EQ(FormatFileSize(2000000), "1\u202F953KB");
+}
+
+TEST(SystemRoutines, FileExistsForFilesAndFoldersOnly) {
+    testsupport::TempDir dir;
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_TRUE(FileExists(dir.Write("a.map", "x")));
+    EXPECT_TRUE(FileExists(dir.path().string()));
+    EXPECT_FALSE(FileExists((dir.path() / "b.map").string()));
+    EXPECT_FALSE(FileExists((dir.path() / "a.map" / "under a file").string()));
+    EXPECT_FALSE(IsWinNT());
+}
+
+TEST(SystemRoutines, ParentFolderDropsTheLastComponent) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {{"C:\\maps\\x.dvr", "C:\\maps"}, {"C:\\x.dvr", "C:"},
+                          {"/maps/x.dvr", "/maps"},        {"/x.dvr", "/"},
+                          {"maps/sub/", "maps/sub"},       {"", ""}};
+    for (const Case& c : cases) EXPECT_EQ(ParentFolder(c.path), c.expected) << c.path;
+    auto err = testsupport::CaptureError([] { (void)ParentFolder("x.dvr"); });
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->Number(), 5);
+}
+
+TEST(SystemRoutines, ShellOpenGoesThroughTheInstalledHandler) {
+    std::string opened;
+    auto previous = SetShellOpenHandler([&](const std::string& path) {
+        opened = path;
+        return true;
+    });
+    EXPECT_TRUE(ShellOpen("/docs/readme.rtf"));
+    EXPECT_EQ(opened, "/docs/readme.rtf");
+    SetShellOpenHandler([](const std::string&) -> bool { throw std::runtime_error("no desktop"); });
+    EXPECT_FALSE(ShellOpen("/docs/fixes.rtf"));
+    SetShellOpenHandler(std::move(previous));
+}
+
+TEST(SystemRoutines, StripAtNullAndSplitHead) {
+    using namespace duvra::modGlobal;
+    EXPECT_EQ(StripAtNull("whole"), "whole");
+    EXPECT_EQ(StripAtNull(std::string("ab\0cd", 5)), "ab");
+    EXPECT_EQ(StripAtNull(std::string("\0", 1)), "");
+
+    std::string text = "1 2 3";
+    EXPECT_EQ(SplitHead(text, " "), "1");
+    EXPECT_EQ(text, "2 3");
+    EXPECT_EQ(SplitHead(text, " "), "2");
+    EXPECT_EQ(text, "3");
+    EXPECT_EQ(SplitHead(text, " "), "3");
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(SplitHead(text, " "), "");
+    std::string twoSpaces = "1  2";
+    EXPECT_EQ(SplitHead(twoSpaces, " "), "1");
+    EXPECT_EQ(SplitHead(twoSpaces, " "), "");
+    EXPECT_EQ(twoSpaces, "2");
+}
+
+TEST(NumberText, FormatsLikeTheSystemsNumberText) {
+    using duvra::modNumberText::FormatNumber;
+    struct Case {
+        double value;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {0, "0", "0"},
+        {-0.0, "0", "0"},
+        {22.5, "22.5", "22,5"},
+        {-128, "-128", "-128"},
+        {1.0 / 3, "0.333333333333333", "0,333333333333333"},
+        {123456789012345, "123456789012345", "123456789012345"},
+        {1e15, "1E+15", "1E+15"},
+        {1234567890123456, "1.23456789012346E+15", "1,23456789012346E+15"},
+        {0.0001, "0.0001", "0,0001"},
+        {0.00001, "1E-05", "1E-05"},
+        {-2.5e-300, "-2.5E-300", "-2,5E-300"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatNumber(c.value, kEnglish), c.english) << c.value;
+        EXPECT_EQ(FormatNumber(c.value, kGerman), c.german) << c.value;
+    }
+    EXPECT_EQ(FormatNumber(0.5, NumberFormat{"\u066B", ","}), "0\u066B5");
+    for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        auto err = testsupport::CaptureError([&] { (void)FormatNumber(bad, kEnglish); });
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->Number(), 6);
+    }
+}
+
+TEST(NumberText, ParsesNumbersWrittenUnderAnyLocale) {
+    using duvra::modNumberText::ParseNumber;
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"22.5", 22.5}, {"22,5", 22.5}, {" -3 ", -3}, {"\t+4", 4},   {"1E+15", 1e15}, {"1e-5", 1e-5},
+        {".5", 0.5},    {"5.", 5},      {"-0", 0},    {"1E-400", 0}, {"007", 7},      {"2.5E2", 250},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseNumber(c.text, kEnglish), c.expected) << c.text;
+        EXPECT_EQ(ParseNumber(c.text, kGerman), c.expected) << c.text;
+    }
+    EXPECT_EQ(ParseNumber("0\u066B5", NumberFormat{"\u066B", ","}), 0.5);
+
+    for (const char* bad : {"", " ", "abc", "1 2", "1.2.3", "1,2.3", "nan", "inf", "0x10", "1e", "--1", "+",
+                            "1e+", "True", "1_000"}) {
+        auto err = testsupport::CaptureError([&] { (void)ParseNumber(bad, kEnglish); });
+        ASSERT_TRUE(err) << bad;
+        EXPECT_EQ(err->Number(), 13) << bad;
+        EXPECT_EQ(err->Source(), "Duvra") << bad;
+    }
+    for (const char* huge : {"1E400", "-1E309", "99999999999999999999e300"}) {
+        auto err = testsupport::CaptureError([&] { (void)ParseNumber(huge, kEnglish); });
+        ASSERT_TRUE(err) << huge;
+        EXPECT_EQ(err->Number(), 6) << huge;
+    }
+}
+
+TEST(NumberText, IntegersRoundHalfToEvenAndBooleansFollowTheRule) {
+    using namespace duvra::modNumberText;
+    struct IntCase {
+        const char* text;
+        std::int32_t expected;
+    };
+    for (const IntCase& c : {IntCase{"2", 2},
+                             {"1.5", 2},
+                             {"2.5", 2},
+                             {"-0.5", 0},
+                             {"-1.5", -2},
+                             {"2147483647", 2147483647},
+                             {"-2147483648", -2147483647 - 1}})
+        EXPECT_EQ(ParseInteger32(c.text, kEnglish), c.expected) << c.text;
+    EXPECT_VELKOR_ERROR((void)ParseInteger32("2147483648", kEnglish), 6, "Duvra");
+    EXPECT_VELKOR_ERROR((void)ParseInteger32("two", kEnglish), 13, "Duvra");
+
+    struct BoolCase {
+        const char* text;
+        bool expected;
+    };
+    for (const BoolCase& c : {BoolCase{"0", false},
+                              {"1", true},
+                              {"-1", true},
+                              {"0.5", true},
+                              {"True", true},
+                              {"tRuE", true},
+                              {"False", false},
+                              {" false ", false},
+                              {"0,0", false}})
+        EXPECT_EQ(ParseBoolean(c.text, kEnglish), c.expected) << c.text;
+    for (const char* bad : {"yes", "", "on", "#TRUE#"})
+        EXPECT_VELKOR_ERROR((void)ParseBoolean(bad, kEnglish), 13, "Duvra");
+
+    EXPECT_EQ(FormatGrouped(0, kEnglish), "0");
+    EXPECT_EQ(FormatGrouped(999, kEnglish), "999");
+    EXPECT_EQ(FormatGrouped(1000, kEnglish), "1,000");
+    EXPECT_EQ(FormatGrouped(-1234567, kEnglish), "-1,234,567");
+}
