@@ -16,6 +16,15 @@ constexpr const char* kUsage =
     "commands:\n"
     "  info MAP              load MAP and print its summary\n"
     "  resave IN OUT         load IN and save it as OUT\n"
+    "  convert PROJECT.dvr [--yes] [--log FILE] [--lists DIR]\n"
+    "                        run a conversion project: load, transform and team-convert every listed map,\n"
+    "                        merge them and save the project's target map. Relative paths in the project\n"
+    "                        are relative to its folder. An existing target is replaced only with --yes.\n"
+    "                        --log FILE   the HTML conversion log (default: <target>-conversionlog.html\n"
+    "                                     beside the target map)\n"
+    "                        --lists DIR  folder of textures.txt and models.txt (default: the project's\n"
+    "                                     folder); a missing list swaps nothing\n"
+    "                        Ctrl-C aborts the conversion; the target is then left as it was.\n"
     "\n"
     "  --help                show this text\n";
 

@@ -44,8 +44,8 @@ const velkor::MessageTable& ProgramMessages() {
             {msgBusy, "Application busy, cancel current operation first..."},
             {msgUnableToSave,
              "Unable to save \"%1\". Maybe the file is locked, read-only or you have insufficient rights."},
-            // The degree sign in the system code page, which is UTF-8 here.
-            {msgRotating, "Performing map-rotation (%2\xC2\xB0 around %1-axis, texturelock %3, origin %4)"},
+            // The degree sign in Windows-1252, the code page the log declares; terminals get it converted.
+            {msgRotating, "Performing map-rotation (%2\xB0" " around %1-axis, texturelock %3, origin %4)"},
             {msgFlipping, "Performing map-flip (around %1-axis, origin %2, texturelock %3)"},
             {msgRotateComplete, "Map-rotation complete (entitycount: %1, brushcount: %2)"},
             {msgFlipComplete, "Map-flip complete (entitycount: %1, brushcount: %2)"},

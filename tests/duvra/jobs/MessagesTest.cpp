@@ -59,7 +59,7 @@ TEST(ProgramMessages, PlaceholdersFillInOrderAndMissingOnesStay) {
         {msgFileNotExist, {"a", "b"}, "File \"a\" does not exist."},
         {msgRotating,
          {"z", "90", "enabled", "0 0 0"},
-         "Performing map-rotation (90\xC2\xB0 around z-axis, texturelock enabled, origin 0 0 0)"},
+         "Performing map-rotation (90\xB0" " around z-axis, texturelock enabled, origin 0 0 0)"},
         {msgProjectFilter, {}, "Duvra CTF Conversion-project (*.dvr)|*.dvr"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,186 @@
+// duvra-cli convert: runs a conversion project headless, the command line acting as the job's window.
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+
+#include <langinfo.h>
+
+#include "Commands.h"
+#include "ProgressBar.h"
+#include "duvra/jobs/ConversionJob.h"
+#include "duvra/jobs/mDuvraSpecific.h"
+#include "velkor/io/SystemTimers.h"
+#include "velkor/model/Error.h"
+
+namespace duvra::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) {
+    interrupted = 1;
+    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+}
+
+bool IsValidUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n;
+        if (c < 0x80)
+            n = 0;
+        else if ((c & 0xE0) == 0xC0)
+            n = 1;
+        else if ((c & 0xF0) == 0xE0)
+            n = 2;
+        else if ((c & 0xF8) == 0xF0)
+            n = 3;
+        else
+            return false;
+        if (i + n >= s.size() && n > 0) return false;
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// The program's texts are 8-bit (Windows-1252); a UTF-8 terminal gets them converted.
+std::string ForTerminal(const std::string& text) {
+    static const bool utf8 = [] {
+        std::setlocale(LC_CTYPE, "");
+        const char* codeset = nl_langinfo(CODESET);
+        return codeset && std::string(codeset) == "UTF-8";
+    }();
+    if (!utf8 || IsValidUtf8(text)) return text;
+    static const char16_t cp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                        0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        char32_t u = c >= 0x80 && c < 0xA0 ? cp1252[c - 0x80] : c;
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+class CliFrontEnd final : public JobFrontEnd {
+public:
+    explicit CliFrontEnd(bool overwrite) : overwrite_(overwrite) {}
+
+    void SetBusy(bool) override {}
+    void SetStatusText(const std::string& text) override {
+        status_ = text;
+        if (text.empty()) return;
+        bar_.Finish();
+        std::cout << ForTerminal(text) << std::endl;
+    }
+    std::string StatusText() const override { return status_; }
+    bool IsForeground() const override { return true; }
+    bool CaptionShowsPercent() const override { return false; }
+    void UpdateCaption(int) override {}
+    void SetPercentText(const std::string&) override {}
+    void SetProgressBar(int value) override { bar_.Update(value); }
+    void SelectFirstFile() override {}
+    void SelectNextFile() override {}
+    void BringToFront() override {}
+    void FocusConvert() override {}
+
+    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string&) override {
+        bar_.Finish();
+        std::cout << ForTerminal(text) << std::endl;
+        switch (MsgBoxStyle::ButtonsOf(style)) {
+            case MsgBoxStyle::vbYesNo:
+            case MsgBoxStyle::vbYesNoCancel:
+                if (overwrite_) return MsgBoxResult::vbYes;
+                std::cout << "(answered No; --yes answers Yes)" << std::endl;
+                return MsgBoxResult::vbNo;
+            case MsgBoxStyle::vbOKCancel: return MsgBoxResult::vbCancel;
+            default: return MsgBoxResult::vbOK;
+        }
+    }
+
+private:
+    bool overwrite_;
+    std::string status_;
+    ProgressBar bar_{"progress"};
+};
+
+std::string Resolve(const std::filesystem::path& base, const std::string& path) {
+    if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
+    return (base / path).lexically_normal().string();
+}
+
+}  // namespace
+
+int Convert(const std::vector<std::string>& args) {
+    std::string projectPath, logPath, listsFolder;
+    bool overwrite = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") return Usage(true);
+        if (a == "--yes" || a == "-y") {
+            overwrite = true;
+        } else if ((a == "--log" || a == "--lists") && i + 1 < args.size()) {
+            (a == "--log" ? logPath : listsFolder) = args[++i];
+        } else if (!a.empty() && a[0] != '-' && projectPath.empty()) {
+            projectPath = a;
+        } else {
+            return Usage(false);
+        }
+    }
+    if (projectPath.empty()) return Usage(false);
+
+    const std::filesystem::path projectFolder = std::filesystem::absolute(projectPath).parent_path();
+    DuvraFile project;
+    try {
+        if (mDuvraSpecific::IsOldProjectFormat(projectPath)) {
+            std::cerr << "duvra-cli: " << projectPath << " is a project of an older format and cannot be opened"
+                      << std::endl;
+            return kExitFailure;
+        }
+        project.OpenFile(projectPath);
+    } catch (const velkor::Error& e) {
+        std::cerr << "duvra-cli: cannot open project " << projectPath << '\n' << e << std::endl;
+        return kExitFailure;
+    }
+    // Relative paths in a project are relative to the project's folder.
+    for (const auto& entry : *project.Files()) entry->Filename(Resolve(projectFolder, entry->Filename()));
+    project.TargetMapFile(Resolve(projectFolder, project.TargetMapFile()));
+
+    if (listsFolder.empty()) listsFolder = projectFolder.string();
+    if (logPath.empty()) {
+        std::filesystem::path target = project.TargetMapFile().empty() ? projectFolder / "conversion"
+                                                                        : std::filesystem::path(project.TargetMapFile());
+        logPath = (target.parent_path() / (target.stem().string() + "-conversionlog.html")).string();
+    }
+
+    CliFrontEnd ui(overwrite);
+    ConversionJob job(ui, logPath, listsFolder);
+    interrupted = 0;
+    std::signal(SIGINT, OnInterrupt);
+    // Ctrl-C is seen where the library lets the host process its input, as the Abort button is.
+    velkor::platform::SetMessagePump([&job] {
+        if (interrupted && !job.AbortRequested()) job.Abort();
+    });
+    const JobResult result = job.RunConversion(project);
+    velkor::platform::SetMessagePump({});
+    std::signal(SIGINT, SIG_DFL);
+
+    if (result == JobResult::Completed || result == JobResult::Aborted)
+        std::cout << "map: " << project.TargetMapFile() << "\nlog: " << logPath << std::endl;
+    return result == JobResult::Completed ? kExitOk : kExitFailure;
+}
+
+}  // namespace duvra::cli

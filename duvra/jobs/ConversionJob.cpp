@@ -1,0 +1,325 @@
+#include "duvra/jobs/ConversionJob.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+
+#include "duvra/jobs/mDuvraSpecific.h"
+#include "duvra/jobs/mWindowsRoutines.h"
+#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/modNumberText.h"
+#include "duvra/jobs/modSubstitutionLists.h"
+#include "velkor/io/modMapFileParsing.h"
+#include "velkor/model/KeyedCollection.h"
+
+namespace duvra {
+
+namespace msg = modErrorHandling;
+
+namespace {
+
+// The locale's long time form without a time zone, as the elapsed time is a span, not a moment.
+QString LongTimeFormat() {
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+std::string ToLocal8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+std::string GeneralDate(const QDateTime& when) {
+    const QLocale locale = QLocale::system();
+    return ToLocal8Bit(locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                       locale.toString(when.time(), LongTimeFormat()));
+}
+
+std::string ElapsedTime(qint64 milliseconds) {
+    constexpr qint64 day = 24 * 60 * 60 * 1000;
+    const QTime time = QTime(0, 0).addMSecs(static_cast<int>(milliseconds % day));
+    return ToLocal8Bit(QLocale::system().toString(time, LongTimeFormat()));
+}
+
+std::string AxisLetter(std::int32_t axis) { return std::string(1, static_cast<char>(88 + axis)); }
+
+std::string OriginText(const velkor::vec3_t& origin) {
+    std::string text = mDuvraSpecific::FormatOrigin(origin);
+    for (char& c : text)
+        if (c == ' ') c = ',';
+    return text;
+}
+
+std::string LockText(bool enabled) { return msg::LoadMessage(enabled ? msg::msgEnabled : msg::msgDisabled); }
+
+std::string Counts(std::int32_t message, velkor::MapFile& map) {
+    return msg::LoadMessage(message,
+                            {std::to_string(map.Entities()->Count()), std::to_string(map.TotalBrushCount())});
+}
+
+// The highest number of any link name, "target" or "targetname" alike. The map's own HighestTarget counts only
+// "target" where an entity has both, so a later copy could be given a name the merged map already uses for a
+// "targetname" and the halves would trigger each other.
+std::int32_t HighestLinkNumber(const velkor::Entities& entities) {
+    std::int64_t highest = 0;
+    for (const auto& entity : entities) {
+        const velkor::Keys* keys = entity->KeysIfAny();
+        if (!keys) continue;
+        for (const char* name : {"target", "targetname"}) {
+            const auto key = keys->Item(name);
+            if (!key || key->Value().empty()) continue;
+            std::int64_t number = 0;
+            if (velkor::modMapFileParsing::TryParseMapInteger(std::string_view(key->Value()).substr(1), INT32_MIN,
+                                                              INT32_MAX, number))
+                highest = std::max(highest, number);
+        }
+    }
+    return static_cast<std::int32_t>(highest);
+}
+
+std::string JoinPath(const std::string& folder, const char* name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+void ShowStatus(JobFrontEnd& ui, std::optional<int> percent, std::optional<std::string> text) {
+    if (text) ui.SetStatusText(*text);
+    if (!percent) return;
+    if (*percent == -1) {
+        ui.UpdateCaption(0);
+        ui.SetPercentText("");
+        try {
+            ui.SetProgressBar(0);
+        } catch (...) {
+        }
+        return;
+    }
+    if (ui.IsForeground()) {
+        if (ui.CaptionShowsPercent()) ui.UpdateCaption(0);
+    } else {
+        ui.UpdateCaption(*percent);
+    }
+    ui.SetPercentText(std::to_string(*percent) + "%");
+    try {
+        ui.SetProgressBar(*percent);
+    } catch (...) {
+    }
+}
+
+ConversionJob::ConversionJob(JobFrontEnd& ui, std::string logPath, std::string listsFolder)
+    : ui_(ui), log_(std::move(logPath)), listsFolder_(std::move(listsFolder)) {}
+
+void ConversionJob::Abort() noexcept {
+    abortRequested_ = true;  // first, so that no later progress event withdraws the request
+    try {
+        if (MapSource) MapSource->Abort();
+        if (mt) mt->Abort();
+    } catch (...) {
+    }
+}
+
+void ConversionJob::Step(const std::string& text, std::optional<int> percent) {
+    ShowStatus(ui_, percent, text);
+    log_.WriteStep(ui_.StatusText());
+}
+
+JobResult ConversionJob::RunConversion(DuvraFile& project) {
+    if (running_) return JobResult::Aborted;  // the window is busy; never started twice
+    if (project.Files()->count() == 0) {
+        msg::MsgBox(ui_, "Nothing to do...", MsgBoxStyle::vbInformation);
+        return JobResult::NothingToDo;
+    }
+    if (project.TargetMapFile().empty()) {
+        msg::MsgBox(ui_, "Invalid or no target mapfile specified...", MsgBoxStyle::vbInformation);
+        return JobResult::NoTarget;
+    }
+    if (mWindowsRoutines::FileExists(project.TargetMapFile()) &&
+        msg::ShowMessage(ui_, msg::msgOverwrite, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbExclamation,
+                         {project.TargetMapFile()}) == MsgBoxResult::vbNo)
+        return JobResult::OverwriteDeclined;
+
+    abortRequested_ = false;
+    running_ = true;
+    ui_.SetBusy(true);
+    const QDateTime start = QDateTime::currentDateTime();
+    try {
+        RunSteps(project);
+    } catch (const std::exception& e) {
+        ShowStatus(ui_, -1, std::string("Aborted...: ") + e.what());
+        Release();
+        running_ = false;
+        ui_.SetBusy(false);
+        return JobResult::Aborted;
+    }
+
+    ui_.SetBusy(false);
+    running_ = false;
+    Step("Done... (time elapsed: " + ElapsedTime(start.msecsTo(QDateTime::currentDateTime())) + ")", -1);
+    log_.WriteFooter();
+    Release();
+    ui_.BringToFront();
+    msg::MsgBox(ui_, "Conversion complete", MsgBoxStyle::vbInformation);
+    ui_.FocusConvert();
+    return JobResult::Completed;
+}
+
+void ConversionJob::RunSteps(DuvraFile& project) {
+    // A missing list reads as one empty row; what the reads say is not looked at.
+    ReadTabFile(JoinPath(listsFolder_, "textures.txt"), textures_);
+    ReadTabFile(JoinPath(listsFolder_, "models.txt"), models_);
+    log_.Start(GeneralDate(QDateTime::currentDateTime()));
+
+    mt = velkor::CreateMirrorTools();
+    mt->Notification = [this](const std::string& changed, std::uint8_t percent, velkor::NotificationType nt,
+                              bool& abort) { mt_Notification(changed, percent, nt, abort); };
+    const auto files = project.Files();
+    LoadedMaps.assign(static_cast<std::size_t>(files->count()), nullptr);
+    ui_.SelectFirstFile();
+
+    std::size_t j = 0;
+    for (const auto& entry : *files) ConvertEntry(*entry, j++);
+
+    MergeWorlds();
+    MergeEntities();
+
+    Step("Saving " + project.TargetMapFile(), std::nullopt);
+    MapTarget->SaveFile(project.TargetMapFile());
+    Step(Counts(msg::msgMapSaved, *MapTarget));
+    MapTarget.reset();
+}
+
+void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
+    MapSource = velkor::CreateMapFile();
+    MapSource->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+        MapSource_FileLoading(percent, abort);
+    };
+    log_.WriteLog("<hr size=1>");
+    Step("Loading " + entry.Filename());
+    MapSource->LoadFile(entry.Filename());
+
+    if (entry.RotateMap()) {
+        Step(msg::LoadMessage(msg::msgRotating,
+                              {AxisLetter(entry.RotateAxis()), modNumberText::FormatNumber(entry.RotateDegrees()),
+                               LockText(entry.RotateLockTextures()), OriginText(entry.RotateOrigin())}));
+        mt->RotateMap(*MapSource, static_cast<velkor::AxisConstants>(entry.RotateAxis()), entry.RotateDegrees(),
+                      entry.RotateLockTextures(), entry.RotateOrigin());
+        Step(Counts(msg::msgRotateComplete, *MapSource));
+    }
+    if (entry.FlipMap()) {
+        Step(msg::LoadMessage(msg::msgFlipping, {AxisLetter(entry.FlipAxis()), OriginText(entry.FlipOrigin()),
+                                                 LockText(entry.FlipLockTextures())}));
+        mt->FlipMap(*MapSource, static_cast<velkor::AxisConstants>(entry.FlipAxis()), entry.FlipLockTextures(),
+                    entry.FlipOrigin());
+        Step(Counts(msg::msgFlipComplete, *MapSource));
+    }
+
+    Step("Performing CTF-conversion (if needed)...");
+    velkor::ConversionProperties cp;
+    cp.Textures = textures_;
+    cp.Models = models_;
+    cp.SwapModels = entry.SwapModels();
+    cp.SwapTextures = entry.SwapTextures();
+    cp.AdjustTeamItems = entry.AdjustTeamItems();
+    cp.AdjustSpawnFlags = entry.AdjustSpawnFlags();
+    cp.AdjustRedBlueLighting = entry.AdjustRedBlueLighting();
+    cp.Adjust3WAllianceSpawnFlags = entry.Adjust3WAllianceSpawnFlags();
+    cp.AdjustRedBlueMessage = entry.AdjustRedBlueMessage();
+    cp.HonorDuvraKeyValue = entry.HonorDuvraKeyValue();
+    mt->CTFConversion(*MapSource, cp);
+
+    log_.WriteLog("<b>Done...</b><br>");
+    MapSource->FileLoading = nullptr;
+    LoadedMaps[index] = std::move(MapSource);
+    ShowStatus(ui_, 0, std::string());
+    ui_.SelectNextFile();
+}
+
+void ConversionJob::MergeWorlds() {
+    log_.WriteLog("<br><hr size=1>");
+    Step("Merging mapfiles...");
+    MapTarget = velkor::CreateMapFile();
+    MapTarget->FileSaving = [this](std::uint8_t percent, std::int32_t, std::int32_t, bool& abort) {
+        MapTarget_FileSaving(percent, abort);
+    };
+    const auto target = MapTarget->Entities();
+    for (const auto& map : LoadedMaps) {
+        const auto world = map->GetWorldspawn();
+        if (!world) continue;
+        const auto merged = MapTarget->GetWorldspawn();
+        if (!merged) {
+            target->AddSilent(world);  // the first world entity itself becomes the result's
+            continue;
+        }
+        for (const auto& item : *world->Brushes()) merged->Brushes()->AddSilent(item);
+        const auto& mergedKeys = merged->Keys();
+        for (const auto& key : *world->Keys()) {
+            if (velkor::text::EqualsIgnoreCase(key->Name(), "classname")) continue;
+            if (!mergedKeys->Exists(key->Name())) mergedKeys->Add(key->Name(), key->Value());
+        }
+    }
+}
+
+void ConversionJob::MergeEntities() {
+    const auto target = MapTarget->Entities();
+    for (const auto& source : LoadedMaps) {
+        const std::int32_t highest = HighestLinkNumber(*target);
+        std::int64_t next = static_cast<std::int64_t>(highest) + 1;
+        std::unordered_map<std::string, std::string> newNames;  // old name in lower case → new name
+        const auto entities = source->Entities();
+        const auto world = source->GetWorldspawn();
+        const std::int32_t count = entities->Count();
+        std::int32_t added = 0;
+        for (const auto& entity : *entities) {
+            ShowStatus(ui_, static_cast<int>(std::nearbyint(static_cast<double>(added) / count * 100)));
+            if (entity == world) continue;
+            if (highest != 0) {
+                for (const char* name : {"target", "targetname"}) {
+                    const auto key = entity->Keys()->Item(name);
+                    if (!key) continue;
+                    const std::string old = key->Value();
+                    auto [it, isNew] = newNames.try_emplace(velkor::text::ToLowerAscii(old));
+                    if (isNew) it->second = "t" + std::to_string(next++);
+                    log_.WriteLog(ConversionLog::HtmlEscape(msg::LoadMessage(msg::msgRenamedTarget, {old, it->second})));
+                    key->Value(it->second);
+                }
+            }
+            target->AddSilent(entity);
+            ++added;
+        }
+    }
+}
+
+void ConversionJob::Release() noexcept {
+    MapSource.reset();
+    MapTarget.reset();
+    LoadedMaps.clear();
+    textures_ = {};
+    models_ = {};
+    mt.reset();
+}
+
+void ConversionJob::MapSource_FileLoading(std::uint8_t Percent, bool& Abort) {
+    ShowStatus(ui_, Percent);
+    Abort = abortRequested_;
+}
+
+void ConversionJob::MapTarget_FileSaving(std::uint8_t Percent, bool& Abort) {
+    ShowStatus(ui_, Percent);
+    Abort = abortRequested_;
+}
+
+void ConversionJob::mt_Notification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt,
+                                    bool& Abort) {
+    log_.WriteNotice(nt, Changed);
+    ShowStatus(ui_, Percent);
+    try {
+        ui_.SetProgressBar(Percent);
+    } catch (...) {
+    }
+    Abort = abortRequested_;
+}
+
+}  // namespace duvra

@@ -1,0 +1,59 @@
+// The merge-and-convert job: loads every map of a project, rotates, flips and team-converts it as its entry
+// asks, merges all maps into one (one world entity, link names of later maps renumbered) and saves the result,
+// logging every step and change.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "duvra/jobs/ConversionLog.h"
+#include "duvra/jobs/DuvraFile.h"
+#include "duvra/jobs/JobFrontEnd.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/transforms/MirrorTools.h"
+
+namespace duvra {
+
+enum class JobResult { NothingToDo, NoTarget, OverwriteDeclined, Completed, Aborted };
+
+class ConversionJob {
+public:
+    // listsFolder holds "textures.txt" and "models.txt".
+    ConversionJob(JobFrontEnd& ui, std::string logPath, std::string listsFolder);
+
+    JobResult RunConversion(DuvraFile& project);
+
+    // The Abort command: remembered for every later progress event, and passed to the running operation.
+    void Abort() noexcept;
+    bool AbortRequested() const noexcept { return abortRequested_; }
+    bool Running() const noexcept { return running_; }
+    const ConversionLog& Log() const noexcept { return log_; }
+
+private:
+    void Step(const std::string& text, std::optional<int> percent = 0);
+    void RunSteps(DuvraFile& project);
+    void ConvertEntry(const File& entry, std::size_t index);
+    void MergeWorlds();
+    void MergeEntities();
+    void Release() noexcept;
+
+    void MapSource_FileLoading(std::uint8_t Percent, bool& Abort);
+    void MapTarget_FileSaving(std::uint8_t Percent, bool& Abort);
+    void mt_Notification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt, bool& Abort);
+
+    JobFrontEnd& ui_;
+    ConversionLog log_;
+    std::string listsFolder_;
+
+    bool running_ = false;
+    bool abortRequested_ = false;
+    std::shared_ptr<velkor::MapFile> MapSource;
+    std::shared_ptr<velkor::MapFile> MapTarget;
+    std::shared_ptr<velkor::MirrorTools> mt;
+    std::vector<std::shared_ptr<velkor::MapFile>> LoadedMaps;
+    velkor::SubstitutionTable textures_;
+    velkor::SubstitutionTable models_;
+};
+
+}  // namespace duvra

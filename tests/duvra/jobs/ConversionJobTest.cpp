@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "duvra/jobs/ConversionJob.h"
+#include "support/TestSupport.h"
+#include "velkor/io/SystemTimers.h"
+
+using namespace duvra;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+namespace {
+
+// Records what the job shows; answers questions as scripted.
+class RecordingFrontEnd final : public JobFrontEnd {
+public:
+    std::vector<std::string> statuses;
+    std::vector<std::string> messages;
+    std::vector<bool> busy;
+    std::int32_t answer = MsgBoxResult::vbYes;
+    int selected = -1;
+    int lastPercentShown = -2;
+
+    void SetBusy(bool b) override { busy.push_back(b); }
+    void SetStatusText(const std::string& text) override {
+        status_ = text;
+        statuses.push_back(text);
+    }
+    std::string StatusText() const override { return status_; }
+    bool IsForeground() const override { return true; }
+    bool CaptionShowsPercent() const override { return false; }
+    void UpdateCaption(int) override {}
+    void SetPercentText(const std::string&) override {}
+    void SetProgressBar(int value) override { lastPercentShown = value; }
+    void SelectFirstFile() override { selected = 0; }
+    void SelectNextFile() override { ++selected; }
+    void BringToFront() override {}
+    void FocusConvert() override {}
+    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override {
+        EXPECT_EQ(caption, "Duvra :::");
+        messages.push_back(text);
+        return MsgBoxStyle::ButtonsOf(style) == MsgBoxStyle::vbYesNo ? answer : MsgBoxResult::vbOK;
+    }
+
+private:
+    std::string status_;
+};
+
+std::string Entity(const std::string& keys, const std::string& brushes = "") {
+    return "{\n" + keys + brushes + "}\n";
+}
+std::string Brush(int x) {
+    const std::string s = std::to_string(x);
+    return "{\n( " + s + " 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n"
+           "( " + s + " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
+}
+const std::string kLinked =
+    Entity("\"classname\" \"worldspawn\"\n\"message\" \"first\"\n", Brush(1)) +
+    Entity("\"classname\" \"trigger_multiple\"\n\"target\" \"t3\"\n") +
+    Entity("\"classname\" \"target_relay\"\n\"targetname\" \"t3\"\n\"target\" \"t1\"\n") +
+    Entity("\"classname\" \"target_print\"\n\"targetname\" \"t1\"\n") +
+    Entity("\"classname\" \"func_door\"\n\"targetname\" \"t5\"\n\"target\" \"t2\"\n") +
+    Entity("\"classname\" \"info_null\"\n\"targetname\" \"t2\"\n\"target\" \"t4\"\n") +
+    Entity("\"classname\" \"info_notnull\"\n\"targetname\" \"t4\"\n");
+
+struct Fixture {
+    TempDir dir;
+    RecordingFrontEnd ui;
+    DuvraFile project;
+    std::string logPath = (dir.path() / "log.html").string();
+    std::string target = (dir.path() / "out.map").string();
+    ConversionJob job{ui, logPath, dir.path().string()};
+
+    Fixture() { project.TargetMapFile(target); }
+    std::shared_ptr<File> Add(const std::string& name, const std::string& text) {
+        return project.Files()->Add(dir.Write(name, text));
+    }
+    std::shared_ptr<velkor::MapFile> Result() {
+        auto map = velkor::CreateMapFile();
+        map->LoadFile(target);
+        return map;
+    }
+};
+
+std::vector<std::string> Values(velkor::MapFile& map, const char* key) {
+    std::vector<std::string> values;
+    for (const auto& e : *map.Entities())
+        if (auto k = e->Keys()->Item(key)) values.push_back(k->Value());
+    return values;
+}
+
+}  // namespace
+
+TEST(ConversionJob, PreconditionsStopBeforeAnythingChanges) {
+    Fixture f;
+    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::NothingToDo);
+    f.Add("a.map", kLinked);
+    f.project.TargetMapFile("");
+    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::NoTarget);
+    f.project.TargetMapFile(f.dir.Write("out.map", "old target"));
+    f.dir.Write("log.html", "old log");
+    f.ui.answer = MsgBoxResult::vbNo;
+    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::OverwriteDeclined);
+    EXPECT_EQ(f.ui.messages, (std::vector<std::string>{
+                                 "Nothing to do...", "Invalid or no target mapfile specified...",
+                                 "The file \"" + f.target + "\" allready exists. Do you want to overwrite it?"}));
+    EXPECT_TRUE(f.ui.busy.empty());
+    EXPECT_EQ(ReadFile(f.target), "old target");
+    EXPECT_EQ(ReadFile(f.logPath), "old log");
+}
+
+TEST(ConversionJob, OneEntryWithoutOptionsReproducesTheMap) {
+    Fixture f;
+    f.Add("a.map", kLinked);
+    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
+    EXPECT_EQ(f.ui.busy, (std::vector<bool>{true, false}));
+    EXPECT_EQ(f.ui.messages.back(), "Conversion complete");
+    EXPECT_EQ(f.ui.selected, 1);
+    auto map = f.Result();
+    EXPECT_EQ(map->Entities()->Count(), 7);
+    EXPECT_EQ(map->Entities()->Item(1)->Classname(), "worldspawn");
+    EXPECT_EQ(Values(*map, "target"), (std::vector<std::string>{"t3", "t1", "t2", "t4"}));
+    EXPECT_TRUE(std::regex_match(f.ui.StatusText(), std::regex("Done\\.\\.\\. \\(time elapsed: .+\\)")))
+        << f.ui.StatusText();
+}
+
+TEST(ConversionJob, LaterCopiesGetNewLinkNumbersInFirstMetOrder) {
+    Fixture f;
+    f.Add("a.map", kLinked);
+    f.Add("b.map", kLinked);
+    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    auto map = f.Result();
+    ASSERT_EQ(map->Entities()->Count(), 13);
+    // Second copy, in the order met, "target" before "targetname": t3→t6, t1→t7, t2→t8, t5→t9, t4→t10.
+    EXPECT_EQ(Values(*map, "target"),
+              (std::vector<std::string>{"t3", "t1", "t2", "t4", "t6", "t7", "t8", "t10"}));
+    EXPECT_EQ(Values(*map, "targetname"),
+              (std::vector<std::string>{"t3", "t1", "t5", "t2", "t4", "t6", "t7", "t9", "t8", "t10"}));
+    // No name of the second copy is one of the first's: "targetname" "t5" counts too.
+    std::set<std::string> first, second;
+    int n = 0;
+    for (const auto& e : *map->Entities()) {
+        for (const char* key : {"target", "targetname"})
+            if (auto k = e->Keys()->Item(key)) (n < 7 ? first : second).insert(k->Value());
+        ++n;
+    }
+    for (const auto& name : second) EXPECT_EQ(first.count(name), 0u) << name;
+    // One world entity holding both copies' brushes.
+    EXPECT_EQ(map->Entities()->Item(1)->Brushes()->Count(), 2);
+    const std::string log = ReadFile(f.logPath);
+    // One line per key changed, also when the new name was made before.
+    EXPECT_NE(log.find("Renamed target &quot;t3&quot; to &quot;t6&quot;.<br>\r\n"), std::string::npos);
+    std::size_t renamed = 0;
+    for (auto pos = log.find("Renamed target"); pos != std::string::npos; pos = log.find("Renamed target", pos + 1))
+        ++renamed;
+    EXPECT_EQ(renamed, 9u);
+}
+
+TEST(ConversionJob, UnnumberedAndMixedCaseLinkNames) {
+    Fixture f;
+    const std::string doors = Entity("\"classname\" \"worldspawn\"\n") +
+                              Entity("\"classname\" \"func_button\"\n\"target\" \"Door\"\n") +
+                              Entity("\"classname\" \"func_door\"\n\"targetname\" \"door\"\n");
+    f.Add("a.map", doors);
+    f.Add("b.map", doors);
+    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
+    auto map = f.Result();
+    // Nothing numbered before them: both halves keep their names.
+    EXPECT_EQ(Values(*map, "target"), (std::vector<std::string>{"Door", "Door"}));
+
+    Fixture g;
+    g.Add("a.map", kLinked);
+    g.Add("b.map", doors);
+    ASSERT_EQ(g.job.RunConversion(g.project), JobResult::Completed);
+    auto linked = g.Result();
+    EXPECT_EQ(Values(*linked, "target").back(), "t6");
+    EXPECT_EQ(Values(*linked, "targetname").back(), "t6");  // Door and door are one name
+}
+
+TEST(ConversionJob, WorldEntitiesMergeBrushesAndMissingKeys) {
+    Fixture f;
+    f.Add("a.map", Entity("\"classname\" \"info_null\"\n"));  // no world entity
+    f.Add("b.map", Entity("\"classname\" \"worldspawn\"\n\"message\" \"b\"\n", Brush(1)));
+    f.Add("c.map", Entity("\"classname\" \"WorldSpawn\"\n\"message\" \"c\"\n\"music\" \"m.wav\"\n", Brush(2) + Brush(3)) +
+                       Entity("\"classname\" \"worldspawn\"\n", Brush(4)));
+    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
+    auto map = f.Result();
+    ASSERT_EQ(map->Entities()->Count(), 3);
+    auto world = map->Entities()->Item(1);
+    EXPECT_EQ(world->Keys()->Item("classname")->Value(), "worldspawn");
+    EXPECT_EQ(world->Keys()->Item("message")->Value(), "b");
+    EXPECT_EQ(world->Keys()->Item("music")->Value(), "m.wav");
+    EXPECT_EQ(world->Brushes()->Count(), 3);
+    EXPECT_EQ(map->Entities()->Item(2)->Classname(), "info_null");
+    EXPECT_EQ(map->Entities()->Item(3)->Brushes()->Count(), 1);  // a second worldspawn stays an entity
+
+    Fixture none;
+    none.Add("a.map", Entity("\"classname\" \"info_null\"\n"));
+    ASSERT_EQ(none.job.RunConversion(none.project), JobResult::Completed);
+    EXPECT_EQ(none.Result()->GetWorldspawn(), nullptr);
+}
+
+TEST(ConversionJob, RotatesBeforeItFlips) {
+    Fixture f;
+    auto entry = f.Add("a.map", Entity("\"classname\" \"worldspawn\"\n") +
+                                    Entity("\"classname\" \"info_null\"\n\"origin\" \"100 0 0\"\n"));
+    entry->RotateMap(true);
+    entry->RotateDegrees(90);
+    entry->FlipMap(true);
+    entry->FlipAxis(1);
+    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    // Rotating (100, 0) by 90 clockwise about z gives (0, -100); mirroring y then gives (0, 100).
+    // The other order would give (0, -100).
+    EXPECT_EQ(Values(*f.Result(), "origin"), (std::vector<std::string>{"0 100 0"}));
+    const std::string log = ReadFile(f.logPath);
+    EXPECT_LT(log.find("Performing map-rotation"), log.find("Performing map-flip"));
+}
+
+TEST(ConversionJob, AbortDuringALoadLeavesNoTargetAndAnOpenLog) {
+    Fixture f;
+    std::string big;
+    for (int i = 0; i < 200; ++i) big += Entity("\"classname\" \"func_group\"\n", Brush(i));
+    f.Add("a.map", Entity("\"classname\" \"worldspawn\"\n") + big);
+    int pumps = 0;
+    velkor::platform::SetMessagePump([&] {
+        if (++pumps == 50) f.job.Abort();
+    });
+    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::Aborted);
+    velkor::platform::SetMessagePump({});
+    EXPECT_EQ(f.ui.StatusText(), "Aborted...: Aborted action...");
+    EXPECT_EQ(f.ui.busy, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(std::filesystem::exists(f.target));
+    EXPECT_EQ(ReadFile(f.logPath).find("</html>"), std::string::npos);
+    EXPECT_TRUE(f.ui.messages.empty());
+}
+
+TEST(ConversionJob, AFailedSaveTakesTheAbortPath) {
+    Fixture f;
+    f.Add("a.map", kLinked);
+    f.project.TargetMapFile((f.dir.path() / "missing" / "out.map").string());
+    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::Aborted);
+    EXPECT_EQ(f.ui.StatusText(), "Aborted...: No such file or directory");
+}
+
+TEST(ConversionJob, AMissingLogFolderDoesNotStopTheJob) {
+    TempDir dir;
+    RecordingFrontEnd ui;
+    ConversionJob job(ui, (dir.path() / "html" / "conversionlog.html").string(), dir.path().string());
+    DuvraFile project;
+    project.Files()->Add(dir.Write("a.map", kLinked));
+    project.TargetMapFile((dir.path() / "out.map").string());
+    EXPECT_EQ(job.RunConversion(project), JobResult::Completed);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "html"));
+}
+
+TEST(ConversionJob, LogBytesOfASmallJob) {
+    Fixture f;
+    f.Add("a&b.map", Entity("\"classname\" \"worldspawn\"\n") +
+                         Entity("\"classname\" \"target_print\"\n\"targetname\" \"t1\"\n"));
+    f.Add("c.map", Entity("\"classname\" \"target_print\"\n\"targetname\" \"<t1>\"\n"));
+    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
+    std::string log = ReadFile(f.logPath);
+    log = std::regex_replace(log, std::regex("Date/time: [^<]*<br>"), "Date/time: D<br>");
+    log = std::regex_replace(log, std::regex("time elapsed: [^)]*\\)"), "time elapsed: E)");
+    const std::string dir = f.dir.path().string();
+    const std::string expected =
+        "<!doctype html public \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n"
+        "<html>\r\n<head>\r\n<title>Duvra ::: - Conversion log</title>\r\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">\r\n"
+        "<link rel=\"STYLESHEET\" type=\"text/css\" href=\"styles.css\">\r\n"
+        "</head>\r\n<body>\r\n<h1>Duvra ::: - Conversion log</h1>\r\n<br>\r\n"
+        "Date/time: D<br>\r\n"
+        "<hr size=1><br>\r\n"
+        "<b>Loading " + dir + "/a&amp;b.map</b><br>\r\n"
+        "<b>Performing CTF-conversion (if needed)...</b><br>\r\n"
+        "<b>Done...</b><br><br>\r\n"
+        "<hr size=1><br>\r\n"
+        "<b>Loading " + dir + "/c.map</b><br>\r\n"
+        "<b>Performing CTF-conversion (if needed)...</b><br>\r\n"
+        "<b>Done...</b><br><br>\r\n"
+        "<br><hr size=1><br>\r\n"
+        "<b>Merging mapfiles...</b><br>\r\n"
+        "Renamed target &quot;&lt;t1&gt;&quot; to &quot;t2&quot;.<br>\r\n"
+        "<b>Saving " + f.target + "</b><br>\r\n"
+        "<b>Mapfile saved (entitycount: 3, brushcount: 0)</b><br>\r\n"
+        "<b>Done... (time elapsed: E)</b><br>\r\n"
+        "</body>\r\n</html><br>\r\n";
+    EXPECT_EQ(log, expected);
+}
