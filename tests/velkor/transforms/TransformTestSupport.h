@@ -7,7 +7,10 @@
 #include <numbers>
 #include <vector>
 
+#include "support/TestSupport.h"
+#include "velkor/io/MapFile.h"
 #include "velkor/model/Records.h"
+#include "velkor/transforms/MirrorTools.h"
 #include "velkor/transforms/mod3DVectors.h"
 
 namespace transformtest {
@@ -105,6 +108,50 @@ inline ::testing::AssertionResult Near(const vec3_t& a, const vec3_t& b, double 
     if (std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps && std::fabs(a.z - b.z) < eps)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << a << " vs " << b;
+}
+
+// A map loaded from text, with short ways to its entities, keys and brush items.
+struct LoadedMap {
+    std::shared_ptr<velkor::MapFile> map = velkor::CreateMapFile();
+
+    explicit LoadedMap(const std::string& text) {
+        testsupport::TempDir dir;
+        map->LoadFile(dir.Write("m.map", text));
+    }
+    std::shared_ptr<velkor::Entity> entity(int i) const { return map->Entities()->Item(i); }
+    std::string key(int e, const char* name) const {
+        const auto k = entity(e)->Keys()->Item(name);
+        return k ? k->Value() : "<none>";
+    }
+    std::shared_ptr<velkor::Brush> brush(int e, int b) const {
+        return std::dynamic_pointer_cast<velkor::Brush>(entity(e)->Brushes()->Item(b));
+    }
+    std::shared_ptr<velkor::PatchDef2> patch(int e, int b) const {
+        return std::dynamic_pointer_cast<velkor::PatchDef2>(entity(e)->Brushes()->Item(b));
+    }
+};
+
+// Every notice a MirrorTools raises, in order.
+struct Notice {
+    std::string text;
+    int percent;
+    velkor::NotificationType nt;
+    friend bool operator==(const Notice&, const Notice&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Notice& n) {
+        return os << '{' << n.nt << ", " << n.percent << ", \"" << n.text << "\"}";
+    }
+};
+inline std::vector<Notice>& Record(velkor::MirrorTools& tools, std::vector<Notice>& into) {
+    tools.Notification = [&into](const std::string& text, std::uint8_t percent, velkor::NotificationType nt, bool&) {
+        into.push_back({text, percent, nt});
+    };
+    return into;
+}
+inline std::vector<Notice> WithoutProgress(const std::vector<Notice>& all) {
+    std::vector<Notice> out;
+    for (const auto& n : all)
+        if (n.nt != velkor::ntProgressOnly) out.push_back(n);
+    return out;
 }
 
 }  // namespace transformtest
