@@ -16,6 +16,14 @@ constexpr const char* kUsage =
     "commands:\n"
     "  info MAP              load MAP and print its summary\n"
     "  resave IN OUT         load IN and save it as OUT\n"
+    "  flip --axis x|y|z [--origin \"X Y Z\"] [--texture-lock] [--notices FILE] IN OUT\n"
+    "                        mirror IN on the axis, in the plane through the origin (default 0 0 0)\n"
+    "                        perpendicular to it, and save it as OUT\n"
+    "  rotate --axis x|y|z --degrees D [--origin \"X Y Z\"] [--texture-lock] [--notices FILE] IN OUT\n"
+    "                        turn IN by D degrees, clockwise seen from the axis' positive end, about the\n"
+    "                        line through the origin, and save it as OUT\n"
+    "                        --texture-lock keeps textures in place on the geometry; --notices writes one\n"
+    "                        line per notice: kind, percent and text separated by tabs\n"
     "\n"
     "  --help                show this text\n";
 

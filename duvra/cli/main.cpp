@@ -13,5 +13,7 @@ int main(int argc, char** argv) {
     if (command == "--help" || command == "-h" || command == "help") return Usage(true);
     if (command == "info") return Info(args);
     if (command == "resave") return Resave(args);
+    if (command == "flip") return Flip(args);
+    if (command == "rotate") return Rotate(args);
     return Usage(false);
 }
