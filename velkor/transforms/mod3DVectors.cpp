@@ -73,10 +73,23 @@ void ApplyScale(const vec3_t& hAxis, const vec3_t& vAxis, vec3_t& p, double hSca
     p = VecAdd(VecScale(hAxis, a), VecScale(vAxis, b));
 }
 
-inline vec3_t Transformed(const TransformDescription& t, const vec3_t& p) noexcept {
-    const vec3_t d = VecSubtract(p, t.origin);
-    return {VecDot(d, t.R0) + t.origin.x, VecDot(d, t.R1) + t.origin.y, VecDot(d, t.R2) + t.origin.z};
-}
+// Applies a transform description to points. A unit row keeps its component exactly, as the transform
+// means to: (p - o) + o is not always p in floating point.
+class PointMapper {
+public:
+    explicit PointMapper(const TransformDescription& t) noexcept
+        : t_(t), keep_{t.R0 == vec3_t{1, 0, 0}, t.R1 == vec3_t{0, 1, 0}, t.R2 == vec3_t{0, 0, 1}} {}
+
+    vec3_t operator()(const vec3_t& p) const noexcept {
+        const vec3_t d = VecSubtract(p, t_.origin);
+        return {keep_[0] ? p.x : VecDot(d, t_.R0) + t_.origin.x, keep_[1] ? p.y : VecDot(d, t_.R1) + t_.origin.y,
+                keep_[2] ? p.z : VecDot(d, t_.R2) + t_.origin.z};
+    }
+
+private:
+    const TransformDescription& t_;
+    bool keep_[3];
+};
 
 // New texture values per face, worked out before any face changes so that a failure leaves all as they were.
 // Kept per thread and reused: it grows to the largest brush once and then costs nothing.
@@ -127,17 +140,17 @@ void ApplyMirrorSignRule(TextureValues& t, vec3_t& n, int axis) noexcept {
 }
 
 // The mirrored texture of one face, from its points as the flip will leave them (moved, then reversed).
-TextureValues MirroredTexture(const face_t& face, const TransformDescription& t, int axis) {
+TextureValues MirroredTexture(const face_t& face, const PointMapper& move, int axis, double distance) {
     const auto& pts = face.planepts;
     if (pts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
     const std::size_t last = pts.size() - 1;
-    const vec3_t q0 = Transformed(t, pts[last]);
-    const vec3_t q1 = Transformed(t, pts[last - 1]);
-    const vec3_t q2 = Transformed(t, pts[last - 2]);
+    const vec3_t q0 = move(pts[last]);
+    const vec3_t q1 = move(pts[last - 1]);
+    const vec3_t q2 = move(pts[last - 2]);
     vec3_t n = VecCross(VecSubtract(q1, q0), VecSubtract(q2, q0));
     TextureValues values = TextureValues::Of(face.texdef);
     ApplyMirrorSignRule(values, n, axis);
-    CompensateMirrorShift(values, n, axis, 2 * VecComponent(t.origin, axis));
+    CompensateMirrorShift(values, n, axis, distance);
     return values;
 }
 
@@ -355,8 +368,9 @@ TransformDescription& CurrentTransform() noexcept {
 
 void TransformFacePoints(std::vector<face_t>& faces) noexcept {
     const TransformDescription& t = CurrentTransform();
+    const PointMapper move(t);
     for (face_t& face : faces) {
-        for (vec3_t& p : face.planepts) p = Transformed(t, p);
+        for (vec3_t& p : face.planepts) p = move(p);
         if (t.reverseWinding) ReverseFacePoints(face);
     }
 }
@@ -374,8 +388,10 @@ void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, cons
     auto& values = ScratchValues();
     if (TextureLock) {
         // Everything that can fail happens here, before a single face changes.
+        const PointMapper move(t);
+        const double distance = 2 * VecComponent(origin, axis);
         values.clear();
-        for (const face_t& face : faces) values.push_back(MirroredTexture(face, t, axis));
+        for (const face_t& face : faces) values.push_back(MirroredTexture(face, move, axis, distance));
     }
     TransformFacePoints(faces);
     if (!TextureLock) return;

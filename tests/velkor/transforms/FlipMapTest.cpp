@@ -40,6 +40,12 @@ TEST(FlipBrushFaces, MirrorsPointsAndKeepsTheFacing) {
     EXPECT_EQ(Normal(f), Normal(kFloor));
 }
 
+TEST(FlipBrushFaces, OnlyTheAxisComponentMoves) {
+    // (0.1 - 0.3) + 0.3 is not 0.1 in floating point: the other components must not take that detour.
+    const face_t f = Flipped({Face({1, 0.1, 0.2}, {2, 0.7, 1.1}, {3, 0.1, 2.3})}, xAxis, false, {8, 0.3, 0.7})[0];
+    EXPECT_EQ(f.planepts, (std::vector<vec3_t>{{13, 0.1, 2.3}, {14, 0.7, 1.1}, {15, 0.1, 0.2}}));
+}
+
 TEST(FlipBrushFaces, TextureLockOnTheWorkedFloor) {
     const texdef_t x = Flipped({kFloor}, xAxis, true, {8, 0, 0})[0].texdef;
     EXPECT_EQ(x.hScale, -0.5);
