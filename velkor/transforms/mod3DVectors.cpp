@@ -158,28 +158,12 @@ TextureValues MirroredTexture(const face_t& face, const PointMapper& move, int a
 
 // ---------------------------------------------------------------- vectors
 
-vec3_t VecAdd(const vec3_t& a, const vec3_t& b) noexcept { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vec3_t VecSubtract(const vec3_t& a, const vec3_t& b) noexcept { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vec3_t VecScale(const vec3_t& v, double s) noexcept { return {v.x * s, v.y * s, v.z * s}; }
-double VecDot(const vec3_t& a, const vec3_t& b) noexcept { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vec3_t VecCross(const vec3_t& a, const vec3_t& b) noexcept {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 double VecLength(const vec3_t& v) noexcept { return std::sqrt(0 + v.x * v.x + v.y * v.y + v.z * v.z); }
 
 double VecNormalize(vec3_t& v) noexcept {
     const double length = VecLength(v);
     if (length != 0) v = {v.x / length, v.y / length, v.z / length};
     return length;
-}
-
-double VecComponent(const vec3_t& v, int k) noexcept {
-    switch (k) {
-        case 0: return v.x;
-        case 1: return v.y;
-        case 2: return v.z;
-        default: return 0;
-    }
 }
 
 double PiValue() noexcept { return std::numbers::pi; }  // 4 * arctan(1), exactly

@@ -10,16 +10,26 @@
 
 namespace velkor::mod3DVectors {
 
-vec3_t VecAdd(const vec3_t& a, const vec3_t& b) noexcept;
-vec3_t VecSubtract(const vec3_t& a, const vec3_t& b) noexcept;
-vec3_t VecScale(const vec3_t& v, double s) noexcept;
-double VecDot(const vec3_t& a, const vec3_t& b) noexcept;
-vec3_t VecCross(const vec3_t& a, const vec3_t& b) noexcept;
+// Inline: the texture lock calls these a few dozen times per face.
+inline vec3_t VecAdd(const vec3_t& a, const vec3_t& b) noexcept { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline vec3_t VecSubtract(const vec3_t& a, const vec3_t& b) noexcept { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline vec3_t VecScale(const vec3_t& v, double s) noexcept { return {v.x * s, v.y * s, v.z * s}; }
+inline double VecDot(const vec3_t& a, const vec3_t& b) noexcept { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline vec3_t VecCross(const vec3_t& a, const vec3_t& b) noexcept {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double VecLength(const vec3_t& v) noexcept;
 // Makes v unit length and returns its former length; a zero vector stays as it is and gives 0.
 double VecNormalize(vec3_t& v) noexcept;
 // Component k (0 x, 1 y, 2 z); 0 for any other k.
-double VecComponent(const vec3_t& v, int k) noexcept;
+inline double VecComponent(const vec3_t& v, int k) noexcept {
+    switch (k) {
+        case 0: return v.x;
+        case 1: return v.y;
+        case 2: return v.z;
+        default: return 0;
+    }
+}
 
 double PiValue() noexcept;
 
