@@ -1,4 +1,5 @@
 // duvra-cli flip and rotate: load a map, mirror or turn it, save it, and optionally list its notices.
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -51,6 +52,13 @@ std::optional<velkor::vec3_t> ParseOrigin(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty()) return std::nullopt;
     return velkor::vec3_t{xyz[0], xyz[1], xyz[2]};
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const auto pa = std::filesystem::weakly_canonical(a, ec1);
+    const auto pb = std::filesystem::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 && pa == pb;
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args, bool rotate, TransformOptions& o) {
@@ -107,6 +115,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args, bool rotate, Tran
     if (!o.axis) return Misuse("--axis is required");
     if (rotate && !o.degrees) return Misuse("--degrees is required");
     if (o.files.size() != 2) return Misuse("expected IN and OUT map files");
+    // The notices would replace the map just read or written.
+    if (o.notices && (SameFile(*o.notices, o.files[0]) || SameFile(*o.notices, o.files[1])))
+        return Misuse("--notices must name a file other than IN and OUT");
     return ParseResult::Ok;
 }
 

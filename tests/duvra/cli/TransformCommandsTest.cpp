@@ -145,6 +145,8 @@ TEST(CliTransforms, MisuseExitsTwo) {
              {"flip", "--axis", "x", "--origin", "1 2 3 4", in, out},
              {"flip", "--axis", "x", "--origin", "1,5 2 3", in, out},
              {"flip", "--axis", "x", "--notices", "", in, out},
+             {"flip", "--axis", "x", "--notices", in, in, out},       // would replace the input map
+             {"flip", "--axis", "x", "--notices", out, in, out},
              {"flip", "--axis", "x", "--mirror", in, out},            // unknown option
              {"flip", "--axis", "x", in},                             // one file
              {"flip", "--axis", "x", in, out, out},                   // three files
@@ -159,6 +161,7 @@ TEST(CliTransforms, MisuseExitsTwo) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("usage: duvra-cli"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(ReadFile(in), kMap);
     }
     for (const char* command : {"flip", "rotate"}) {
         auto r = RunCli({command, "--help"});

@@ -386,7 +386,7 @@ TEST(FlipMap, RefusesBadArgumentsAndBusyMapsBeforeChangingAnything) {
     EXPECT_EQ(axis->Number(), modErrorHandling::ErrorBase + 1010);
     EXPECT_EQ(axis->Source(), "Velkor: FlipMap");
     EXPECT_EQ(axis->Description(), "Invalid axis: 3. The axis must be 0 (x), 1 (y) or 2 (z).");
-    auto origin = CaptureError([&] { tools.FlipMap(*m.map, xAxis, true, {0, NAN, 0}); });
+    auto origin = CaptureError([&] { tools.FlipMap(*m.map, xAxis, true, {0, kNaN, 0}); });
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->Description(), "Invalid Origin: 0 nan 0. A finite number is required.");
     EXPECT_EQ(m.brush(1, 1)->faces(), before);

@@ -86,7 +86,7 @@ TEST(Angles, NormalizeDegrees) {
         const double a = NormalizeDegrees(huge);
         EXPECT_TRUE(a >= 0 && a < 360) << huge << " gave " << a;
     }
-    EXPECT_TRUE(std::isnan(NormalizeDegrees(INFINITY)));
+    EXPECT_TRUE(std::isnan(NormalizeDegrees(kInf)));
 }
 
 TEST(Angles, WrapShiftKeepsTheFractionAndRefusesValuesBeyond32Bits) {
@@ -102,7 +102,7 @@ TEST(Angles, WrapShiftKeepsTheFractionAndRefusesValuesBeyond32Bits) {
     }
     ExpectRuntimeError([] { WrapShift(2147483647.5, 2048); }, RuntimeErrors::Overflow);
     ExpectRuntimeError([] { WrapShift(-3e9, 2048); }, RuntimeErrors::Overflow);
-    ExpectRuntimeError([] { WrapShift(NAN, 2048); }, RuntimeErrors::Overflow);
+    ExpectRuntimeError([] { WrapShift(kNaN, 2048); }, RuntimeErrors::Overflow);
 }
 
 TEST(Angles, FullArcTangentCoversEveryQuadrantAndRefusesTheOrigin) {
@@ -120,8 +120,8 @@ TEST(Angles, FullArcTangentCoversEveryQuadrantAndRefusesTheOrigin) {
         EXPECT_DOUBLE_EQ(FullArcTangent(c.y, c.x), c.angle) << c.y << ", " << c.x;
     }
     ExpectRuntimeError([] { FullArcTangent(0, 0); }, RuntimeErrors::InvalidArgument);
-    ExpectRuntimeError([] { FullArcTangent(NAN, -1); }, RuntimeErrors::InvalidArgument);
-    ExpectRuntimeError([] { FullArcTangent(1, NAN); }, RuntimeErrors::InvalidArgument);
+    ExpectRuntimeError([] { FullArcTangent(kNaN, -1); }, RuntimeErrors::InvalidArgument);
+    ExpectRuntimeError([] { FullArcTangent(1, kNaN); }, RuntimeErrors::InvalidArgument);
 }
 
 TEST(Rotations, AreRightHandedInTheOrderXYZ) {

@@ -282,9 +282,9 @@ TEST(RotateMap, RefusesBadArgumentsBeforeChangingAnything) {
     };
     for (const Case& c : std::vector<Case>{
              {static_cast<AxisConstants>(-1), 90, {}, "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
-             {zAxis, INFINITY, {}, "Invalid Degrees: inf. A finite number is required."},
-             {zAxis, NAN, {}, "Invalid Degrees: nan. A finite number is required."},
-             {zAxis, 90, {1, 2, -INFINITY}, "Invalid Origin: 1 2 -inf. A finite number is required."}}) {
+             {zAxis, kInf, {}, "Invalid Degrees: inf. A finite number is required."},
+             {zAxis, kNaN, {}, "Invalid Degrees: nan. A finite number is required."},
+             {zAxis, 90, {1, 2, -kInf}, "Invalid Origin: 1 2 -inf. A finite number is required."}}) {
         auto e = CaptureError([&] { tools.RotateMap(*m.map, c.axis, c.degrees, true, c.origin); });
         ASSERT_TRUE(e);
         EXPECT_EQ(e->Source(), "Velkor: RotateMap");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace transformtest {
 using velkor::face_t;
 using velkor::texdef_t;
 using velkor::vec3_t;
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 inline face_t Face(vec3_t p0, vec3_t p1, vec3_t p2, texdef_t tex = {}) {
     face_t f;
