@@ -30,7 +30,7 @@ void RequireAxis(int axis) {
 }
 
 // The cosines and sines of a RotateByAngles, worked out once so that a turn applied to several vectors does
-// not recompute them. An angle of exactly 0 is skipped, as RotateByAngles does.
+// not recompute them. An angle of exactly 0 is skipped, so it adds no rounding.
 struct Turn {
     bool active[3] = {false, false, false};
     double c[3] = {1, 1, 1};
