@@ -12,6 +12,8 @@ inline constexpr int kExitUsage = 2;
 
 int Info(const std::vector<std::string>& args);
 int Resave(const std::vector<std::string>& args);
+int Flip(const std::vector<std::string>& args);
+int Rotate(const std::vector<std::string>& args);
 int Convert(const std::vector<std::string>& args);
 
 // Prints the usage text to stdout (asked for) or stderr (misuse) and returns the matching status.

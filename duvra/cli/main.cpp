@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     if (command == "--help" || command == "-h" || command == "help") return Usage(true);
     if (command == "info") return Info(args);
     if (command == "resave") return Resave(args);
+    if (command == "flip") return Flip(args);
+    if (command == "rotate") return Rotate(args);
     if (command == "convert") return Convert(args);
     return Usage(false);
 }

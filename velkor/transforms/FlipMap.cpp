@@ -1,7 +1,138 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "velkor/io/modMapFileParsing.h"
+#include "velkor/model/modErrorHandling.h"
 #include "velkor/transforms/MirrorTools.h"
+#include "velkor/transforms/mod3DVectors.h"
 
 namespace velkor {
 
-void MirrorTools::FlipMap(MapFile&, AxisConstants, bool, const vec3_t&) { RaiseRuntimeError(RuntimeErrors::InvalidProcedureCall); }
+namespace {
+constexpr std::int32_t kNoticeChangedAngle = 212;
+
+std::string NumberText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return modMapFileParsing::FormatMapNumber(value);
+}
+
+// The entity's key, or null; never creates the entity's key collection.
+std::shared_ptr<Key> FindKey(const Entity& entity, std::string_view name) {
+    const Keys* keys = entity.KeysIfAny();
+    return keys ? keys->Item(name) : nullptr;
+}
+}  // namespace
+
+void MirrorTools::FlipMap(MapFile& map, AxisConstants axis, bool TextureLock, const vec3_t& Origin) {
+    CheckTransformArguments("FlipMap", axis, 0, Origin);
+    TransformMap(map, axis, false, 0, TextureLock, Origin);
+}
+
+void MirrorTools::CheckTransformArguments(std::string_view routine, AxisConstants axis, double degrees,
+                                          const vec3_t& origin) {
+    using namespace modErrorHandling;
+    if (axis != xAxis && axis != yAxis && axis != zAxis)
+        RaiseError(msgInvalidAxis, routine, {std::to_string(static_cast<std::int32_t>(axis))});
+    if (!std::isfinite(degrees)) RaiseError(msgInvalidNumber, routine, {"Degrees", NumberText(degrees)});
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z))
+        RaiseError(msgInvalidNumber, routine,
+                   {"Origin", NumberText(origin.x) + " " + NumberText(origin.y) + " " + NumberText(origin.z)});
+}
+
+void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, double degrees, bool TextureLock,
+                               const vec3_t& origin) {
+    BeginOperation();
+    // The timer goes whichever way the operation ends.
+    struct Release {
+        MirrorTools& tools;
+        ~Release() { tools.EndOperation(); }
+    } release{*this};
+
+    const auto entities = map.Entities();  // refused while the map loads or saves
+    itemsDone_ = 0;
+    itemsTotal_ = static_cast<std::int64_t>(entities->Count()) + map.TotalBrushCount();
+    // By position, and holding each entity: handlers run at every check point and may change the collection.
+    for (std::int32_t i = 1; i <= entities->Count(); ++i) {
+        const std::shared_ptr<Entity> entity = entities->Item(i);
+        TransformEntityOrigin(*entity, axis, rotate, degrees, origin);
+        if (rotate)
+            RotateEntityAngle(*entity, axis, degrees);
+        else
+            FlipEntityAngle(*entity, axis);
+        if (const Brushes* brushes = entity->BrushesIfAny()) {
+            for (std::int32_t j = 1; j <= brushes->Count(); ++j) {
+                // No client code runs until the check point, so the item needs no reference of its own. The
+                // faces are changed in place: the face functions change all of them or none.
+                BrushItem* item = brushes->Item(j).get();
+                if (auto* brush = dynamic_cast<Brush*>(item)) {
+                    if (rotate)
+                        mod3DVectors::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin);
+                    else
+                        mod3DVectors::FlipBrushFaces(brush->facesRef(), axis, TextureLock, origin);
+                } else if (auto* patch = dynamic_cast<PatchDef2*>(item)) {
+                    // A patch's texture coordinates sit on its control points; a rotation keeps their order,
+                    // so it needs no lock. A mirror reverses the order and takes the pairs along when locked.
+                    if (rotate)
+                        mod3DVectors::RotateBrushFaces(patch->facesRef(), axis, degrees, false, origin);
+                    else
+                        mod3DVectors::FlipBrushFaces(patch->facesRef(), axis, TextureLock, origin);
+                }
+                ++itemsDone_;
+                CheckAbort();
+            }
+        }
+        ++itemsDone_;
+        CheckAbort();
+    }
+    Notify("", ntProgressOnly);
+}
+
+void MirrorTools::TransformEntityOrigin(Entity& entity, AxisConstants axis, bool rotate, double degrees,
+                                        const vec3_t& origin) {
+    const auto key = FindKey(entity, "origin");
+    if (!key) return;
+    std::string_view rest = key->Value();
+    double xyz[3];
+    for (double& v : xyz) {
+        // A missing, empty or non-numeric field leaves the key as it is; text after the third is dropped.
+        if (!modMapFileParsing::TryParseMapNumber(modMapFileParsing::SplitFirst(rest, ' '), v)) return;
+    }
+    std::vector<face_t> point(1);
+    point[0].planepts.push_back({xyz[0], xyz[1], xyz[2]});
+    if (rotate)
+        mod3DVectors::RotateBrushFaces(point, axis, degrees, false, origin);
+    else
+        mod3DVectors::FlipBrushFaces(point, axis, false, origin);
+    const vec3_t& p = point[0].planepts[0];
+    using modMapFileParsing::FormatMapNumber;
+    key->Value(FormatMapNumber(p.x) + ' ' + FormatMapNumber(p.y) + ' ' + FormatMapNumber(p.z));
+}
+
+void MirrorTools::FlipEntityAngle(Entity& entity, AxisConstants axis) {
+    if (axis == zAxis) return;  // a mirror in z leaves horizontal directions alone
+    const auto key = FindKey(entity, "angle");
+    double value = 0;
+    if (!key || !modMapFileParsing::TryParseMapNumber(key->Value(), value)) return;
+    const double current = mod3DVectors::NormalizeDegrees(value);
+    double angle = current;
+    if (axis == xAxis)
+        angle = (current <= 180 ? 180.0 : -180.0) - current;
+    else if (axis == yAxis)
+        angle = -current;
+    const std::string oldText = key->Value();
+    const std::string newText = modMapFileParsing::FormatMapNumber(mod3DVectors::NormalizeDegrees(angle));
+    // Compared as written: the new angle rounded as the file will hold it.
+    double written = 0;
+    modMapFileParsing::TryParseMapNumber(newText, written);
+    if (written != current) NotifyAngleChange(entity, oldText, newText);
+    key->Value(newText);  // also unchanged angles: -90 is written as 270
+}
+
+void MirrorTools::NotifyAngleChange(const Entity& entity, const std::string& oldText, const std::string& newText) {
+    Notify(modErrorHandling::LibraryMessages().Format(kNoticeChangedAngle, {oldText, newText, entity.Classname()}),
+           ntChangedEntityAngle);
+}
 
 }  // namespace velkor

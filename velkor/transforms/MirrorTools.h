@@ -14,7 +14,8 @@
 
 namespace velkor {
 
-enum AxisConstants { xAxis = 0, yAxis = 1, zAxis = 2 };
+// Fixed to 32 bits: a client may pass any number, which the transforms refuse unless it is one of these.
+enum AxisConstants : std::int32_t { xAxis = 0, yAxis = 1, zAxis = 2 };
 
 enum NotificationType {
     ntProgressOnly = -1,
@@ -56,7 +57,17 @@ private:
     void Notify(const std::string& text, NotificationType nt);
 
     // ---- flip and rotate
-    // (declared here by the transforms' implementation)
+    // Refuses an axis other than 0 to 2 and non-finite numbers before an operation begins.
+    static void CheckTransformArguments(std::string_view routine, AxisConstants axis, double degrees,
+                                        const vec3_t& origin);
+    // The walk shared by FlipMap and RotateMap: entity origins and angles, then every brush and patch.
+    void TransformMap(MapFile& map, AxisConstants axis, bool rotate, double degrees, bool TextureLock,
+                      const vec3_t& origin);
+    void TransformEntityOrigin(Entity& entity, AxisConstants axis, bool rotate, double degrees,
+                               const vec3_t& origin);
+    void FlipEntityAngle(Entity& entity, AxisConstants axis);
+    void RotateEntityAngle(Entity& entity, AxisConstants axis, double degrees);
+    void NotifyAngleChange(const Entity& entity, const std::string& oldText, const std::string& newText);
 
     // ---- team conversion
     // The entity rules, in the order a conversion runs them; a rule leaves an entity it does not fit alone.

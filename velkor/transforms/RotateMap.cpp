@@ -1,9 +1,26 @@
+#include "velkor/io/modMapFileParsing.h"
 #include "velkor/transforms/MirrorTools.h"
+#include "velkor/transforms/mod3DVectors.h"
 
 namespace velkor {
 
-void MirrorTools::RotateMap(MapFile&, AxisConstants, double, bool, const vec3_t&) {
-    RaiseRuntimeError(RuntimeErrors::InvalidProcedureCall);
+void MirrorTools::RotateMap(MapFile& map, AxisConstants axis, double Degrees, bool TextureLock,
+                            const vec3_t& Origin) {
+    CheckTransformArguments("RotateMap", axis, Degrees, Origin);
+    TransformMap(map, axis, true, Degrees, TextureLock, Origin);
+}
+
+void MirrorTools::RotateEntityAngle(Entity& entity, AxisConstants axis, double degrees) {
+    // "angle" is a direction in the horizontal plane: only a turn about z changes it.
+    if (axis != zAxis) return;
+    const Keys* keys = entity.KeysIfAny();
+    const auto key = keys ? keys->Item("angle") : nullptr;
+    double value = 0;
+    if (!key || !modMapFileParsing::TryParseMapNumber(key->Value(), value)) return;
+    const std::string oldText = key->Value();
+    const std::string newText = modMapFileParsing::FormatMapNumber(mod3DVectors::NormalizeDegrees(value - degrees));
+    NotifyAngleChange(entity, oldText, newText);  // for every numeric angle, changed or not
+    key->Value(newText);
 }
 
 }  // namespace velkor

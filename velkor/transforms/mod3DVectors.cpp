@@ -1,28 +1,416 @@
 #include "velkor/transforms/mod3DVectors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+
+#include "velkor/model/Error.h"
 
 namespace velkor::mod3DVectors {
 
-vec3_t VectorAdd(const vec3_t& a, const vec3_t& b) noexcept { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vec3_t VectorSubtract(const vec3_t& a, const vec3_t& b) noexcept { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vec3_t VectorScale(const vec3_t& v, double factor) noexcept { return {v.x * factor, v.y * factor, v.z * factor}; }
-double DotProduct(const vec3_t& a, const vec3_t& b) noexcept { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vec3_t CrossProduct(const vec3_t& a, const vec3_t& b) noexcept {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+namespace {
+
+// Reference normal, horizontal and vertical texture axis of each row; opposite normals share their axes.
+struct BaseAxisRow {
+    vec3_t normal, h, v;
+};
+constexpr std::array<BaseAxisRow, 6> kBaseAxes{{
+    {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},
+    {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+    {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+    {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+}};
+
+double& ComponentRef(vec3_t& v, int k) noexcept { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+
+void RequireAxis(int axis) {
+    if (axis < 0 || axis > 2) RaiseRuntimeError(RuntimeErrors::InvalidArgument);
 }
-double VectorLength(const vec3_t& v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// The cosines and sines of a RotateByAngles, worked out once so that a turn applied to several vectors does
+// not recompute them. An angle of exactly 0 is skipped, so it adds no rounding.
+struct Turn {
+    bool active[3] = {false, false, false};
+    double c[3] = {1, 1, 1};
+    double s[3] = {0, 0, 0};
+
+    explicit Turn(const vec3_t& angles) noexcept {
+        for (int k = 0; k < 3; ++k) {
+            const double a = VecComponent(angles, k);
+            if (a == 0) continue;
+            const double r = a * PiValue() / 180;
+            active[k] = true;
+            c[k] = std::cos(r);
+            s[k] = std::sin(r);
+        }
+    }
+
+    vec3_t operator()(vec3_t v) const noexcept {
+        if (active[0]) {
+            const double y = v.y * c[0] - v.z * s[0];
+            v.z = v.y * s[0] + v.z * c[0];
+            v.y = y;
+        }
+        if (active[1]) {
+            const double z = v.z * c[1] - v.x * s[1];
+            v.x = v.z * s[1] + v.x * c[1];
+            v.z = z;
+        }
+        if (active[2]) {
+            const double x = v.x * c[2] - v.y * s[2];
+            v.y = v.x * s[2] + v.y * c[2];
+            v.x = x;
+        }
+        return v;
+    }
+};
+
+void ApplyScale(const vec3_t& hAxis, const vec3_t& vAxis, vec3_t& p, double hScale, double vScale) noexcept {
+    const double a = VecDot(hAxis, p) * hScale;
+    const double b = VecDot(vAxis, p) * vScale;
+    p = VecAdd(VecScale(hAxis, a), VecScale(vAxis, b));
+}
+
+// Applies a transform description to points. A unit row keeps its component exactly, as the transform
+// means to: (p - o) + o is not always p in floating point.
+class PointMapper {
+public:
+    explicit PointMapper(const TransformDescription& t) noexcept
+        : t_(t), keep_{t.R0 == vec3_t{1, 0, 0}, t.R1 == vec3_t{0, 1, 0}, t.R2 == vec3_t{0, 0, 1}} {}
+
+    vec3_t operator()(const vec3_t& p) const noexcept {
+        const vec3_t d = VecSubtract(p, t_.origin);
+        return {keep_[0] ? p.x : VecDot(d, t_.R0) + t_.origin.x, keep_[1] ? p.y : VecDot(d, t_.R1) + t_.origin.y,
+                keep_[2] ? p.z : VecDot(d, t_.R2) + t_.origin.z};
+    }
+
+private:
+    const TransformDescription& t_;
+    bool keep_[3];
+};
+
+// New texture values per face, worked out before any face changes so that a failure leaves all as they were.
+// Kept per thread and reused: it grows to the largest brush once and then costs nothing.
+std::vector<TextureValues>& ScratchValues() noexcept {
+    thread_local std::vector<TextureValues> values;
+    return values;
+}
+
+bool Inside(double value, double limit) noexcept { return -limit < value && value < limit; }
+
+// Which scale a mirror reverses: none for a face that mainly faces along the axis, else the texture axis
+// that lies along it. n is the moved face's (unnormalized) normal; the y rule leaves it flattened.
+void ApplyMirrorSignRule(TextureValues& t, vec3_t& n, int axis) noexcept {
+    vec3_t a = n;
+    vec3_t b = n;
+    switch (axis) {
+        case 0: a.y = 0; b.z = 0; break;
+        case 1: a.x = 0; b.z = 0; break;
+        default: a.x = 0; b.y = 0; break;
+    }
+    VecNormalize(a);
+    VecNormalize(b);
+    switch (axis) {
+        case 0:
+            if (Inside(a.x, 0.707107) || Inside(b.x, 0.707106)) {
+                t.hScale = -t.hScale;
+                t.Rotation = -t.Rotation;
+            }
+            break;
+        case 1:
+            if (Inside(a.y, 0.707107) || Inside(b.y, 0.707107)) {
+                n.y = 0;
+                VecNormalize(n);
+                if (n.z > 0.707106 || n.z < -0.707106)
+                    t.vScale = -t.vScale;
+                else
+                    t.hScale = -t.hScale;
+                t.Rotation = -t.Rotation;
+            }
+            break;
+        default:
+            if (Inside(a.z, 0.707106) || Inside(b.z, 0.707106)) {
+                t.vScale = -t.vScale;
+                t.Rotation = -t.Rotation;
+            }
+            break;
+    }
+}
+
+// The mirrored texture of one face, from its points as the flip will leave them (moved, then reversed).
+TextureValues MirroredTexture(const face_t& face, const PointMapper& move, int axis, double distance) {
+    const auto& pts = face.planepts;
+    if (pts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+    const std::size_t last = pts.size() - 1;
+    const vec3_t q0 = move(pts[last]);
+    const vec3_t q1 = move(pts[last - 1]);
+    const vec3_t q2 = move(pts[last - 2]);
+    vec3_t n = VecCross(VecSubtract(q1, q0), VecSubtract(q2, q0));
+    TextureValues values = TextureValues::Of(face.texdef);
+    ApplyMirrorSignRule(values, n, axis);
+    CompensateMirrorShift(values, n, axis, distance);
+    return values;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- vectors
+
+double VecLength(const vec3_t& v) noexcept { return std::sqrt(0 + v.x * v.x + v.y * v.y + v.z * v.z); }
+
+double VecNormalize(vec3_t& v) noexcept {
+    const double length = VecLength(v);
+    if (length != 0) v = {v.x / length, v.y / length, v.z / length};
+    return length;
+}
+
+double PiValue() noexcept { return std::numbers::pi; }  // 4 * arctan(1), exactly
+
+// ---------------------------------------------------------------- angles and shifts
+
+double NormalizeDegrees(double a) noexcept {
+    // Whole turns first for large values: subtracting 360 at a time would take forever, or never end once 360
+    // is below the value's precision. fmod is exact, so the result is the same angle.
+    if (!(std::fabs(a) < 1e6)) a = std::fmod(a, 360.0);
+    while (a >= 360) a -= 360;
+    while (a < 0) a += 360;
+    return a;
+}
+
+double WrapShift(double value, std::int32_t period) {
+    const double rounded = std::nearbyint(value);  // to nearest, a half to the even neighbour
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) RaiseRuntimeError(RuntimeErrors::Overflow);
+    if (period == 0) RaiseRuntimeError(RuntimeErrors::DivisionByZero);
+    const auto r = static_cast<std::int64_t>(rounded);
+    return static_cast<double>(r % period) + (value - rounded);
+}
+
+double FullArcTangent(double y, double x) {
+    if (x > 0) return std::atan(y / x);
+    if (x < 0 && y >= 0) return std::atan(y / x) + PiValue();
+    if (x == 0 && y > 0) return PiValue() / 2;
+    if (x < 0 && y < 0) return std::atan(y / x) - PiValue();
+    if (x == 0 && y < 0) return -PiValue() / 2;
+    RaiseRuntimeError(RuntimeErrors::InvalidArgument);  // (0, 0) has no angle; nor has a NaN
+}
+
+// ---------------------------------------------------------------- planes and texture axes
 
 void PlaneFromPoints(face_t& face) noexcept {
     if (face.planepts.size() < 3) return;
     const vec3_t& p0 = face.planepts[0];
     const vec3_t& p1 = face.planepts[1];
     const vec3_t& p2 = face.planepts[2];
-    vec3_t normal = CrossProduct(VectorSubtract(p0, p1), VectorSubtract(p2, p1));
-    const double length = VectorLength(normal);
-    if (length != 0) normal = {normal.x / length, normal.y / length, normal.z / length};
+    vec3_t normal = VecCross(VecSubtract(p0, p1), VecSubtract(p2, p1));
+    VecNormalize(normal);
     face.plane.normal = normal;
-    face.plane.dist = DotProduct(p1, normal);
+    face.plane.dist = VecDot(p1, normal);
+}
+
+TextureAxes BaseTextureAxes(const vec3_t& normal) noexcept {
+    double best = 0;
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < kBaseAxes.size(); ++i) {
+        const double d = VecDot(normal, kBaseAxes[i].normal);
+        if (d > best) {  // strictly: on a tie the earlier row wins
+            best = d;
+            chosen = i;
+        }
+    }
+    return {kBaseAxes[chosen].h, kBaseAxes[chosen].v};
+}
+
+vec3_t RotateByAngles(const vec3_t& v, const vec3_t& angles) noexcept { return Turn(angles)(v); }
+
+vec3_t RotateAboutPoint(const vec3_t& p, const vec3_t& angles, const vec3_t& centre) noexcept {
+    return VecAdd(RotateByAngles(VecSubtract(p, centre), angles), centre);
+}
+
+void ZeroMainAxis(const vec3_t& direction, vec3_t& p) noexcept {
+    if (std::fabs(direction.x) == 1)
+        p.x = 0;
+    else if (std::fabs(direction.y) == 1)
+        p.y = 0;
+    else
+        p.z = 0;
+}
+
+void SolveOnPlane(const vec3_t& normal, double dist, const vec3_t& direction, vec3_t& p) {
+    // A face whose stored normal is zero (points in a line) cannot be solved for.
+    auto divide = [](double numerator, double divisor) {
+        if (divisor == 0) RaiseRuntimeError(RuntimeErrors::DivisionByZero);
+        return numerator / divisor;
+    };
+    if (std::fabs(direction.x) == 1)
+        p.x = divide(dist - normal.y * p.y - normal.z * p.z, normal.x);
+    else if (std::fabs(direction.y) == 1)
+        p.y = divide(dist - normal.x * p.x - normal.z * p.z, normal.y);
+    else
+        p.z = divide(dist - normal.x * p.x - normal.y * p.y, normal.z);
+}
+
+// ---------------------------------------------------------------- texture lock
+
+void ApplyTextureScale(const vec3_t& hAxis, const vec3_t& vAxis, vec3_t& p, const face_t& face) noexcept {
+    ApplyScale(hAxis, vAxis, p, face.texdef.hScale, face.texdef.vScale);
+}
+
+ReferencePoints TextureToReferencePoints(const face_t& face) {
+    return TextureToReferencePoints(TextureValues::Of(face.texdef), face.plane);
+}
+
+ReferencePoints TextureToReferencePoints(const TextureValues& t, const plane_t& plane) {
+    const TextureAxes axes = BaseTextureAxes(plane.normal);
+    const vec3_t n = VecCross(axes.h, axes.v);
+    ReferencePoints p;
+    p[0] = VecAdd(VecScale(axes.h, -t.hShift), VecScale(axes.v, -t.vShift));
+    p[1] = VecAdd(p[0], axes.h);
+    p[2] = VecAdd(p[0], axes.v);
+    const Turn turn(VecScale(n, -t.Rotation));
+    for (vec3_t& q : p) q = turn(q);
+    const vec3_t h = turn(axes.h);
+    const vec3_t v = turn(axes.v);
+    for (vec3_t& q : p) ApplyScale(h, v, q, t.hScale, t.vScale);
+    for (vec3_t& q : p) SolveOnPlane(plane.normal, plane.dist, n, q);
+    return p;
+}
+
+TextureValues ReferencePointsToTexture(const vec3_t& normal, vec3_t p1, vec3_t p2, vec3_t p3) {
+    const TextureAxes axes = BaseTextureAxes(normal);
+    const vec3_t n = VecCross(axes.h, axes.v);
+    ZeroMainAxis(n, p1);
+    ZeroMainAxis(n, p2);
+    ZeroMainAxis(n, p3);
+    TextureValues t;
+    const vec3_t d = VecSubtract(p2, p1);
+    t.Rotation = 180 * FullArcTangent(VecDot(d, axes.v), VecDot(d, axes.h)) / PiValue();
+    const Turn turn(VecScale(n, t.Rotation));
+    const vec3_t h = turn(axes.h);
+    const vec3_t v = turn(axes.v);
+    t.hScale = VecDot(VecSubtract(p2, p1), h);
+    t.vScale = VecDot(VecSubtract(p3, p1), v);
+    double x = VecDot(h, p1);
+    double y = VecDot(v, p1);
+    if (t.hScale != 0) x = x / t.hScale;  // a zero scale leaves the value undivided
+    if (t.vScale != 0) y = y / t.vScale;
+    const vec3_t q = RotateByAngles(VecAdd(VecScale(h, x), VecScale(v, y)), VecScale(n, -t.Rotation));
+    t.hShift = -VecDot(q, axes.h);
+    t.vShift = -VecDot(q, axes.v);
+    t.Rotation = -t.Rotation;
+    return t;
+}
+
+void ReferencePointsToTexture(const vec3_t& normal, face_t& face, vec3_t p1, vec3_t p2, vec3_t p3) {
+    ReferencePointsToTexture(normal, p1, p2, p3).StoreIn(face.texdef);
+}
+
+void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees) {
+    vec3_t angles;
+    if (axis >= 0 && axis <= 2) ComponentRef(angles, axis) = degrees;
+    const Turn turn(angles);
+    const vec3_t centre = CurrentTransform().origin;
+    auto& values = ScratchValues();
+    values.clear();
+    for (const face_t& face : faces) {
+        ReferencePoints p = TextureToReferencePoints(TextureValues::Of(face.texdef), face.plane);
+        for (vec3_t& q : p) q = VecAdd(turn(VecSubtract(q, centre)), centre);
+        values.push_back(ReferencePointsToTexture(turn(face.plane.normal), p[0], p[1], p[2]));
+    }
+    for (std::size_t i = 0; i < faces.size(); ++i) values[i].StoreIn(faces[i].texdef);
+}
+
+void CompensateMirrorShift(TextureValues& t, const vec3_t& normal, int axis, double distance) {
+    const TextureAxes axes = BaseTextureAxes(normal);
+    const double a = distance * VecComponent(axes.h, axis);
+    const double b = distance * VecComponent(axes.v, axis);
+    const double theta = t.Rotation * PiValue() / 180;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    const double hs = t.hScale != 0 ? t.hScale : 1;
+    const double vs = t.vScale != 0 ? t.vScale : 1;
+    const double hShift = WrapShift(t.hShift - (a * c - b * s) / hs, 2048);
+    const double vShift = WrapShift(t.vShift - (a * s + b * c) / vs, 2048);
+    t.hShift = hShift;
+    t.vShift = vShift;
+}
+
+void CompensateMirrorShift(face_t& face, const vec3_t& normal, int axis, double distance) {
+    TextureValues t = TextureValues::Of(face.texdef);
+    CompensateMirrorShift(t, normal, axis, distance);
+    t.StoreIn(face.texdef);
+}
+
+// ---------------------------------------------------------------- point transforms
+
+TransformDescription& CurrentTransform() noexcept {
+    // One transform at a time per thread; the library's objects are used from one thread.
+    thread_local TransformDescription description;
+    return description;
+}
+
+void TransformFacePoints(std::vector<face_t>& faces) noexcept {
+    const TransformDescription& t = CurrentTransform();
+    const PointMapper move(t);
+    for (face_t& face : faces) {
+        for (vec3_t& p : face.planepts) p = move(p);
+        if (t.reverseWinding) ReverseFacePoints(face);
+    }
+}
+
+void ReverseFacePoints(face_t& face) noexcept { std::reverse(face.planepts.begin(), face.planepts.end()); }
+
+void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, const vec3_t& origin) {
+    RequireAxis(axis);
+    TransformDescription& t = CurrentTransform();
+    t = TransformDescription{};
+    t.origin = origin;
+    t.reverseWinding = true;
+    ComponentRef(axis == 0 ? t.R0 : (axis == 1 ? t.R1 : t.R2), axis) = -1;
+
+    auto& values = ScratchValues();
+    if (TextureLock) {
+        // Everything that can fail happens here, before a single face changes.
+        const PointMapper move(t);
+        const double distance = 2 * VecComponent(origin, axis);
+        values.clear();
+        for (const face_t& face : faces) values.push_back(MirroredTexture(face, move, axis, distance));
+    }
+    TransformFacePoints(faces);
+    if (!TextureLock) return;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        face_t& face = faces[i];
+        // Patch rows keep each (s, t) pair with its control point.
+        if (face.st.size() > 1) std::reverse(face.st.begin(), face.st.end());
+        values[i].StoreIn(face.texdef);
+    }
+}
+
+void RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool TextureLock, const vec3_t& origin) {
+    RequireAxis(axis);
+    if (degrees == 0) return;
+    TransformDescription& t = CurrentTransform();
+    t = TransformDescription{};
+    t.origin = origin;
+    t.reverseWinding = false;
+    // A positive angle turns clockwise seen from the axis' positive end: right-handed by -degrees.
+    const double theta = -degrees;
+    double c = -1;
+    double s = 0;
+    if (theta != -180) {
+        const double r = theta * PiValue() / 180;
+        c = std::cos(r);
+        s = std::sin(r);
+    }
+    switch (axis) {
+        case 0: t.R1 = {0, c, -s}; t.R2 = {0, s, c}; break;
+        case 1: t.R0 = {c, 0, s}; t.R2 = {-s, 0, c}; break;
+        default: t.R0 = {c, -s, 0}; t.R1 = {s, c, 0}; break;
+    }
+    // The lock reads the stored planes, so it runs before the points move; it changes nothing if it fails.
+    if (TextureLock) LockTextureForRotation(faces, axis, theta);
+    TransformFacePoints(faces);
 }
 
 }  // namespace velkor::mod3DVectors

@@ -1,0 +1,55 @@
+// Flip and rotate of the whole generated 50 MB map, with and without texture lock, to set beside its load.
+#include <benchmark/benchmark.h>
+
+#include "MapGenerator.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/transforms/MirrorTools.h"
+
+namespace {
+
+constexpr std::size_t kMapBytes = 50u * 1024 * 1024;
+
+// Loaded once; every iteration transforms it again (two flips or four quarter turns bring it back).
+velkor::MapFile& LoadedMap() {
+    static const std::shared_ptr<velkor::MapFile> map = [] {
+        auto m = velkor::CreateMapFile();
+        m->LoadFile(bench::GeneratedMap(kMapBytes));
+        return m;
+    }();
+    return *map;
+}
+
+std::int64_t FaceCount(velkor::MapFile& map) {
+    std::int64_t faces = 0;
+    for (const auto& entity : *map.Entities())
+        if (const auto* brushes = entity->BrushesIfAny())
+            for (const auto& item : *brushes)
+                if (const auto* brush = dynamic_cast<const velkor::Brush*>(item.get()))
+                    faces += static_cast<std::int64_t>(brush->facesRef().size());
+    return faces;
+}
+
+void SetCounters(benchmark::State& state, velkor::MapFile& map) {
+    state.SetItemsProcessed(state.iterations() * FaceCount(map));
+    state.counters["brush items"] = map.TotalBrushCount();
+}
+
+void BM_FlipMap(benchmark::State& state) {
+    auto& map = LoadedMap();
+    const bool lock = state.range(0) != 0;
+    auto tools = velkor::CreateMirrorTools();
+    for (auto _ : state) tools->FlipMap(map, velkor::xAxis, lock, {8, -16, 24});
+    SetCounters(state, map);
+}
+BENCHMARK(BM_FlipMap)->ArgName("lock")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RotateMap(benchmark::State& state) {
+    auto& map = LoadedMap();
+    const bool lock = state.range(0) != 0;
+    auto tools = velkor::CreateMirrorTools();
+    for (auto _ : state) tools->RotateMap(map, velkor::zAxis, 90, lock, {8, -16, 24});
+    SetCounters(state, map);
+}
+BENCHMARK(BM_RotateMap)->ArgName("lock")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

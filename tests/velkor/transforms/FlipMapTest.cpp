@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "velkor/io/SystemTimers.h"
+#include "velkor/model/modErrorHandling.h"
+#include "velkor/transforms/MirrorTools.h"
+#include "velkor/transforms/TransformTestSupport.h"
+#include "velkor/transforms/mod3DVectors.h"
+
+using namespace velkor;
+using namespace velkor::mod3DVectors;
+using namespace transformtest;
+using testsupport::CaptureError;
+
+namespace {
+
+const face_t kFloor = Face({0, 0, 64}, {0, 64, 64}, {64, 0, 64}, Tex(16, 8, 0, 0.5, 0.5));
+
+std::vector<face_t> Flipped(std::vector<face_t> faces, int axis, bool lock, const vec3_t& origin) {
+    FlipBrushFaces(faces, axis, lock, origin);
+    return faces;
+}
+
+face_t PatchRow(std::vector<vec3_t> points, std::vector<st_t> st) {
+    face_t row;
+    row.planepts = std::move(points);
+    row.st = std::move(st);
+    return row;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- faces
+
+TEST(FlipBrushFaces, MirrorsPointsAndKeepsTheFacing) {
+    const face_t f = Flipped({kFloor}, xAxis, false, {8, 0, 0})[0];
+    EXPECT_EQ(f.planepts, (std::vector<vec3_t>{{-48, 0, 64}, {16, 64, 64}, {16, 0, 64}}));
+    EXPECT_EQ(f.texdef, kFloor.texdef);  // no lock: texture values untouched
+    EXPECT_EQ(f.plane, kFloor.plane);    // the stored plane is never recomputed
+    EXPECT_EQ(Normal(f), Normal(kFloor));
+}
+
+TEST(FlipBrushFaces, OnlyTheAxisComponentMoves) {
+    // (0.1 - 0.3) + 0.3 is not 0.1 in floating point: the other components must not take that detour.
+    const face_t f = Flipped({Face({1, 0.1, 0.2}, {2, 0.7, 1.1}, {3, 0.1, 2.3})}, xAxis, false, {8, 0.3, 0.7})[0];
+    EXPECT_EQ(f.planepts, (std::vector<vec3_t>{{13, 0.1, 2.3}, {14, 0.7, 1.1}, {15, 0.1, 0.2}}));
+}
+
+TEST(FlipBrushFaces, TextureLockOnTheWorkedFloor) {
+    const texdef_t x = Flipped({kFloor}, xAxis, true, {8, 0, 0})[0].texdef;
+    EXPECT_EQ(x.hScale, -0.5);
+    EXPECT_EQ(x.vScale, 0.5);
+    EXPECT_EQ(x.hShift, 48);
+    EXPECT_EQ(x.vShift, 8);
+    EXPECT_EQ(x.Rotation, 0);
+
+    const texdef_t y = Flipped({kFloor}, yAxis, true, {0, 8, 0})[0].texdef;
+    EXPECT_EQ(y.hScale, 0.5);
+    EXPECT_EQ(y.vScale, -0.5);
+    EXPECT_EQ(y.hShift, 16);
+    EXPECT_EQ(y.vShift, -24);
+    EXPECT_EQ(y.Rotation, 0);
+}
+
+TEST(FlipBrushFaces, SignRulesPickTheScaleThatLiesAlongTheAxis) {
+    // (hScale, vScale, Rotation) after the flip of a texture (0.5, 0.25, 30).
+    struct Case {
+        const char* name;
+        face_t face;
+        int axis;
+        double hScale, vScale, rotation;
+    };
+    const texdef_t tex = Tex(0, 0, 30, 0.5, 0.25);
+    const face_t wallMinusX = Face({0, 0, 0}, {0, 64, 0}, {0, 0, 64}, tex);
+    const face_t floor = Face({0, 0, 64}, {0, 64, 64}, {64, 0, 64}, tex);
+    const face_t wallY = Face({0, 64, 0}, {64, 64, 0}, {0, 64, 64}, tex);
+    // Exactly 45 degrees: the two thresholds decide differently.
+    const face_t xz45 = Face({64, 0, 0}, {0, 0, 64}, {0, 64, 64}, tex);
+    const face_t xy45 = Face({64, 0, 0}, {0, 64, 0}, {0, 64, 64}, tex);
+    const face_t yz45 = Face({0, 64, 0}, {0, 0, 64}, {64, 0, 64}, tex);
+    for (const Case& c : std::vector<Case>{
+             {"wall -x on x", wallMinusX, xAxis, 0.5, 0.25, 30},
+             {"wall -x on y", wallMinusX, yAxis, -0.5, 0.25, -30},
+             {"wall -x on z", wallMinusX, zAxis, 0.5, -0.25, -30},
+             {"floor on x", floor, xAxis, -0.5, 0.25, -30},
+             {"floor on y", floor, yAxis, 0.5, -0.25, -30},
+             {"floor on z", floor, zAxis, 0.5, 0.25, 30},
+             {"wall +y on x", wallY, xAxis, -0.5, 0.25, -30},
+             {"wall +y on y", wallY, yAxis, 0.5, 0.25, 30},
+             {"wall +y on z", wallY, zAxis, 0.5, -0.25, -30},
+             {"45 x/z on x", xz45, xAxis, -0.5, 0.25, -30},  // a.x just below 0.707107
+             {"45 x/z on y", xz45, yAxis, 0.5, -0.25, -30},
+             {"45 x/z on z", xz45, zAxis, 0.5, 0.25, 30},    // b.z just above 0.707106
+             {"45 x/y on x", xy45, xAxis, 0.5, 0.25, 30},    // b.x just above 0.707106
+             {"45 x/y on y", xy45, yAxis, -0.5, 0.25, -30},  // b.y just below 0.707107
+             {"45 x/y on z", xy45, zAxis, 0.5, -0.25, -30},
+             {"45 y/z on x", yz45, xAxis, -0.5, 0.25, -30},
+             {"45 y/z on y", yz45, yAxis, 0.5, -0.25, -30},
+             {"45 y/z on z", yz45, zAxis, 0.5, 0.25, 30},
+         }) {
+        SCOPED_TRACE(c.name);
+        const texdef_t t = Flipped({c.face}, c.axis, true, {})[0].texdef;
+        EXPECT_EQ(t.hScale, c.hScale);
+        EXPECT_EQ(t.vScale, c.vScale);
+        EXPECT_EQ(t.Rotation, c.rotation);
+    }
+}
+
+TEST(FlipBrushFaces, TextureLockKeepsEveryTexelWhereItWas) {
+    const vec3_t origin{8, -16, 24};
+    for (const texdef_t& tex : {Tex(16, 8, 0, 0.5, 0.5), Tex(-3.25, 100, 30, 0.25, 2), Tex(5, 7, -90, 1, -0.5),
+                                Tex(1000, -1500, 135, -2, 0.125)}) {
+        const std::vector<face_t> box = Box(-40, 24, 8, 64, tex);
+        for (int axis : {xAxis, yAxis, zAxis}) {
+            const std::vector<face_t> out = Flipped(box, axis, true, origin);
+            for (std::size_t i = 0; i < box.size(); ++i) {
+                SCOPED_TRACE(testing::PrintToString(box[i]) + " on axis " + std::to_string(axis));
+                for (std::size_t k = 0; k < 3; ++k) {
+                    // Point k comes back moved, at position 2 - k.
+                    const Texel before = TexelAt(box[i].planepts[k], Normal(box[i]), box[i].texdef);
+                    const Texel after = TexelAt(out[i].planepts[2 - k], Normal(out[i]), out[i].texdef);
+                    EXPECT_TRUE(SameTexel(before, after, 2048));
+                }
+            }
+        }
+    }
+}
+
+TEST(FlipBrushFaces, TwiceIsTheIdentity) {
+    std::vector<face_t> box = Box(-40, 24, 8, 64, Tex(16, 8, 30, 0.5, 0.25));
+    box.push_back(PatchRow({{0, 0, 0}, {64, 8, 0}, {128, 0, 16}}, {{0, 0}, {0.5, 0}, {1, 0}}));
+    for (int axis : {xAxis, yAxis, zAxis}) {
+        for (bool lock : {false, true}) {
+            std::vector<face_t> twice = Flipped(Flipped(box, axis, lock, {8, -16, 3}), axis, lock, {8, -16, 3});
+            for (std::size_t i = 0; i < box.size(); ++i) {
+                EXPECT_EQ(twice[i].planepts, box[i].planepts);
+                EXPECT_EQ(twice[i].st, box[i].st);
+                // A patch row's texdef is nobody's business (its zero scales count as 1 for the shifts).
+                if (!box[i].st.empty()) continue;
+                EXPECT_EQ(twice[i].texdef.hScale, box[i].texdef.hScale);
+                EXPECT_EQ(twice[i].texdef.Rotation, box[i].texdef.Rotation);
+                EXPECT_NEAR(twice[i].texdef.hShift, box[i].texdef.hShift, 1e-9);
+                EXPECT_NEAR(twice[i].texdef.vShift, box[i].texdef.vShift, 1e-9);
+            }
+        }
+    }
+}
+
+TEST(FlipBrushFaces, PatchRowsKeepTheirTexturePairsWithTheirPointsOnlyWhenLocked) {
+    const vec3_t a{0, 0, 0}, b{64, 8, 0}, c{128, 0, 16};
+    const st_t A{0, 0}, B{0.5, 0}, C{1, 0};
+    const face_t row = PatchRow({a, b, c}, {A, B, C});
+    const std::vector<vec3_t> mirrored{{-128, 0, 16}, {-64, 8, 0}, {0, 0, 0}};
+    const face_t locked = Flipped({row}, xAxis, true, {})[0];
+    EXPECT_EQ(locked.planepts, mirrored);
+    EXPECT_EQ(locked.st, (std::vector<st_t>{C, B, A}));
+    const face_t unlocked = Flipped({row}, xAxis, false, {})[0];
+    EXPECT_EQ(unlocked.planepts, mirrored);
+    EXPECT_EQ(unlocked.st, (std::vector<st_t>{A, B, C}));
+}
+
+TEST(FlipBrushFaces, AFailureLeavesEveryFaceAsItWas) {
+    struct Case {
+        const char* name;
+        std::vector<face_t> faces;
+        std::int32_t error;
+    };
+    std::vector<face_t> shortRow = {PatchRow({{0, 0, 0}, {1, 1, 1}, {2, 0, 0}}, {{0, 0}, {1, 0}, {2, 0}}),
+                                    PatchRow({{0, 0, 0}, {64, 0, 0}}, {{0, 0}, {1, 0}})};
+    std::vector<face_t> hugeShift = Box(0, 0, 0, 64, Tex(0, 0, 0, 0.5, 0.5));
+    hugeShift[4].texdef.hShift = 3e9;
+    for (const Case& c : std::vector<Case>{{"row of two points", shortRow, RuntimeErrors::SubscriptOutOfRange},
+                                           {"shift beyond 32 bits", hugeShift, RuntimeErrors::Overflow}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<face_t> faces = c.faces;
+        auto e = CaptureError([&] { FlipBrushFaces(faces, xAxis, true, {8, 0, 0}); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), c.error);
+        EXPECT_EQ(faces, c.faces);
+        // Without the lock nothing can fail.
+        FlipBrushFaces(faces, xAxis, false, {8, 0, 0});
+        EXPECT_NE(faces, c.faces);
+    }
+}
+
+TEST(FlipBrushFaces, CountsBeyond256FacesAndPoints) {
+    std::vector<face_t> faces;
+    for (int i = 0; i < 300; ++i) faces.push_back(Face({0, 0, 64.0 + i}, {0, 64, 64.0 + i}, {64, 0, 64.0 + i}, kFloor.texdef));
+    std::vector<vec3_t> points;
+    std::vector<st_t> st;
+    for (int i = 0; i < 300; ++i) {
+        points.push_back({double(i), 0, 0});
+        st.push_back({double(i), 0});
+    }
+    faces.push_back(PatchRow(points, st));
+    const auto out = Flipped(faces, xAxis, true, {});
+    EXPECT_EQ(out[299].planepts[2], (vec3_t{0, 0, 363}));
+    EXPECT_EQ(out[299].texdef.hScale, -0.5);
+    EXPECT_EQ(out[300].planepts.front(), (vec3_t{-299, 0, 0}));
+    EXPECT_EQ(out[300].st.front(), (st_t{299, 0}));
+}
+
+// ---------------------------------------------------------------- FlipMap
+
+namespace {
+
+const char* const kWorkedMap =
+    "{\n\"classname\" \"worldspawn\"\n"
+    "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 16 8 0 0.5 0.5 0 0 0\n}\n"
+    "{\npatchDef2\n{\nbase/curve\n( 3 3 0 0 0 )\n(\n"
+    "( ( 0 0 0 0 0 ) ( 64 0 0 0.5 0 ) ( 128 0 0 1 0 ) )\n"
+    "( ( 0 64 0 0 0.5 ) ( 64 64 0 0.5 0.5 ) ( 128 64 0 1 0.5 ) )\n"
+    "( ( 0 128 0 0 1 ) ( 64 128 0 0.5 1 ) ( 128 128 0 1 1 ) )\n"
+    ")\n}\n}\n"
+    "}\n"
+    "{\n\"classname\" \"info_player_deathmatch\"\n\"origin\" \"64 32 16\"\n}\n";
+
+std::string AngleMap(const std::vector<std::string>& angles) {
+    std::string text;
+    for (const auto& a : angles) text += "{\n\"classname\" \"team_CTF_redspawn\"\n\"angle\" \"" + a + "\"\n}\n";
+    return text;
+}
+
+}  // namespace
+
+TEST(FlipMap, FlipsBrushesPatchesAndOriginsOfTheWholeMap) {
+    LoadedMap m(kWorkedMap);
+    MirrorTools tools;
+    tools.FlipMap(*m.map, xAxis, true, {8, 0, 0});
+    const face_t f = m.brush(1, 1)->faces()[0];
+    EXPECT_EQ(f.planepts, (std::vector<vec3_t>{{-48, 0, 64}, {16, 64, 64}, {16, 0, 64}}));
+    EXPECT_EQ(f.texdef.hShift, 48);
+    EXPECT_EQ(f.texdef.hScale, -0.5);
+    EXPECT_EQ(m.key(2, "origin"), "-48 32 16");
+    const auto rows = m.patch(1, 2)->faces();
+    EXPECT_EQ(rows[0].planepts, (std::vector<vec3_t>{{-112, 0, 0}, {-48, 0, 0}, {16, 0, 0}}));
+    EXPECT_EQ(rows[0].st, (std::vector<st_t>{{1, 0}, {0.5, 0}, {0, 0}}));
+}
+
+TEST(FlipMap, EntityAnglesAndTheirNotices) {
+    struct Case {
+        const char* angle;
+        AxisConstants axis;
+        const char* result;
+        bool notice;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"0", xAxis, "180", true},
+             {"90", xAxis, "90", false},
+             {"90", yAxis, "270", true},
+             {"90", zAxis, "90", false},
+             {"-90", zAxis, "-90", false},  // untouched, not even rewritten
+             {"-90", xAxis, "270", false},  // rewritten without a notice
+             {"200", xAxis, "340", true},   // beyond 180: -180 - 200
+             {"45.5", yAxis, "314.5", true},
+             {"180", xAxis, "0", true},
+             {"0.000000001", xAxis, "180", true},
+             {"east", xAxis, "east", false},
+             {"", yAxis, "", false},
+         }) {
+        SCOPED_TRACE(std::string(c.angle) + " on axis " + std::to_string(c.axis));
+        LoadedMap m(AngleMap({c.angle}));
+        MirrorTools tools;
+        std::vector<Notice> notices;
+        Record(tools, notices);
+        tools.FlipMap(*m.map, c.axis, false, {});
+        EXPECT_EQ(m.key(1, "angle"), c.result);
+        std::vector<Notice> expected;
+        if (c.notice)
+            expected.push_back({"Changed angle \"" + std::string(c.angle) + "\" to \"" + c.result +
+                                    "\" on entity \"team_CTF_redspawn\".",
+                                0, ntChangedEntityAngle});
+        EXPECT_EQ(WithoutProgress(notices), expected);
+    }
+}
+
+TEST(FlipMap, OriginsNeedThreeNumbersSeparatedBySingleSpaces) {
+    struct Case {
+        const char* origin;
+        const char* result;
+    };
+    std::string text;
+    const std::vector<Case> cases{{"64 32 16", "-64 32 16"}, {"64  32 16", "64  32 16"}, {"64 32", "64 32"},
+                                  {"1 2 3 4", "-1 2 3"},     {"1.5 x 3", "1.5 x 3"},     {"+2 -0.25 1e2", "-2 -0.25 100"},
+                                  {" 1 2 3", " 1 2 3"}};
+    for (const auto& c : cases) text += std::string("{\n\"origin\" \"") + c.origin + "\"\n}\n";
+    LoadedMap m(text);
+    MirrorTools tools;
+    tools.FlipMap(*m.map, xAxis, false, {});
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(m.key(static_cast<int>(i) + 1, "origin"), cases[i].result) << cases[i].origin;
+}
+
+TEST(FlipMap, ProgressNoticesCountEntitiesAndBrushItems) {
+    // Two entities, two brush items: every check point is a quarter of the work.
+    LoadedMap m(kWorkedMap);
+    MirrorTools tools;
+    tools.ProgressInterval(0);
+    std::vector<Notice> notices;
+    Record(tools, notices);
+    tools.FlipMap(*m.map, zAxis, false, {});
+    EXPECT_EQ(notices, (std::vector<Notice>{{"", 100, ntProgressOnly}}));
+
+    // A map without entities raises nothing at all.
+    LoadedMap empty("// nothing\n");
+    notices.clear();
+    tools.FlipMap(*empty.map, xAxis, true, {});
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST(FlipMap, TimerTicksArriveAtCheckPointsAndStopWithTheOperation) {
+    std::int64_t now = 1000;
+    platform::SetClock([&now] { return now; });
+    LoadedMap m(AngleMap({"0", "0", "0", "0"}));
+    MirrorTools tools;
+    tools.ProgressInterval(10);
+    std::vector<Notice> notices;
+    tools.Notification = [&](const std::string& text, std::uint8_t percent, NotificationType nt, bool&) {
+        notices.push_back({text, percent, nt});
+        now += 10;  // time passes with every notice: the next check point sees a tick due
+    };
+    tools.FlipMap(*m.map, xAxis, false, {});
+    platform::SetClock({});
+    const std::string changed = "Changed angle \"0\" to \"180\" on entity \"team_CTF_redspawn\".";
+    EXPECT_EQ(notices, (std::vector<Notice>{{changed, 0, ntChangedEntityAngle},
+                                            {"", 25, ntProgressOnly},
+                                            {changed, 25, ntChangedEntityAngle},
+                                            {"", 50, ntProgressOnly},
+                                            {changed, 50, ntChangedEntityAngle},
+                                            {"", 75, ntProgressOnly},
+                                            {changed, 75, ntChangedEntityAngle},
+                                            {"", 100, ntProgressOnly},
+                                            {"", 100, ntProgressOnly}}));
+    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+}
+
+TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
+    LoadedMap m(AngleMap({"0", "0", "0"}));
+    MirrorTools tools;
+    int seen = 0;
+    tools.Notification = [&](const std::string&, std::uint8_t, NotificationType nt, bool& abort) {
+        if (nt == ntChangedEntityAngle && ++seen == 2) abort = true;
+    };
+    auto e = CaptureError([&] { tools.FlipMap(*m.map, xAxis, false, {}); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), modErrorHandling::ErrorBase + modErrorHandling::msgAborted);
+    EXPECT_EQ(e->Source(), "Velkor: ");
+    EXPECT_EQ(e->Description(), "Aborted action...");
+    // The entity in hand was finished; the rest is untouched.
+    EXPECT_EQ(m.key(1, "angle"), "180");
+    EXPECT_EQ(m.key(2, "angle"), "180");
+    EXPECT_EQ(m.key(3, "angle"), "0");
+    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+
+    // The next operation starts with a cleared flag.
+    tools.Notification = nullptr;
+    tools.Abort();
+    tools.FlipMap(*m.map, xAxis, false, {});
+    EXPECT_EQ(m.key(3, "angle"), "180");
+}
+
+TEST(FlipMap, AFailingBrushKeepsItsFacesAndEarlierItemsStayFlipped) {
+    LoadedMap m(
+        "{\n\"classname\" \"worldspawn\"\n"
+        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
+        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) b 3000000000 0 0 0.5 0.5 0 0 0\n}\n"
+        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) c 0 0 0 0.5 0.5 0 0 0\n}\n"
+        "}\n");
+    const auto before = m.brush(1, 2)->faces();
+    MirrorTools tools;
+    EXPECT_VELKOR_ERROR(tools.FlipMap(*m.map, xAxis, true, {}), RuntimeErrors::Overflow, "Velkor");
+    EXPECT_EQ(m.brush(1, 1)->faces()[0].planepts[0], (vec3_t{-64, 0, 64}));
+    EXPECT_EQ(m.brush(1, 2)->faces(), before);
+    EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[0], (vec3_t{0, 0, 64}));
+    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+}
+
+TEST(FlipMap, RefusesBadArgumentsAndBusyMapsBeforeChangingAnything) {
+    LoadedMap m(kWorkedMap);
+    const auto before = m.brush(1, 1)->faces();
+    MirrorTools tools;
+    std::vector<Notice> notices;
+    Record(tools, notices);
+    auto axis = CaptureError([&] { tools.FlipMap(*m.map, static_cast<AxisConstants>(3), true, {}); });
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->Number(), modErrorHandling::ErrorBase + 1010);
+    EXPECT_EQ(axis->Source(), "Velkor: FlipMap");
+    EXPECT_EQ(axis->Description(), "Invalid axis: 3. The axis must be 0 (x), 1 (y) or 2 (z).");
+    auto origin = CaptureError([&] { tools.FlipMap(*m.map, xAxis, true, {0, kNaN, 0}); });
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->Description(), "Invalid Origin: 0 nan 0. A finite number is required.");
+    EXPECT_EQ(m.brush(1, 1)->faces(), before);
+    EXPECT_EQ(m.key(2, "origin"), "64 32 16");
+    EXPECT_TRUE(notices.empty());
+
+    // A map that is loading refuses its entities: 1002, and the flip's timer is gone again.
+    testsupport::TempDir dir;
+    const std::string path = dir.Write("m.map", kWorkedMap);
+    std::optional<Error> inner;
+    m.map->FileLoading = [&](std::uint8_t, std::int32_t, std::int32_t, std::int32_t, bool&) {
+        if (!m.map->Busy() || inner) return;
+        inner = CaptureError([&] { tools.FlipMap(*m.map, xAxis, false, {}); });
+    };
+    m.map->ProgressInterval(1);
+    std::int64_t now = 0;
+    platform::SetClock([&now] { return now += 5; });
+    m.map->LoadFile(path);
+    platform::SetClock({});
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->Number(), modErrorHandling::ErrorBase + modErrorHandling::msgBusy);
+    EXPECT_EQ(inner->Source(), "Velkor: Entities");
+    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+}
+
+TEST(FlipMap, LeavesBrushDefsAloneAndHandlesBrushesOfManyFaces) {
+    auto map = CreateMapFile();
+    auto world = map->Entities()->Add();
+    world->Brushes()->AddBrushDef();
+    auto brush = world->Brushes()->AddBrush();
+    std::vector<face_t> faces;
+    for (int i = 0; i < 400; ++i) faces.push_back(Face({0, 0, double(i)}, {0, 64, double(i)}, {64, 0, double(i)}, kFloor.texdef));
+    brush->faces(faces);
+    MirrorTools tools;
+    tools.FlipMap(*map, xAxis, true, {});
+    EXPECT_EQ(brush->faces()[399].planepts[0], (vec3_t{-64, 0, 399}));
+    EXPECT_EQ(brush->faces()[399].texdef.hScale, -0.5);
+}

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "velkor/io/SystemTimers.h"
+#include "velkor/model/modErrorHandling.h"
+#include "velkor/transforms/MirrorTools.h"
+#include "velkor/transforms/TransformTestSupport.h"
+#include "velkor/transforms/mod3DVectors.h"
+
+using namespace velkor;
+using namespace velkor::mod3DVectors;
+using namespace transformtest;
+using testsupport::CaptureError;
+
+namespace {
+
+std::vector<face_t> Rotated(std::vector<face_t> faces, int axis, double degrees, bool lock, const vec3_t& origin) {
+    RotateBrushFaces(faces, axis, degrees, lock, origin);
+    return faces;
+}
+
+face_t OnePoint(vec3_t p) {
+    face_t f;
+    f.planepts = {p};
+    return f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- faces
+
+TEST(RotateBrushFaces, TurnsClockwiseSeenFromThePositiveEnd) {
+    const vec3_t z90 = Rotated({OnePoint({64, 0, 0})}, zAxis, 90, false, {})[0].planepts[0];
+    EXPECT_NEAR(z90.x, 0, 1e-14);
+    EXPECT_NE(z90.x, 0);  // cos of -90 degrees is not quite 0
+    EXPECT_EQ(z90.y, -64);
+    EXPECT_EQ(z90.z, 0);
+    // 180 is exact.
+    EXPECT_EQ(Rotated({OnePoint({64, 32, 0})}, zAxis, 180, false, {})[0].planepts[0], (vec3_t{-64, -32, 0}));
+    const vec3_t x90 = Rotated({OnePoint({0, 64, 0})}, xAxis, 90, false, {})[0].planepts[0];
+    EXPECT_EQ(x90.x, 0);
+    EXPECT_NEAR(x90.y, 0, 1e-14);
+    EXPECT_EQ(x90.z, -64);
+    const vec3_t y90 = Rotated({OnePoint({0, 0, 64})}, yAxis, 90, false, {})[0].planepts[0];
+    EXPECT_TRUE(Near(y90, {-64, 0, 0}));
+    // About a centre other than the origin.
+    EXPECT_TRUE(Near(Rotated({OnePoint({64, 0, 7})}, zAxis, 90, false, {32, 0, 0})[0].planepts[0], {32, -32, 7}));
+}
+
+TEST(RotateBrushFaces, ZeroDegreesChangesNothing) {
+    const std::vector<face_t> box = Box(0.1, 0.2, 0.3, 64, Tex(16, 8, 0, 0.5, 0.5));
+    EXPECT_EQ(Rotated(box, xAxis, 0, true, {5, 5, 5}), box);
+}
+
+TEST(RotateBrushFaces, FourQuarterTurnsComeBack) {
+    const std::vector<face_t> box = Box(-40, 24, 8, 64, Tex(16, 8, 30, 0.5, 0.25));
+    for (int axis : {xAxis, yAxis, zAxis}) {
+        std::vector<face_t> faces = box;
+        for (int i = 0; i < 4; ++i) {
+            // The lock reads the stored planes, which a transform leaves as loaded: recompute them as a new
+            // load would.
+            RotateBrushFaces(faces, axis, 90, true, {8, -16, 3});
+            for (face_t& f : faces) PlaneFromPoints(f);
+        }
+        for (std::size_t i = 0; i < box.size(); ++i) {
+            SCOPED_TRACE(testing::PrintToString(box[i]) + " about axis " + std::to_string(axis));
+            for (std::size_t k = 0; k < 3; ++k) EXPECT_TRUE(Near(faces[i].planepts[k], box[i].planepts[k]));
+            EXPECT_TRUE(SameTexel(TexelAt(box[i].planepts[0], box[i].plane.normal, faces[i].texdef),
+                                  TexelAt(box[i].planepts[0], box[i].plane.normal, box[i].texdef)));
+            EXPECT_NEAR(faces[i].texdef.hScale, box[i].texdef.hScale, 1e-9);
+            EXPECT_NEAR(faces[i].texdef.vScale, box[i].texdef.vScale, 1e-9);
+        }
+    }
+}
+
+TEST(RotateBrushFaces, TextureLockKeepsEveryTexelWhereItWas) {
+    struct Turn {
+        int axis;
+        double degrees;
+        bool floorsOnly;  // turns that keep only floors and ceilings on their projection axis
+    };
+    const vec3_t origin{8, -16, 24};
+    for (const texdef_t& tex : {Tex(16, 8, 0, 0.5, 0.5), Tex(-3.25, 100, 30, 0.25, 2), Tex(5, 7, -90, 1, -0.5),
+                                Tex(1000, -1500, 135, -2, 0.125)}) {
+        const std::vector<face_t> box = Box(-40, 24, 8, 64, tex);
+        for (const Turn& turn : std::vector<Turn>{{xAxis, 90, false},
+                                                  {xAxis, -90, false},
+                                                  {yAxis, 180, false},
+                                                  {yAxis, 270, false},
+                                                  {zAxis, 90, false},
+                                                  {zAxis, 180, false},
+                                                  {zAxis, -270, false},
+                                                  {zAxis, 30, true},
+                                                  {zAxis, 1234.5, true}}) {
+            const std::vector<face_t> out = Rotated(box, turn.axis, turn.degrees, true, origin);
+            for (std::size_t i = 0; i < box.size(); ++i) {
+                if (turn.floorsOnly && box[i].plane.normal.z == 0) continue;
+                SCOPED_TRACE(testing::PrintToString(box[i]) + " about axis " + std::to_string(turn.axis) + " by " +
+                             std::to_string(turn.degrees));
+                EXPECT_EQ(out[i].plane, box[i].plane);
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const Texel before = TexelAt(box[i].planepts[k], box[i].plane.normal, box[i].texdef);
+                    const Texel after = TexelAt(out[i].planepts[k], Normal(out[i]), out[i].texdef);
+                    EXPECT_TRUE(SameTexel(before, after));
+                }
+            }
+        }
+    }
+}
+
+TEST(RotateBrushFaces, AFailureLeavesEveryFaceAsItWas) {
+    struct Case {
+        const char* name;
+        texdef_t tex;
+        std::int32_t error;
+    };
+    for (const Case& c : std::vector<Case>{{"hScale 0, rotation 0", Tex(1, 2, 0, 0, 0.5), RuntimeErrors::InvalidArgument},
+                                           {"both scales 0", Tex(1, 2, 45, 0, 0), RuntimeErrors::InvalidArgument}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<face_t> faces = Box(0, 0, 0, 64, Tex(0, 0, 0, 0.5, 0.5));
+        faces[5].texdef = c.tex;
+        const auto before = faces;
+        auto e = CaptureError([&] { RotateBrushFaces(faces, zAxis, 90, true, {}); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), c.error);
+        EXPECT_EQ(faces, before);
+    }
+    std::vector<face_t> line{Face({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, Tex(0, 0, 0, 1, 1))};
+    const auto before = line;
+    EXPECT_VELKOR_ERROR(RotateBrushFaces(line, zAxis, 90, true, {}), RuntimeErrors::DivisionByZero, "Velkor");
+    EXPECT_EQ(line, before);
+    RotateBrushFaces(line, zAxis, 90, false, {});  // without the lock nothing can fail
+    EXPECT_NE(line, before);
+}
+
+TEST(RotateBrushFaces, CountsBeyond256FacesAndPoints) {
+    std::vector<face_t> faces;
+    for (int i = 0; i < 300; ++i)
+        faces.push_back(Face({0, 0, 64.0 + i}, {0, 64, 64.0 + i}, {64, 0, 64.0 + i}, Tex(16, 8, 0, 0.5, 0.5)));
+    const auto out = Rotated(faces, zAxis, 180, true, {});
+    EXPECT_EQ(out[299].planepts[2], (vec3_t{-64, 0, 363}));
+    EXPECT_NEAR(std::remainder(out[299].texdef.Rotation - 180, 360), 0, 1e-9);
+    face_t row;
+    for (int i = 0; i < 300; ++i) row.planepts.push_back({double(i), 0, 0});
+    EXPECT_EQ(Rotated({row}, zAxis, 180, false, {})[0].planepts[299], (vec3_t{-299, 0, 0}));
+}
+
+// ---------------------------------------------------------------- RotateMap
+
+namespace {
+
+const char* const kMap =
+    "{\n\"classname\" \"worldspawn\"\n"
+    "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 16 8 0 0.5 0.5 0 0 0\n}\n"
+    "{\npatchDef2\n{\nbase/curve\n( 3 3 0 0 0 )\n(\n"
+    "( ( 0 0 0 0 0 ) ( 64 0 0 0.5 0 ) ( 128 0 0 1 0 ) )\n"
+    "( ( 0 64 0 0 0.5 ) ( 64 64 0 0.5 0.5 ) ( 128 64 0 1 0.5 ) )\n"
+    "( ( 0 128 0 0 1 ) ( 64 128 0 0.5 1 ) ( 128 128 0 1 1 ) )\n"
+    ")\n}\n}\n"
+    "}\n"
+    "{\n\"classname\" \"team_CTF_redspawn\"\n\"origin\" \"64.0 0 16\"\n\"angle\" \"90\"\n}\n";
+
+}  // namespace
+
+TEST(RotateMap, TurnsBrushesPatchesOriginsAndAnglesAboutZ) {
+    LoadedMap m(kMap);
+    const auto patchBefore = m.patch(1, 2)->faces();
+    MirrorTools tools;
+    std::vector<Notice> notices;
+    Record(tools, notices);
+    tools.RotateMap(*m.map, zAxis, 90, true, {});
+    const face_t f = m.brush(1, 1)->faces()[0];
+    EXPECT_TRUE(Near(f.planepts[1], {64, 0, 64}));
+    EXPECT_NEAR(f.texdef.hShift, 16, 1e-9);
+    EXPECT_NEAR(f.texdef.vShift, 8, 1e-9);
+    EXPECT_NEAR(f.texdef.Rotation, -90, 1e-9);
+    EXPECT_EQ(m.key(2, "origin"), "0 -64 16");
+    EXPECT_EQ(m.key(2, "angle"), "0");
+    EXPECT_EQ(WithoutProgress(notices),
+              (std::vector<Notice>{{"Changed angle \"90\" to \"0\" on entity \"team_CTF_redspawn\".", 75,
+                                    ntChangedEntityAngle}}));
+    // Patch points turn with their (s, t) pairs in the same order, lock or no lock.
+    const auto rows = m.patch(1, 2)->faces();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(rows[r].st, patchBefore[r].st);
+        EXPECT_EQ(rows[r].texdef, patchBefore[r].texdef);
+        for (std::size_t k = 0; k < rows[r].planepts.size(); ++k) {
+            const vec3_t& p = patchBefore[r].planepts[k];
+            EXPECT_TRUE(Near(rows[r].planepts[k], {p.y, -p.x, p.z}));
+        }
+    }
+}
+
+TEST(RotateMap, TextureLockAroundAnotherCentre) {
+    LoadedMap m(kMap);
+    MirrorTools tools;
+    tools.RotateMap(*m.map, zAxis, 90, true, {32, 0, 0});
+    const texdef_t t = m.brush(1, 1)->faces()[0].texdef;
+    EXPECT_NEAR(t.hShift, 80, 1e-9);
+    EXPECT_NEAR(t.vShift, 72, 1e-9);
+    EXPECT_NEAR(t.Rotation, -90, 1e-9);
+    EXPECT_NEAR(t.hScale, 0.5, 1e-12);
+    EXPECT_NEAR(t.vScale, 0.5, 1e-12);
+}
+
+TEST(RotateMap, EntityAnglesTurnOnlyAboutZAndAlwaysNotify) {
+    struct Case {
+        const char* angle;
+        AxisConstants axis;
+        double degrees;
+        const char* result;
+    };
+    for (const Case& c : std::vector<Case>{{"90", zAxis, 90, "0"},
+                                           {"0", zAxis, 90, "270"},
+                                           {"90", zAxis, 0, "90"},     // unchanged, still a notice
+                                           {"-90", zAxis, 360, "270"},  // normalized
+                                           {"45", zAxis, -30.25, "75.25"},
+                                           {"10", zAxis, 1e20, nullptr},
+                                           {"90", xAxis, 90, "90"},
+                                           {"90", yAxis, 90, "90"},
+                                           {"north", zAxis, 90, "north"}}) {
+        SCOPED_TRACE(std::string(c.angle) + " about axis " + std::to_string(c.axis) + " by " + std::to_string(c.degrees));
+        LoadedMap m("{\n\"classname\" \"team_CTF_redspawn\"\n\"angle\" \"" + std::string(c.angle) + "\"\n}\n");
+        MirrorTools tools;
+        std::vector<Notice> notices;
+        Record(tools, notices);
+        tools.RotateMap(*m.map, c.axis, c.degrees, false, {});
+        const std::string result = m.key(1, "angle");
+        if (c.result) {
+            EXPECT_EQ(result, c.result);
+        }
+        const bool numeric = std::string(c.angle) != "north";
+        std::vector<Notice> expected;
+        if (c.axis == zAxis && numeric)
+            expected.push_back({"Changed angle \"" + std::string(c.angle) + "\" to \"" + result +
+                                    "\" on entity \"team_CTF_redspawn\".",
+                                0, ntChangedEntityAngle});
+        EXPECT_EQ(WithoutProgress(notices), expected);
+    }
+}
+
+TEST(RotateMap, ZeroDegreesRewritesOriginsButMovesNothing) {
+    LoadedMap m(kMap);
+    const auto brushBefore = m.brush(1, 1)->faces();
+    MirrorTools tools;
+    tools.RotateMap(*m.map, xAxis, 0, true, {7, 7, 7});
+    EXPECT_EQ(m.brush(1, 1)->faces(), brushBefore);
+    EXPECT_EQ(m.key(2, "origin"), "64 0 16");
+    EXPECT_EQ(m.key(2, "angle"), "90");
+}
+
+TEST(RotateMap, AFailingFaceStopsTheMapWithEarlierItemsTurned) {
+    LoadedMap m(
+        "{\n\"classname\" \"worldspawn\"\n"
+        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
+        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) b 0 0 0 0 0.5 0 0 0\n}\n"
+        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) c 0 0 0 0.5 0.5 0 0 0\n}\n"
+        "}\n"
+        "{\n\"origin\" \"64 0 0\"\n}\n");
+    const auto before = m.brush(1, 2)->faces();
+    MirrorTools tools;
+    EXPECT_VELKOR_ERROR(tools.RotateMap(*m.map, zAxis, 180, true, {}), RuntimeErrors::InvalidArgument, "Velkor");
+    EXPECT_EQ(m.brush(1, 1)->faces()[0].planepts[0], (vec3_t{0, 0, 64}));
+    EXPECT_EQ(m.brush(1, 1)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
+    EXPECT_EQ(m.brush(1, 2)->faces(), before);
+    EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, 64, 64}));
+    EXPECT_EQ(m.key(2, "origin"), "64 0 0");
+    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+}
+
+TEST(RotateMap, RefusesBadArgumentsBeforeChangingAnything) {
+    LoadedMap m(kMap);
+    const auto before = m.brush(1, 1)->faces();
+    MirrorTools tools;
+    std::vector<Notice> notices;
+    Record(tools, notices);
+    struct Case {
+        AxisConstants axis;
+        double degrees;
+        vec3_t origin;
+        const char* description;
+    };
+    for (const Case& c : std::vector<Case>{
+             {static_cast<AxisConstants>(-1), 90, {}, "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
+             {zAxis, kInf, {}, "Invalid Degrees: inf. A finite number is required."},
+             {zAxis, kNaN, {}, "Invalid Degrees: nan. A finite number is required."},
+             {zAxis, 90, {1, 2, -kInf}, "Invalid Origin: 1 2 -inf. A finite number is required."}}) {
+        auto e = CaptureError([&] { tools.RotateMap(*m.map, c.axis, c.degrees, true, c.origin); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Source(), "Velkor: RotateMap");
+        EXPECT_EQ(e->Description(), c.description);
+    }
+    EXPECT_EQ(m.brush(1, 1)->faces(), before);
+    EXPECT_EQ(m.key(2, "origin"), "64.0 0 16");
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST(RotateMap, AbortFromANotificationHandler) {
+    LoadedMap m(
+        "{\n\"classname\" \"a\"\n\"angle\" \"0\"\n}\n{\n\"classname\" \"b\"\n\"angle\" \"0\"\n}\n");
+    MirrorTools tools;
+    tools.Notification = [](const std::string&, std::uint8_t, NotificationType, bool& abort) { abort = true; };
+    EXPECT_VELKOR_ERROR(tools.RotateMap(*m.map, zAxis, 90, false, {}), modErrorHandling::ErrorBase + modErrorHandling::msgAborted,
+                        "Velkor: ");
+    EXPECT_EQ(m.key(1, "angle"), "270");
+    EXPECT_EQ(m.key(2, "angle"), "0");
+    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+}

@@ -1,0 +1,161 @@
+// Faces, boxes and an independent texture projection for the transform tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/model/Records.h"
+#include "velkor/transforms/MirrorTools.h"
+#include "velkor/transforms/mod3DVectors.h"
+
+namespace transformtest {
+
+using velkor::face_t;
+using velkor::texdef_t;
+using velkor::vec3_t;
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+
+inline face_t Face(vec3_t p0, vec3_t p1, vec3_t p2, texdef_t tex = {}) {
+    face_t f;
+    f.planepts = {p0, p1, p2};
+    f.texdef = std::move(tex);
+    velkor::mod3DVectors::PlaneFromPoints(f);
+    return f;
+}
+
+inline texdef_t Tex(double hShift, double vShift, double rotation, double hScale, double vScale) {
+    return {"base/wall", hShift, vShift, rotation, hScale, vScale, 0, 0, 0};
+}
+
+// The six faces of an axis-aligned box from (x, y, z) with edge s, wound so that their normals point out.
+inline std::vector<face_t> Box(double x, double y, double z, double s, const texdef_t& tex) {
+    return {Face({x, y, z}, {x, y + s, z}, {x, y, z + s}, tex),
+            Face({x + s, y, z}, {x + s, y, z + s}, {x + s, y + s, z}, tex),
+            Face({x, y, z}, {x, y, z + s}, {x + s, y, z}, tex),
+            Face({x, y + s, z}, {x + s, y + s, z}, {x, y + s, z + s}, tex),
+            Face({x, y, z}, {x + s, y, z}, {x, y + s, z}, tex),
+            Face({x, y, z + s}, {x, y + s, z + s}, {x + s, y, z + s}, tex)};
+}
+
+inline vec3_t Normal(const face_t& f) {
+    face_t copy = f;
+    velkor::mod3DVectors::PlaneFromPoints(copy);
+    return copy.plane.normal;
+}
+
+// Texel coordinates of a point on a face as a Quake III map compiler projects them: the base axis of the
+// normal's dominant direction, turned by the rotation in the axes' own two components, divided by the scales
+// (0 counting as 1), plus the shifts. Written from the compiler's description, not from the library's code.
+struct Texel {
+    double s, t;
+};
+inline Texel TexelAt(const vec3_t& p, const vec3_t& normal, const texdef_t& tex) {
+    static const double base[6][3][3] = {
+        {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+    };
+    const double n[3] = {normal.x, normal.y, normal.z};
+    int best = 0;
+    double bestDot = 0;
+    for (int i = 0; i < 6; ++i) {
+        const double d = n[0] * base[i][0][0] + n[1] * base[i][0][1] + n[2] * base[i][0][2];
+        if (d > bestDot) {
+            bestDot = d;
+            best = i;
+        }
+    }
+    double vecs[2][3];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) vecs[i][j] = base[best][i + 1][j];
+    const double ang = tex.Rotation / 180 * std::numbers::pi;
+    const double sinv = std::sin(ang), cosv = std::cos(ang);
+    const int sv = vecs[0][0] != 0 ? 0 : (vecs[0][1] != 0 ? 1 : 2);
+    const int tv = vecs[1][0] != 0 ? 0 : (vecs[1][1] != 0 ? 1 : 2);
+    for (auto& vec : vecs) {
+        const double ns = cosv * vec[sv] - sinv * vec[tv];
+        const double nt = sinv * vec[sv] + cosv * vec[tv];
+        vec[sv] = ns;
+        vec[tv] = nt;
+    }
+    const double hs = tex.hScale != 0 ? tex.hScale : 1;
+    const double vs = tex.vScale != 0 ? tex.vScale : 1;
+    const double q[3] = {p.x, p.y, p.z};
+    double s = 0, t = 0;
+    for (int j = 0; j < 3; ++j) {
+        s += q[j] * vecs[0][j];
+        t += q[j] * vecs[1][j];
+    }
+    return {s / hs + tex.hShift, t / vs + tex.vShift};
+}
+
+// Texel coordinates agree up to whole periods of the shift wrap (a texture of up to 2048 texels repeats).
+inline ::testing::AssertionResult SameTexel(const Texel& a, const Texel& b, double period = 0) {
+    auto off = [period](double x, double y) {
+        double d = x - y;
+        if (period > 0) d = std::remainder(d, period);
+        return std::fabs(d);
+    };
+    if (off(a.s, b.s) < 1e-6 && off(a.t, b.t) < 1e-6) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "texel (" << a.s << ", " << a.t << ") vs (" << b.s << ", " << b.t << ")";
+}
+
+inline ::testing::AssertionResult Near(const vec3_t& a, const vec3_t& b, double eps = 1e-9) {
+    if (std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps && std::fabs(a.z - b.z) < eps)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << a << " vs " << b;
+}
+
+// A map loaded from text, with short ways to its entities, keys and brush items.
+struct LoadedMap {
+    std::shared_ptr<velkor::MapFile> map = velkor::CreateMapFile();
+
+    explicit LoadedMap(const std::string& text) {
+        testsupport::TempDir dir;
+        map->LoadFile(dir.Write("m.map", text));
+    }
+    std::shared_ptr<velkor::Entity> entity(int i) const { return map->Entities()->Item(i); }
+    std::string key(int e, const char* name) const {
+        const auto k = entity(e)->Keys()->Item(name);
+        return k ? k->Value() : "<none>";
+    }
+    std::shared_ptr<velkor::Brush> brush(int e, int b) const {
+        return std::dynamic_pointer_cast<velkor::Brush>(entity(e)->Brushes()->Item(b));
+    }
+    std::shared_ptr<velkor::PatchDef2> patch(int e, int b) const {
+        return std::dynamic_pointer_cast<velkor::PatchDef2>(entity(e)->Brushes()->Item(b));
+    }
+};
+
+// Every notice a MirrorTools raises, in order.
+struct Notice {
+    std::string text;
+    int percent;
+    velkor::NotificationType nt;
+    friend bool operator==(const Notice&, const Notice&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Notice& n) {
+        return os << '{' << n.nt << ", " << n.percent << ", \"" << n.text << "\"}";
+    }
+};
+inline std::vector<Notice>& Record(velkor::MirrorTools& tools, std::vector<Notice>& into) {
+    tools.Notification = [&into](const std::string& text, std::uint8_t percent, velkor::NotificationType nt, bool&) {
+        into.push_back({text, percent, nt});
+    };
+    return into;
+}
+inline std::vector<Notice> WithoutProgress(const std::vector<Notice>& all) {
+    std::vector<Notice> out;
+    for (const auto& n : all)
+        if (n.nt != velkor::ntProgressOnly) out.push_back(n);
+    return out;
+}
+
+}  // namespace transformtest
