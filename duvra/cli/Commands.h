@@ -14,6 +14,7 @@ int Info(const std::vector<std::string>& args);
 int Resave(const std::vector<std::string>& args);
 int Flip(const std::vector<std::string>& args);
 int Rotate(const std::vector<std::string>& args);
+int Ctf(const std::vector<std::string>& args);
 int Convert(const std::vector<std::string>& args);
 
 // Prints the usage text to stdout (asked for) or stderr (misuse) and returns the matching status.

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     if (command == "resave") return Resave(args);
     if (command == "flip") return Flip(args);
     if (command == "rotate") return Rotate(args);
+    if (command == "ctf") return Ctf(args);
     if (command == "convert") return Convert(args);
     return Usage(false);
 }

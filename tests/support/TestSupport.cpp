@@ -65,7 +65,7 @@ std::optional<std::filesystem::path> SharedMapsDir() {
     return std::nullopt;
 }
 
-CommandResult RunCli(const std::vector<std::string>& args) {
+CommandResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     auto quote = [](const std::string& a) {
         std::string q = "'";
         for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -74,7 +74,9 @@ CommandResult RunCli(const std::vector<std::string>& args) {
     TempDir dir;
     const auto outPath = dir.path() / "out";
     const auto errPath = dir.path() / "err";
-    std::string cmd = quote(DUVRA_CLI_PATH);
+    std::string cmd = "env";
+    for (const auto& e : environment) cmd += " " + quote(e);
+    cmd += " " + quote(DUVRA_CLI_PATH);
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " >" + quote(outPath.string()) + " 2>" + quote(errPath.string()) + " </dev/null";
     CommandResult r;

@@ -43,8 +43,9 @@ struct CommandResult {
     std::string out;
     std::string err;
 };
-// Runs the command line tool with the given arguments (each quoted for the shell) and captures its output.
-CommandResult RunCli(const std::vector<std::string>& args);
+// Runs the command line tool with the given arguments (each quoted for the shell) and NAME=VALUE environment
+// settings, and captures its output.
+CommandResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
 inline std::string DataFile(const std::string& name) { return std::string(TEST_DATA_DIR) + "/" + name; }
 

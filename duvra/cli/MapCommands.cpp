@@ -1,5 +1,7 @@
-// duvra-cli flip and rotate: load a map, mirror or turn it, save it, and optionally list its notices.
+// duvra-cli flip, rotate and ctf: load a map, mirror, turn or team-convert it, save it, and optionally list its
+// notices.
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,20 +14,41 @@
 #include "velkor/io/MapFile.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/Error.h"
+#include "duvra/jobs/modSubstitutionLists.h"
 #include "velkor/transforms/MirrorTools.h"
 
 namespace duvra::cli {
 
 namespace {
 
-struct TransformOptions {
+// What a command accepts: options with a value, and switches.
+struct CommandSpec {
+    std::vector<std::string> valueOptions;
+    std::vector<std::string> switches;
+};
+
+struct CommandOptions {
     std::optional<velkor::AxisConstants> axis;
     std::optional<double> degrees;
     std::optional<velkor::vec3_t> origin;
-    bool textureLock = false;
     std::optional<std::string> notices;
+    std::optional<std::string> swapTextures;
+    std::optional<std::string> swapModels;
+    std::vector<std::string> switches;
     std::vector<std::string> files;
+
+    bool Has(std::string_view name) const {
+        for (const auto& s : switches)
+            if (s == name) return true;
+        return false;
+    }
 };
+
+bool Contains(const std::vector<std::string>& names, std::string_view name) {
+    for (const auto& n : names)
+        if (n == name) return true;
+    return false;
+}
 
 enum class ParseResult { Ok, Help, Misuse };
 
@@ -61,7 +84,7 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ec1 && !ec2 && pa == pb;
 }
 
-ParseResult ParseOptions(const std::vector<std::string>& args, bool rotate, TransformOptions& o) {
+ParseResult ParseOptions(const std::vector<std::string>& args, const CommandSpec& spec, CommandOptions& o) {
     for (const auto& a : args)
         if (a == "--help" || a == "-h") return ParseResult::Help;
     bool optionsEnded = false;
@@ -75,8 +98,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args, bool rotate, Tran
             optionsEnded = true;
             continue;
         }
-        if (arg == "--texture-lock") {
-            o.textureLock = true;
+        if (Contains(spec.switches, arg)) {
+            if (!o.Has(arg)) o.switches.push_back(arg);
             continue;
         }
         // Options with a value: "--name value" or "--name=value".
@@ -86,8 +109,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args, bool rotate, Tran
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        const bool known = name == "--axis" || name == "--origin" || name == "--notices" || (rotate && name == "--degrees");
-        if (!known) return Misuse("unknown option " + arg);
+        if (!Contains(spec.valueOptions, name)) return Misuse("unknown option " + arg);
         if (!value) {
             if (i + 1 >= args.size()) return Misuse(name + " needs a value");
             value = args[++i];
@@ -107,13 +129,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args, bool rotate, Tran
             o.origin = ParseOrigin(*value);
             if (!o.origin) return Misuse("--origin must be three numbers \"X Y Z\", not \"" + *value + "\"");
         } else {
-            if (o.notices) return Misuse("--notices given twice");
-            if (value->empty()) return Misuse("--notices needs a file name");
-            o.notices = *value;
+            auto& file = name == "--notices" ? o.notices : name == "--swap-textures" ? o.swapTextures : o.swapModels;
+            if (file) return Misuse(name + " given twice");
+            if (value->empty()) return Misuse(name + " needs a file name");
+            file = *value;
         }
     }
-    if (!o.axis) return Misuse("--axis is required");
-    if (rotate && !o.degrees) return Misuse("--degrees is required");
+    if (Contains(spec.valueOptions, "--axis") && !o.axis) return Misuse("--axis is required");
+    if (Contains(spec.valueOptions, "--degrees") && !o.degrees) return Misuse("--degrees is required");
     if (o.files.size() != 2) return Misuse("expected IN and OUT map files");
     // The notices would replace the map just read or written.
     if (o.notices && (SameFile(*o.notices, o.files[0]) || SameFile(*o.notices, o.files[1])))
@@ -136,13 +159,10 @@ void AppendNotice(std::string& out, velkor::NotificationType nt, std::uint8_t pe
     out += '\n';
 }
 
-int RunTransform(const std::vector<std::string>& args, bool rotate) {
-    TransformOptions o;
-    switch (ParseOptions(args, rotate, o)) {
-        case ParseResult::Help: return Usage(true);
-        case ParseResult::Misuse: return Usage(false);
-        case ParseResult::Ok: break;
-    }
+using Operation = std::function<void(velkor::MirrorTools&, velkor::MapFile&)>;
+
+// Loads IN, runs the operation, saves OUT; the notices file takes its place only once OUT is saved.
+int RunMapCommand(const CommandOptions& o, const char* label, const char* verb, const Operation& operation) {
     const std::string& in = o.files[0];
     const std::string& out = o.files[1];
 
@@ -172,18 +192,14 @@ int RunTransform(const std::vector<std::string>& args, bool rotate) {
     std::string notices;
     try {
         auto tools = velkor::CreateMirrorTools();
-        ProgressBar bar(rotate ? "rotating" : "flipping");
+        ProgressBar bar(label);
         tools->Notification = [&](const std::string& text, std::uint8_t percent, velkor::NotificationType nt, bool&) {
             bar.Update(percent);
             if (o.notices && nt != velkor::ntProgressOnly) AppendNotice(notices, nt, percent, text);
         };
-        const velkor::vec3_t origin = o.origin.value_or(velkor::vec3_t{});
-        if (rotate)
-            tools->RotateMap(*map, *o.axis, *o.degrees, o.textureLock, origin);
-        else
-            tools->FlipMap(*map, *o.axis, o.textureLock, origin);
+        operation(*tools, *map);
     } catch (const velkor::Error& e) {
-        return ReportError(e, std::string(rotate ? "cannot rotate " : "cannot flip ") + in);
+        return ReportError(e, std::string("cannot ") + verb + " " + in);
     }
 
     if (o.notices) {
@@ -211,10 +227,64 @@ int RunTransform(const std::vector<std::string>& args, bool rotate) {
     return kExitOk;
 }
 
+// Parses the command line; a result other than Ok is the exit status to return.
+std::optional<int> Parse(const std::vector<std::string>& args, const CommandSpec& spec, CommandOptions& o) {
+    switch (ParseOptions(args, spec, o)) {
+        case ParseResult::Help: return Usage(true);
+        case ParseResult::Misuse: return Usage(false);
+        case ParseResult::Ok: break;
+    }
+    return std::nullopt;
+}
+
+// A list the user names must be readable: silently swapping nothing would hide a typing error.
+bool ReadList(const std::optional<std::string>& path, velkor::SubstitutionTable& table) {
+    if (!path) return true;
+    if (ReadTabFile(*path, table)) return true;
+    std::cerr << "duvra-cli: cannot read substitution list " << *path << std::endl;
+    return false;
+}
+
 }  // namespace
 
-int Flip(const std::vector<std::string>& args) { return RunTransform(args, false); }
+int Flip(const std::vector<std::string>& args) {
+    CommandOptions o;
+    if (auto status = Parse(args, {{"--axis", "--origin", "--notices"}, {"--texture-lock"}}, o)) return *status;
+    return RunMapCommand(o, "flipping", "flip", [&](velkor::MirrorTools& tools, velkor::MapFile& map) {
+        tools.FlipMap(map, *o.axis, o.Has("--texture-lock"), o.origin.value_or(velkor::vec3_t{}));
+    });
+}
 
-int Rotate(const std::vector<std::string>& args) { return RunTransform(args, true); }
+int Rotate(const std::vector<std::string>& args) {
+    CommandOptions o;
+    if (auto status = Parse(args, {{"--axis", "--degrees", "--origin", "--notices"}, {"--texture-lock"}}, o))
+        return *status;
+    return RunMapCommand(o, "rotating", "rotate", [&](velkor::MirrorTools& tools, velkor::MapFile& map) {
+        tools.RotateMap(map, *o.axis, *o.degrees, o.Has("--texture-lock"), o.origin.value_or(velkor::vec3_t{}));
+    });
+}
+
+int Ctf(const std::vector<std::string>& args) {
+    CommandOptions o;
+    if (auto status = Parse(args,
+                            {{"--swap-textures", "--swap-models", "--notices"},
+                             {"--team-items", "--spawnflags", "--lighting", "--3w-alliance", "--messages",
+                              "--honor-duvra-keys"}},
+                            o))
+        return *status;
+    velkor::ConversionProperties cp;
+    cp.AdjustTeamItems = o.Has("--team-items");
+    cp.AdjustSpawnFlags = o.Has("--spawnflags");
+    cp.AdjustRedBlueLighting = o.Has("--lighting");
+    cp.Adjust3WAllianceSpawnFlags = o.Has("--3w-alliance");
+    cp.AdjustRedBlueMessage = o.Has("--messages");
+    cp.HonorDuvraKeyValue = o.Has("--honor-duvra-keys");
+    cp.SwapTextures = o.swapTextures.has_value();
+    cp.SwapModels = o.swapModels.has_value();
+    if (!ReadList(o.swapTextures, cp.Textures) || !ReadList(o.swapModels, cp.Models)) return kExitFailure;
+    return RunMapCommand(o, "converting", "convert", [&](velkor::MirrorTools& tools, velkor::MapFile& map) {
+        tools.CTFConversion(map, cp);
+    });
+}
 
 }  // namespace duvra::cli

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "support/TestSupport.h"
+#include "velkor/io/MapFile.h"
+
+using testsupport::ReadFile;
+using testsupport::RunCli;
+using testsupport::TempDir;
+
+namespace {
+
+// The bundled example project in a scratch folder of its own.
+std::filesystem::path CopyExample(const TempDir& dir) {
+    for (const char* name : {"ctf_half.map", "ctf_twin.dvr", "textures.txt", "models.txt"})
+        std::filesystem::copy_file(std::filesystem::path(EXAMPLES_DIR) / name, dir.path() / name);
+    return dir.path() / "ctf_twin.dvr";
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(CliConvert, BuildsTheSymmetricExampleLevel) {
+    TempDir dir;
+    const auto project = CopyExample(dir);
+    // A UTF-8 terminal shows the degree sign as one character.
+    auto r = RunCli({"convert", project.string()}, {"LC_ALL=C.UTF-8"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("Loading " + (dir.path() / "ctf_half.map").string() + "\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Performing map-rotation (180\xC2\xB0 around Z-axis"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nConversion complete\n"), std::string::npos);
+
+    const std::string target = (dir.path() / "ctf_twin.map").string();
+    auto map = velkor::CreateMapFile();
+    map->LoadFile(target);
+    const std::string text = ReadFile(target);
+    EXPECT_EQ(Count(text, "\"team_CTF_redflag\""), 1);
+    EXPECT_EQ(Count(text, "\"team_CTF_blueflag\""), 1);
+    EXPECT_EQ(Count(text, "\"worldspawn\""), 1);
+    EXPECT_GT(Count(text, "base_wall/bluemet"), 0);
+    EXPECT_EQ(map->Entities()->Count(), 29);
+
+    const std::string log = ReadFile(dir.path() / "ctf_twin-conversionlog.html");
+    EXPECT_NE(log.find("Performing map-rotation (180\xB0 around Z-axis"), std::string::npos);  // 8-bit in the log
+    EXPECT_EQ(log.substr(log.size() - 22), "</body>\r\n</html><br>\r\n");
+}
+
+TEST(CliConvert, AnExistingTargetIsReplacedOnlyWhenAnswered) {
+    TempDir dir;
+    const auto project = CopyExample(dir);
+    const std::string target = dir.Write("ctf_twin.map", "keep me");
+    auto no = RunCli({"convert", project.string()});
+    EXPECT_EQ(no.status, 1);
+    EXPECT_NE(no.out.find("The file \"" + target + "\" allready exists. Do you want to overwrite it?"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(target), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "ctf_twin-conversionlog.html"));
+
+    const std::string log = (dir.path() / "my.html").string();
+    auto yes = RunCli({"convert", "--yes", "--log", log, "--lists", dir.path().string(), project.string()});
+    EXPECT_EQ(yes.status, 0) << yes.out << yes.err;
+    EXPECT_NE(ReadFile(target), "keep me");
+    EXPECT_TRUE(std::filesystem::exists(log));
+}
+
+TEST(CliConvert, ProjectErrorsAndMisuse) {
+    TempDir dir;
+    auto missing = RunCli({"convert", (dir.path() / "none.dvr").string()});
+    EXPECT_EQ(missing.status, 1);  // a missing project opens empty: nothing to do
+    EXPECT_NE(missing.out.find("Nothing to do..."), std::string::npos);
+
+    auto old = RunCli({"convert", dir.Write("old.dvr", "{ \"old\" }\r\n")});
+    EXPECT_EQ(old.status, 1);
+    EXPECT_NE(old.err.find("older format"), std::string::npos);
+
+    auto bad = RunCli({"convert", dir.Write("bad.dvr", "[Global]\r\nTargetMapfile=x.map\r\n[File1]\r\nFilename=a.map\r\n"
+                                                       "SwapTextures=maybe\r\n")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("error 13"), std::string::npos) << bad.err;
+
+    EXPECT_EQ(RunCli({"convert"}).status, 2);
+    EXPECT_EQ(RunCli({"convert", "a.dvr", "--bogus"}).status, 2);
+}
+
+TEST(CliConvert, InterruptAbortsLikeTheAbortButton) {
+    TempDir dir;
+    std::string big = "{\n\"classname\" \"worldspawn\"\n";
+    for (int i = 0; i < 40000; ++i)
+        big += "{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n"
+               "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
+    big += "}\n";
+    dir.Write("big.map", big);
+    std::string project = "[Global]\r\nTargetMapfile=out.map\r\n";
+    for (int i = 1; i <= 10; ++i) project += "[File" + std::to_string(i) + "]\r\nFilename=big.map\r\n";
+    const std::string projectPath = dir.Write("p.dvr", project);
+
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::execl(DUVRA_CLI_PATH, DUVRA_CLI_PATH, "convert", projectPath.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::FILE* stream = ::fdopen(out[0], "r");
+    char line[4096];
+    ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);  // the first "Loading" line: the job runs
+    ::kill(child, SIGINT);
+    std::string rest;
+    while (std::fgets(line, sizeof line, stream)) rest += line;
+    std::fclose(stream);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(rest.find("Aborted...: Aborted action..."), std::string::npos) << rest;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.map"));
+}
+
+TEST(CliCtf, ConvertsTheTeamAndListsTheNotices) {
+    TempDir dir;
+    CopyExample(dir);
+    const std::string in = (dir.path() / "ctf_half.map").string();
+    const std::string out = (dir.path() / "blue.map").string();
+    const std::string notices = (dir.path() / "notices.txt").string();
+    auto r = RunCli({"ctf", "--team-items", "--lighting", "--swap-textures", (dir.path() / "textures.txt").string(),
+                     "--notices", notices, in, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(Count(text, "team_CTF_red"), 0);
+    EXPECT_EQ(Count(text, "\"team_CTF_blueflag\""), 1);
+    EXPECT_EQ(Count(text, "base_wall/redmet"), 0);
+    EXPECT_NE(text.find("\"origin\" \"128 0 24\""), std::string::npos);  // nothing moves
+    const std::string list = ReadFile(notices);
+    EXPECT_EQ(list.rfind("1\t", 0), 0u) << list;
+    EXPECT_NE(list.find("\tChanged team item \"team_CTF_redflag\" to \"team_CTF_blueflag\".\n"), std::string::npos);
+    EXPECT_NE(list.find("3\t"), std::string::npos);
+    EXPECT_NE(list.find("0\t"), std::string::npos);
+    EXPECT_EQ(Count(list, "Checking models"), 0);  // the model pass was not asked for
+
+    auto missingList = RunCli({"ctf", "--swap-models", (dir.path() / "nope.txt").string(), in, out});
+    EXPECT_EQ(missingList.status, 1);
+    EXPECT_NE(missingList.err.find("cannot read substitution list"), std::string::npos);
+    EXPECT_EQ(RunCli({"ctf", "--team-items", in}).status, 2);
+    EXPECT_EQ(RunCli({"ctf", "--red", in, out}).status, 2);
+}
