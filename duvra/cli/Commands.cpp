@@ -40,11 +40,6 @@ constexpr const char* kUsage =
     "\n"
     "  --help                show this text\n";
 
-int ReportError(const velkor::Error& e, const std::string& what) {
-    std::cerr << "duvra-cli: " << what << '\n' << e << std::endl;
-    return kExitFailure;
-}
-
 bool WantsHelp(const std::vector<std::string>& args) {
     for (const auto& a : args)
         if (a == "--help" || a == "-h") return true;
@@ -58,6 +53,11 @@ void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar) {
     };
 }
 }  // namespace
+
+int ReportError(const velkor::Error& e, const std::string& what) {
+    std::cerr << "duvra-cli: " << what << '\n' << e << std::endl;
+    return kExitFailure;
+}
 
 int Usage(bool asked) {
     (asked ? std::cout : std::cerr) << kUsage;

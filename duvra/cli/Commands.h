@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace velkor {
+class Error;
+}
+
 namespace duvra::cli {
 
 inline constexpr int kExitOk = 0;
@@ -16,6 +20,9 @@ int Flip(const std::vector<std::string>& args);
 int Rotate(const std::vector<std::string>& args);
 int Ctf(const std::vector<std::string>& args);
 int Convert(const std::vector<std::string>& args);
+
+// Prints what failed and, as the last line on stderr, the error; returns the failure status.
+int ReportError(const velkor::Error& e, const std::string& what);
 
 // Prints the usage text to stdout (asked for) or stderr (misuse) and returns the matching status.
 int Usage(bool asked);

@@ -144,11 +144,6 @@ ParseResult ParseOptions(const std::vector<std::string>& args, const CommandSpec
     return ParseResult::Ok;
 }
 
-int ReportError(const velkor::Error& e, const std::string& what) {
-    std::cerr << "duvra-cli: " << what << '\n' << e << std::endl;
-    return kExitFailure;
-}
-
 // One notice per line: line breaks and tabs inside a text (a key value may hold them) become spaces.
 void AppendNotice(std::string& out, velkor::NotificationType nt, std::uint8_t percent, const std::string& text) {
     out += std::to_string(static_cast<int>(nt));

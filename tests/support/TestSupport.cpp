@@ -65,6 +65,13 @@ std::optional<std::filesystem::path> SharedMapsDir() {
     return std::nullopt;
 }
 
+std::string LastLine(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    auto nl = t.rfind('\n');
+    return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
 CommandResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     auto quote = [](const std::string& a) {
         std::string q = "'";

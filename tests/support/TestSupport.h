@@ -47,6 +47,9 @@ struct CommandResult {
 // settings, and captures its output.
 CommandResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
+// The last line of a text, its final line breaks ignored.
+std::string LastLine(const std::string& text);
+
 inline std::string DataFile(const std::string& name) { return std::string(TEST_DATA_DIR) + "/" + name; }
 
 }  // namespace testsupport

@@ -5,17 +5,12 @@
 
 #include "support/TestSupport.h"
 
+using testsupport::LastLine;
 using testsupport::RunCli;
 using testsupport::TempDir;
 
 namespace {
 
-std::string LastLine(const std::string& text) {
-    std::string t = text;
-    while (!t.empty() && t.back() == '\n') t.pop_back();
-    auto nl = t.rfind('\n');
-    return nl == std::string::npos ? t : t.substr(nl + 1);
-}
 
 struct Expected {
     std::string file;

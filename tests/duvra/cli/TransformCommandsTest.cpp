@@ -6,17 +6,12 @@
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;
+using testsupport::LastLine;
 using testsupport::RunCli;
 using testsupport::TempDir;
 
 namespace {
 
-std::string LastLine(const std::string& text) {
-    std::string t = text;
-    while (!t.empty() && t.back() == '\n') t.pop_back();
-    auto nl = t.rfind('\n');
-    return nl == std::string::npos ? t : t.substr(nl + 1);
-}
 
 // The map text as the writer lays it out, for byte-exact comparisons.
 std::string Resaved(const TempDir& dir, const std::string& name, const std::string& text) {
