@@ -289,3 +289,36 @@ TEST(ConversionJob, LogBytesOfASmallJob) {
         "</body>\r\n</html><br>\r\n";
     EXPECT_EQ(log, expected);
 }
+
+TEST(ConversionJob, ARealLevelMergedWithItsFlippedConvertedCopyHasBothBases) {
+    auto shared = testsupport::SharedMapsDir();
+    if (!shared) GTEST_SKIP() << "shared real maps not present";
+    Fixture f;
+    const std::string level = (*shared / "real" / "oacmpctf1.map").string();
+    f.project.Files()->Add(level);
+    auto copy = f.project.Files()->Add(level);
+    copy->FlipMap(true);
+    copy->FlipAxis(0);
+    copy->FlipLockTextures(true);
+    copy->FlipOrigin({4096, 0, 0});
+    copy->AdjustTeamItems(true);
+    copy->AdjustSpawnFlags(true);
+    copy->AdjustRedBlueLighting(true);
+    copy->AdjustRedBlueMessage(true);
+    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+
+    auto original = velkor::CreateMapFile();
+    original->LoadFile(level);
+    auto merged = f.Result();
+    auto count = [](velkor::MapFile& map, const char* classname) {
+        int n = 0;
+        for (const auto& e : *map.Entities()) n += velkor::text::EqualsIgnoreCase(e->Classname(), classname);
+        return n;
+    };
+    for (const char* flag : {"team_CTF_redflag", "team_CTF_blueflag"}) {
+        EXPECT_EQ(count(*original, flag), 1) << flag;
+        EXPECT_EQ(count(*merged, flag), 2) << flag;  // the copy's red base is blue now, and its blue base red
+    }
+    EXPECT_EQ(merged->Entities()->Count(), 2 * original->Entities()->Count() - 1);
+    EXPECT_EQ(merged->TotalBrushCount(), 2 * original->TotalBrushCount());
+}
