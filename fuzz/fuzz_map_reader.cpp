@@ -9,8 +9,10 @@
 #include "velkor/model/Error.h"
 
 namespace {
+// In memory where the system offers it: a save syncs its file, which on a disk would bound the run rate.
 std::string ScratchPath(const char* what) {
-    return "/tmp/velkor-fuzz-" + std::to_string(::getpid()) + "-" + what + ".map";
+    const char* dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return std::string(dir) + "/velkor-fuzz-" + std::to_string(::getpid()) + "-" + what + ".map";
 }
 }  // namespace
 
