@@ -31,15 +31,16 @@ void BarReporter::ReportRuns(const std::vector<Run>& runs) {
         if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
         Samples& samples = runs_[name];
         samples.seconds.push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+        samples.cpuSeconds.push_back(run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
         for (const auto& [counter, value] : run.counters) samples.counters[counter].push_back(value.value);
     }
 }
 
-bool BarReporter::Value(const Figure& figure, double& value) const {
+bool BarReporter::Value(const Figure& figure, double& value, bool cpu) const {
     const auto run = runs_.find(figure.run);
     if (run == runs_.end()) return false;
     if (figure.counter.empty()) {
-        value = Median(run->second.seconds);
+        value = Median(cpu ? run->second.cpuSeconds : run->second.seconds);
         return true;
     }
     const auto counter = run->second.counters.find(figure.counter);
@@ -56,7 +57,8 @@ void BarReporter::Finalize() {
         if (!Value(bar.numerator, n)) continue;
         if (!bar.denominator.run.empty() && !Value(bar.denominator, d)) continue;
         if (!any) {
-            std::printf("\n%-58s %12s %12s %9s  %s\n", "Bar (medians of this run)", "figure", "of", "ratio", "limit");
+            std::printf("\n%-58s %12s %12s %9s  %-8s %-5s %s\n", "Bar (medians of this run)", "figure", "of", "ratio",
+                        "limit", "", "CPU-time ratio");
             any = true;
         }
         double ratio = n / d;
@@ -72,12 +74,15 @@ void BarReporter::Finalize() {
                 break;
         }
         const double limit = bar.kind == Bar::WithinOf ? 1 + bar.limit : bar.limit;
-        if (bar.denominator.run.empty())
-            std::printf("%-58s %12.4g %12s %9.3f  %s %.2f  %s\n", bar.label.c_str(), n, "", ratio, op, limit,
-                        pass ? "PASS" : "FAIL");
-        else
-            std::printf("%-58s %12.4g %12.4g %9.3f  %s %.2f  %s\n", bar.label.c_str(), n, d, ratio, op, limit,
-                        pass ? "PASS" : "FAIL");
+        std::string cpuText;
+        double cn = 0, cd = 0;
+        if (bar.numerator.counter.empty() && !bar.denominator.run.empty() && bar.denominator.counter.empty() &&
+            Value(bar.numerator, cn, true) && Value(bar.denominator, cd, true) && cd > 0)
+            cpuText = std::to_string(bar.kind == Bar::WithinOf ? std::max(cn, cd) / std::min(cn, cd) : cn / cd);
+        char of[32] = "";
+        if (!bar.denominator.run.empty()) std::snprintf(of, sizeof of, "%12.4g", d);
+        std::printf("%-58s %12.4g %12s %9.3f  %s %-5.2f %s  %s\n", bar.label.c_str(), n, of, ratio, op, limit,
+                    pass ? "PASS" : "FAIL", cpuText.c_str());
     }
     std::fflush(stdout);
 }

@@ -1,7 +1,8 @@
 // The bars the benchmarks are held to, as ratios of figures measured in the same run. Each benchmark file
 // registers its bars; after the run the reporter prints every ratio it could compute with PASS or FAIL.
 // A figure is the median over repetitions (--benchmark_repetitions) of a run's real time per iteration or of
-// one of its counters. Runs are named by function and arguments, e.g. "BM_LoadFile/50" or "BM_FlipMap/lock:1".
+// one of its counters; beside a ratio of times the same ratio of CPU times is shown, as a check on noise from a
+// shared machine. Runs are named by function and arguments, e.g. "BM_LoadFile/50" or "BM_FlipMap/lock:1".
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -41,9 +42,10 @@ public:
 private:
     struct Samples {
         std::vector<double> seconds;
+        std::vector<double> cpuSeconds;
         std::map<std::string, std::vector<double>> counters;
     };
-    bool Value(const Figure& figure, double& value) const;
+    bool Value(const Figure& figure, double& value, bool cpu = false) const;
     std::map<std::string, Samples> runs_;
 };
 

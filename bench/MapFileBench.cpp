@@ -177,8 +177,14 @@ void BM_RealLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_RealLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Loaded before the clock runs.
+void PreloadRealMaps() {
+    for (const auto& path : bench::RealMaps()) bench::Loaded(path);
+}
+
 void BM_RealBareFormat(benchmark::State& state) {
     if (SkipWithoutRealMaps(state)) return;
+    PreloadRealMaps();
     for (auto _ : state)
         for (const auto& path : bench::RealMaps())
             benchmark::DoNotOptimize(bench::BareFormat(bench::Loaded(path), SavePath()));
@@ -188,6 +194,7 @@ BENCHMARK(BM_RealBareFormat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RealSave(benchmark::State& state) {
     if (SkipWithoutRealMaps(state)) return;
+    PreloadRealMaps();
     for (auto _ : state)
         for (const auto& path : bench::RealMaps()) bench::Loaded(path).SaveFile(SavePath());
     SetBytes(state, bench::RealMapBytes());
