@@ -93,7 +93,8 @@ void BM_Convert(benchmark::State& state) {
     for (auto _ : state) RunConversion(MapPath());
     state.SetBytesProcessed(state.iterations() * 2 * bench::FileBytes(MapPath()));
 }
-BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Both warmed up, so that neither pays alone for faulting in fresh memory.
+BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1);
 
 // The parts alone: two loads, and the save of the two maps merged (the merge itself untimed).
 void BM_ConvertParts(benchmark::State& state) {
@@ -118,7 +119,7 @@ void BM_ConvertParts(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * 2 * bench::FileBytes(MapPath()));
 }
-BENCHMARK(BM_ConvertParts)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ConvertParts)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1);
 
 const bool tasks[] = {
     bench::AddChildTask("convert",

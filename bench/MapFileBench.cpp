@@ -77,7 +77,9 @@ void BM_LoadFile(benchmark::State& state) {
     }
     SetBytes(state, bench::FileBytes(path));
 }
-BENCHMARK(BM_LoadFile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+// Warmed up: the first load in a process also pays for faulting in fresh memory, which BM_PeakMemory's fresh
+// processes show separately.
+BENCHMARK(BM_LoadFile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->MinWarmUpTime(1);
 
 // The limit pass for saving.
 void BM_BareFormat(benchmark::State& state) {
@@ -146,7 +148,7 @@ void PeakOfLoading(benchmark::State& state, const std::vector<std::string>& path
 }
 
 void BM_PeakMemory(benchmark::State& state) { PeakOfLoading(state, {MapPath(state.range(0))}); }
-BENCHMARK(BM_PeakMemory)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeakMemory)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // ---------------------------------------------------------------- the real maps, all of them per iteration
 
@@ -222,6 +224,8 @@ const bool bars[] = {
                    {"BM_RealPeakMemory", "peak_per_file_byte"}, {}, 3, Bar::AtMost}),
     bench::AddBar({"Load s/MB, 200 MB against 50 MB", {"BM_LoadFile/200", "s_per_MB"},
                    {"BM_LoadFile/50", "s_per_MB"}, 0.2, Bar::WithinOf}),
+    bench::AddBar({"Load s/MB in a fresh process, 200 MB against 50 MB", {"BM_PeakMemory/200", "fresh_load_s_per_MB"},
+                   {"BM_PeakMemory/50", "fresh_load_s_per_MB"}, 0.2, Bar::WithinOf}),
 };
 
 }  // namespace

@@ -9,10 +9,12 @@
 namespace bench {
 
 namespace {
-// Mostly long names (their text needs a heap block of its own in a std::string), one short, two team ones.
-constexpr std::array<const char*, 8> kTextures = {
-    "gothic_wall/iron01_ntech4", "base_wall/concrete_dark",  "gothic_block/blocks18c_3", "base_floor/diamond2c",
-    "common/caulk",              "ctf/red_trim01",           "gothic_trim/pitted_rust2", "base_wall/metalfloor_wall_10"};
+// Mostly long names (their text needs a heap block of its own in a std::string) and one short one; besides,
+// one face in 40 has a team texture, a little more than real team maps have.
+constexpr std::array<const char*, 7> kTextures = {
+    "gothic_wall/iron01_ntech4", "base_wall/concrete_dark",  "gothic_block/blocks18c_3",    "base_floor/diamond2c",
+    "common/caulk",              "gothic_trim/pitted_rust2", "base_wall/metalfloor_wall_10"};
+constexpr const char* kTeamTexture = "ctf/red_trim01";
 constexpr std::array<const char*, 5> kScales = {"0.5", "0.33333333", "1", "0.25", "1.234375"};
 
 void WriteBrush(std::ostream& out, std::mt19937& rng, int n) {
@@ -31,7 +33,9 @@ void WriteBrush(std::ostream& out, std::mt19937& rng, int n) {
     for (const auto& p : pts) {
         out << "( " << p[0] << half << ' ' << p[1] << ' ' << p[2] << " ) ( " << p[3] << half << ' ' << p[4] << ' '
             << p[5] << " ) ( " << p[6] << half << ' ' << p[7] << ' ' << p[8] << " ) "
-            << kTextures[static_cast<std::size_t>(n + face * 3) % kTextures.size()] << ' '
+            << ((n * 6 + face) % 40 == 0 ? kTeamTexture
+                                          : kTextures[static_cast<std::size_t>(n + face * 3) % kTextures.size()])
+            << ' '
             << static_cast<int>(frac(rng) * 64) << ".25 " << -static_cast<int>(frac(rng) * 64) << ".5 "
             << (n % 24) * 15 << ".125 " << kScales[static_cast<std::size_t>(n + face) % kScales.size()] << ' '
             << kScales[static_cast<std::size_t>(n) % kScales.size()] << " 0 0 0\r\n";
@@ -58,7 +62,7 @@ void WritePatch(std::ostream& out, int n) {
 std::string GeneratedMap(std::size_t targetBytes) {
     // The name carries the generator's version: a map written by an older one is not reused.
     const auto path = std::filesystem::temp_directory_path() /
-                      ("velkor-bench-v2-" + std::to_string(targetBytes / (1024 * 1024)) + "mb.map");
+                      ("velkor-bench-v3-" + std::to_string(targetBytes / (1024 * 1024)) + "mb.map");
     if (std::filesystem::exists(path) && std::filesystem::file_size(path) >= targetBytes) return path.string();
     const auto temp = path.string() + ".part";
     {
