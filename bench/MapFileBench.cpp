@@ -77,9 +77,9 @@ void BM_LoadFile(benchmark::State& state) {
     }
     SetBytes(state, bench::FileBytes(path));
 }
-// Warmed up: the first load in a process also pays for faulting in fresh memory, which BM_PeakMemory's fresh
-// processes show separately.
-BENCHMARK(BM_LoadFile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->MinWarmUpTime(1);
+// Warmed up: the first loads in a process also pay for faulting in fresh memory (at 200 MB the first two),
+// which BM_PeakMemory's fresh processes show separately.
+BENCHMARK(BM_LoadFile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4)->MinWarmUpTime(4);
 
 // The limit pass for saving.
 void BM_BareFormat(benchmark::State& state) {
