@@ -62,7 +62,7 @@ void WritePatch(std::ostream& out, int n) {
 std::string GeneratedMap(std::size_t targetBytes) {
     // The name carries the generator's version: a map written by an older one is not reused.
     const auto path = std::filesystem::temp_directory_path() /
-                      ("velkor-bench-v3-" + std::to_string(targetBytes / (1024 * 1024)) + "mb.map");
+                      ("velkor-bench-v4-" + std::to_string(targetBytes / (1024 * 1024)) + "mb.map");
     if (std::filesystem::exists(path) && std::filesystem::file_size(path) >= targetBytes) return path.string();
     const auto temp = path.string() + ".part";
     {
@@ -84,8 +84,9 @@ std::string GeneratedMap(std::size_t targetBytes) {
             static constexpr const char* kClasses[] = {"info_notnull", "target_relay", "team_CTF_redflag",
                                                        "info_player_deathmatch", "item_armor_body"};
             out << "// entity " << e << "\r\n{\r\n\"classname\" \"" << kClasses[e % 5] << "\"\r\n\"origin\" \""
-                << e % 1000 << " 8.5 -16\"\r\n\"angle\" \"" << (e % 8) * 45 << "\"\r\n\"targetname\" \"t" << e
-                << "\"\r\n\"target\" \"t" << e + 1 << "\"\r\n}\r\n";
+                << e % 1000 << " 8.5 -16\"\r\n";
+            if (e % 5 == 3) out << "\"angle\" \"" << (e % 8) * 45 << "\"\r\n";  // spawn points face somewhere
+            out << "\"targetname\" \"t" << e << "\"\r\n\"target\" \"t" << e + 1 << "\"\r\n}\r\n";
             if (e % 256 == 0) written = static_cast<std::size_t>(out.tellp());
         }
     }
