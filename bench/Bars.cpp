@@ -31,6 +31,7 @@ void BarReporter::ReportRuns(const std::vector<Run>& runs) {
         if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
         Samples& samples = runs_[name];
         samples.seconds.push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+        samples.manualTime = run.run_name.time_type == "manual_time";
         samples.cpuSeconds.push_back(run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
         for (const auto& [counter, value] : run.counters) samples.counters[counter].push_back(value.value);
     }
@@ -40,6 +41,7 @@ bool BarReporter::Value(const Figure& figure, double& value, bool cpu) const {
     const auto run = runs_.find(figure.run);
     if (run == runs_.end()) return false;
     if (figure.counter.empty()) {
+        if (cpu && run->second.manualTime) return false;
         value = Median(cpu ? run->second.cpuSeconds : run->second.seconds);
         return true;
     }

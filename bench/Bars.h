@@ -43,6 +43,7 @@ private:
     struct Samples {
         std::vector<double> seconds;
         std::vector<double> cpuSeconds;
+        bool manualTime = false;  // the CPU time then covers more than the time measured
         std::map<std::string, std::vector<double>> counters;
     };
     bool Value(const Figure& figure, double& value, bool cpu = false) const;

@@ -33,7 +33,6 @@ public:
     using is_always_equal = std::true_type;
 
     allocator() noexcept = default;
-    allocator(const allocator&) noexcept = default;
     template <class U>
     allocator(const allocator<U>&) noexcept {}  // NOLINT: converts like std::allocator
 
