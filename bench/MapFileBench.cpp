@@ -1,37 +1,46 @@
-// Load and save throughput on a generated 50 MB map, each beside a plain pass over the same bytes, and the
-// heap a loaded map holds per byte of its file.
+// Load and save throughput on generated maps (50 MB, and 200 MB for the scaling of the load) and on the real
+// maps when present, each beside its limit pass over the same bytes, and the peak memory of a load measured in
+// a fresh process.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
 
+#include "Bars.h"
+#include "BenchMain.h"
 #include "MapGenerator.h"
+#include "MapPasses.h"
 #include "velkor/io/MapFile.h"
 
 namespace {
 
-constexpr std::size_t kMapBytes = 50u * 1024 * 1024;
+constexpr std::size_t kMB = 1024 * 1024;
 
-const std::string& MapPath() {
-    static const std::string path = bench::GeneratedMap(kMapBytes);
+const std::string& MapPath(std::int64_t megabytes) {
+    static std::map<std::int64_t, std::string> paths;
+    auto& path = paths[megabytes];
+    if (path.empty()) path = bench::GeneratedMap(static_cast<std::size_t>(megabytes) * kMB);
     return path;
 }
 
-std::size_t FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    return static_cast<std::size_t>(in.tellg());
+void SetBytes(benchmark::State& state, std::int64_t bytes) {
+    state.SetBytesProcessed(state.iterations() * bytes);
+    // Seconds per megabyte of file, to compare loads of different sizes.
+    state.counters["s_per_MB"] = benchmark::Counter(static_cast<double>(bytes) / kMB,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
+
+std::string SavePath() { return (std::filesystem::temp_directory_path() / "velkor-bench-save.map").string(); }
 
 // The floor: read the file in the same block size and count its line breaks.
 void BM_CountLines(benchmark::State& state) {
-    const auto& path = MapPath();
+    const auto& path = MapPath(state.range(0));
     std::vector<char> block(1 << 20);
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -47,95 +56,51 @@ void BM_CountLines(benchmark::State& state) {
         std::fclose(f);
         benchmark::DoNotOptimize(lines);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(FileBytes(path)));
+    SetBytes(state, bench::FileBytes(path));
 }
-BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountLines)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The limit pass for loading: the same bytes split into lines, every number of every face and patch line
-// converted with from_chars, nothing built.
+// The limit pass for loading.
 void BM_BareParse(benchmark::State& state) {
-    const auto& path = MapPath();
-    std::vector<char> block(1 << 20);
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        std::string carry;
-        double sum = 0;
-        auto parseLine = [&sum](const char* p, const char* end) {
-            while (p < end && *p == ' ') ++p;
-            if (p == end || *p != '(') return;
-            while (p < end) {
-                while (p < end && (*p == ' ' || *p == '(' || *p == ')')) ++p;
-                const char* tokenEnd = p;
-                while (tokenEnd < end && *tokenEnd != ' ') ++tokenEnd;
-                double v;
-                if (std::from_chars(p, tokenEnd, v).ec == std::errc{}) sum += v;
-                p = tokenEnd;
-            }
-        };
-        std::size_t n;
-        while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) {
-            const char* p = block.data();
-            const char* end = p + n;
-            if (!carry.empty()) {
-                const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
-                if (!nl) {
-                    carry.append(p, n);
-                    continue;
-                }
-                carry.append(p, nl);
-                parseLine(carry.data(), carry.data() + carry.size());
-                carry.clear();
-                p = nl + 1;
-            }
-            while (p < end) {
-                const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-                if (!nl) {
-                    carry.assign(p, end);
-                    break;
-                }
-                parseLine(p, nl > p && nl[-1] == '\r' ? nl - 1 : nl);
-                p = nl + 1;
-            }
-        }
-        std::fclose(f);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(FileBytes(path)));
+    const auto& path = MapPath(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::BareParse(path));
+    SetBytes(state, bench::FileBytes(path));
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareParse)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadFile(benchmark::State& state) {
-    const auto& path = MapPath();
+    const auto& path = MapPath(state.range(0));
     for (auto _ : state) {
         auto map = velkor::CreateMapFile();
         map->LoadFile(path);
         benchmark::DoNotOptimize(map->TotalBrushCount());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(FileBytes(path)));
+    SetBytes(state, bench::FileBytes(path));
 }
-BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+// Warmed up: the first loads in a process also pay for faulting in fresh memory (at 200 MB the first two),
+// which BM_PeakMemory's fresh processes show separately.
+BENCHMARK(BM_LoadFile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4)->MinWarmUpTime(4);
 
-std::shared_ptr<velkor::MapFile> LoadedMap() {
-    static const auto map = [] {
-        auto m = velkor::CreateMapFile();
-        m->LoadFile(MapPath());
-        return m;
-    }();
-    return map;
+// The limit pass for saving.
+void BM_BareFormat(benchmark::State& state) {
+    const auto& path = MapPath(state.range(0));
+    auto& map = bench::Loaded(path);
+    for (auto _ : state) benchmark::DoNotOptimize(bench::BareFormat(map, SavePath()));
+    SetBytes(state, bench::FileBytes(path));
 }
-
-std::string SavePath() { return (std::filesystem::temp_directory_path() / "velkor-bench-save.map").string(); }
+BENCHMARK(BM_BareFormat)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveFile(benchmark::State& state) {
-    auto map = LoadedMap();
-    for (auto _ : state) map->SaveFile(SavePath());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * map->FileSize());
+    const auto& path = MapPath(state.range(0));
+    auto& map = bench::Loaded(path);
+    for (auto _ : state) map.SaveFile(SavePath());
+    SetBytes(state, bench::FileBytes(path));
 }
-BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveFile)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor for saving: the same bytes written in the same block size, synced, and renamed into place.
+// The floor for saving: the saved bytes written in the same block size, synced, and renamed into place.
 void BM_PlainWrite(benchmark::State& state) {
-    LoadedMap()->SaveFile(SavePath());
+    bench::Loaded(MapPath(state.range(0))).SaveFile(SavePath());
     std::ifstream in(SavePath(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string temp = SavePath() + ".plain";
@@ -147,25 +112,120 @@ void BM_PlainWrite(benchmark::State& state) {
         ::close(fd);
         std::filesystem::rename(temp, SavePath() + ".copy");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(bytes.size())));
+    SetBytes(state, static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWrite)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Heap held by a loaded map, per byte of its file.
-void BM_LoadedMapMemory(benchmark::State& state) {
-    const auto& path = MapPath();
-    double perByte = 0;
-    for (auto _ : state) {
-        const auto before = ::mallinfo2().uordblks;
-        auto map = velkor::CreateMapFile();
-        map->LoadFile(path);
-        const auto after = ::mallinfo2().uordblks;
-        perByte = static_cast<double>(after - before) / static_cast<double>(FileBytes(path));
+// ---------------------------------------------------------------- peak memory, in a fresh process
+
+const bool loadTask = bench::AddChildTask("load", [](const std::vector<std::string>& paths) {
+    auto maps = std::make_shared<std::vector<std::shared_ptr<velkor::MapFile>>>();
+    for (const auto& path : paths) {
+        maps->push_back(velkor::CreateMapFile());
+        maps->back()->LoadFile(path);
     }
-    state.counters["heap_bytes_per_file_byte"] = perByte;
+    return std::static_pointer_cast<void>(maps);
+});
+
+// The resident set of the program doing nothing, taken off every peak below.
+std::int64_t IdlePeak() {
+    static const std::int64_t peak = bench::RunChild("idle").peakBytes;
+    return peak;
 }
-BENCHMARK(BM_LoadedMapMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void PeakOfLoading(benchmark::State& state, const std::vector<std::string>& paths) {
+    std::int64_t bytes = 0;
+    for (const auto& path : paths) bytes += bench::FileBytes(path);
+    bench::ChildFigures figures;
+    for (auto _ : state) figures = bench::RunChild("load", paths);
+    const double net = static_cast<double>(figures.peakBytes - IdlePeak());
+    state.counters["peak_per_file_byte"] = net / static_cast<double>(bytes);
+    state.counters["peak_MB"] = net / kMB;
+    state.counters["idle_MB"] = static_cast<double>(IdlePeak()) / kMB;
+    // The first load in a fresh process pays for faulting in every page it touches.
+    state.counters["fresh_load_s"] = figures.seconds;
+    state.counters["fresh_load_s_per_MB"] = figures.seconds / (static_cast<double>(bytes) / kMB);
+}
+
+void BM_PeakMemory(benchmark::State& state) { PeakOfLoading(state, {MapPath(state.range(0))}); }
+BENCHMARK(BM_PeakMemory)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---------------------------------------------------------------- the real maps, all of them per iteration
+
+bool SkipWithoutRealMaps(benchmark::State& state) {
+    if (!bench::RealMaps().empty()) return false;
+    state.SkipWithError("no real maps");
+    return true;
+}
+
+void BM_RealBareParse(benchmark::State& state) {
+    if (SkipWithoutRealMaps(state)) return;
+    for (auto _ : state)
+        for (const auto& path : bench::RealMaps()) benchmark::DoNotOptimize(bench::BareParse(path));
+    SetBytes(state, bench::RealMapBytes());
+}
+BENCHMARK(BM_RealBareParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RealLoad(benchmark::State& state) {
+    if (SkipWithoutRealMaps(state)) return;
+    for (auto _ : state) {
+        for (const auto& path : bench::RealMaps()) {
+            auto map = velkor::CreateMapFile();
+            map->LoadFile(path);
+            benchmark::DoNotOptimize(map->TotalBrushCount());
+        }
+    }
+    SetBytes(state, bench::RealMapBytes());
+}
+BENCHMARK(BM_RealLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loaded before the clock runs.
+void PreloadRealMaps() {
+    for (const auto& path : bench::RealMaps()) bench::Loaded(path);
+}
+
+void BM_RealBareFormat(benchmark::State& state) {
+    if (SkipWithoutRealMaps(state)) return;
+    PreloadRealMaps();
+    for (auto _ : state)
+        for (const auto& path : bench::RealMaps())
+            benchmark::DoNotOptimize(bench::BareFormat(bench::Loaded(path), SavePath()));
+    SetBytes(state, bench::RealMapBytes());
+}
+BENCHMARK(BM_RealBareFormat)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RealSave(benchmark::State& state) {
+    if (SkipWithoutRealMaps(state)) return;
+    PreloadRealMaps();
+    for (auto _ : state)
+        for (const auto& path : bench::RealMaps()) bench::Loaded(path).SaveFile(SavePath());
+    SetBytes(state, bench::RealMapBytes());
+}
+BENCHMARK(BM_RealSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// All real maps loaded and held together.
+void BM_RealPeakMemory(benchmark::State& state) {
+    if (SkipWithoutRealMaps(state)) return;
+    PeakOfLoading(state, bench::RealMaps());
+}
+BENCHMARK(BM_RealPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---------------------------------------------------------------- bars
+
+using bench::Bar;
+const bool bars[] = {
+    bench::AddBar({"Load throughput / bare parse, 50 MB", {"BM_BareParse/50"}, {"BM_LoadFile/50"}, 0.4}),
+    bench::AddBar({"Save throughput / bare format, 50 MB", {"BM_BareFormat/50"}, {"BM_SaveFile/50"}, 0.4}),
+    bench::AddBar({"Load throughput / bare parse, real maps", {"BM_RealBareParse"}, {"BM_RealLoad"}, 0.4}),
+    bench::AddBar({"Save throughput / bare format, real maps", {"BM_RealBareFormat"}, {"BM_RealSave"}, 0.4}),
+    bench::AddBar({"Peak memory per file byte, load 50 MB", {"BM_PeakMemory/50", "peak_per_file_byte"}, {}, 3,
+                   Bar::AtMost}),
+    bench::AddBar({"Peak memory per file byte, real maps held together",
+                   {"BM_RealPeakMemory", "peak_per_file_byte"}, {}, 3, Bar::AtMost}),
+    bench::AddBar({"Load s/MB, 200 MB against 50 MB", {"BM_LoadFile/200", "s_per_MB"},
+                   {"BM_LoadFile/50", "s_per_MB"}, 0.2, Bar::WithinOf}),
+    bench::AddBar({"Load s/MB in a fresh process, 200 MB against 50 MB", {"BM_PeakMemory/200", "fresh_load_s_per_MB"},
+                   {"BM_PeakMemory/50", "fresh_load_s_per_MB"}, 0.2, Bar::WithinOf}),
+};
 
 }  // namespace
-
-BENCHMARK_MAIN();

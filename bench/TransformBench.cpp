@@ -1,6 +1,7 @@
 // Flip and rotate of the whole generated 50 MB map, with and without texture lock, to set beside its load.
 #include <benchmark/benchmark.h>
 
+#include "Bars.h"
 #include "MapGenerator.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/transforms/MirrorTools.h"
@@ -52,4 +53,14 @@ void BM_RotateMap(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateMap)->ArgName("lock")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+}  // namespace
+
+namespace {
+using bench::Bar;
+// Each with texture lock, against loading the same map.
+const bool bars[] = {
+    bench::AddBar({"Flip with texture lock / load, 50 MB", {"BM_FlipMap/lock:1"}, {"BM_LoadFile/50"}, 1, Bar::AtMost}),
+    bench::AddBar(
+        {"Rotate with texture lock / load, 50 MB", {"BM_RotateMap/lock:1"}, {"BM_LoadFile/50"}, 1, Bar::AtMost}),
+};
 }  // namespace

@@ -293,6 +293,7 @@ void ConversionJob::MergeEntities() {
 }
 
 void ConversionJob::Release() noexcept {
+    log_.Close();
     MapSource.reset();
     MapTarget.reset();
     LoadedMaps.clear();

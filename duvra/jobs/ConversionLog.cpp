@@ -26,34 +26,61 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
 }
 }  // namespace
 
+namespace {
+int OpenForAppending(const std::string& path) noexcept {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Writes text, "<br>" and CR LF with one call, so that a reader never sees half a line's markup.
+void WriteHtmlLine(int fd, std::string_view text) {
+    std::string line;
+    line.reserve(text.size() + 6);
+    line.append(text).append("<br>\r\n");
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+}  // namespace
+
 void ConversionLog::AppendHtmlLine(const std::string& path, std::string_view text) noexcept {
     try {
-        std::string line;
-        line.reserve(text.size() + 6);
-        line.append(text).append("<br>\r\n");
-        int fd;
-        do {
-            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = OpenForAppending(path);
         if (fd < 0) return;
-        const char* p = line.data();
-        std::size_t left = line.size();
-        while (left > 0) {
-            ssize_t n = ::write(fd, p, left);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        WriteHtmlLine(fd, text);
         ::close(fd);
     } catch (...) {
         // Out of memory for one line: the line is lost, the job goes on.
     }
 }
 
+void ConversionLog::WriteLog(std::string_view text) const noexcept {
+    if (fd_ < 0) fd_ = OpenForAppending(path_);
+    if (fd_ < 0) return;
+    try {
+        WriteHtmlLine(fd_, text);
+    } catch (...) {
+    }
+}
+
+void ConversionLog::Close() const noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 void ConversionLog::Start(std::string_view dateTime) const noexcept {
+    Close();
     ::unlink(path_.c_str());
     try {
         WriteLog(ReplaceAll(std::string(kHeader), "[title]", kTitle));
@@ -80,7 +107,10 @@ void ConversionLog::WriteNotice(int kind, std::string_view text) const noexcept 
     }
 }
 
-void ConversionLog::WriteFooter() const noexcept { WriteLog("</body>\r\n</html>"); }
+void ConversionLog::WriteFooter() const noexcept {
+    WriteLog("</body>\r\n</html>");
+    Close();
+}
 
 std::string ConversionLog::HtmlEscape(std::string_view text) {
     std::string out;

@@ -25,32 +25,45 @@ bool EqualsLower(std::string_view text, std::string_view lower) noexcept {
     return text::EqualsIgnoreCase(text, lower);
 }
 
-// Splits on single spaces, skipping empty tokens: the same tokens as collapsing runs of spaces, trimming and
-// splitting off one token at a time.
-class TokenStream {
+// The tokens of a line with every "(" and ")" deleted first, without copying the line: deleting them joins no
+// two tokens, so each token is a run of non-spaces with its parentheses taken out, and runs left empty are
+// dropped. Only a token with a parenthesis inside is copied; a returned view lasts until the next call.
+class FaceTokenStream {
 public:
-    explicit TokenStream(std::string_view text) : rest_(text) {}
-    std::string_view Next() noexcept {
-        while (!rest_.empty() && rest_.front() == ' ') rest_.remove_prefix(1);
-        auto end = rest_.find(' ');
-        std::string_view token = rest_.substr(0, end);
-        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end);
-        return token;
+    explicit FaceTokenStream(std::string_view line) noexcept : p_(line.data()), end_(line.data() + line.size()) {}
+    std::string_view Next() {
+        // Leading parentheses go with the spaces, so a token, once begun, is never left empty.
+        while (p_ != end_ && (*p_ == ' ' || IsParen(*p_))) ++p_;
+        if (p_ == end_) return {};
+        const char* b = p_;
+        while (p_ != end_ && *p_ != ' ') ++p_;
+        const char* e = p_;
+        while (IsParen(e[-1])) --e;
+        bool inner = false;
+        for (const char* c = b; c != e; ++c) inner |= IsParen(*c);
+        if (!inner) return {b, static_cast<std::size_t>(e - b)};
+        copy_.clear();
+        for (const char* c = b; c != e; ++c)
+            if (!IsParen(*c)) copy_.push_back(*c);
+        return copy_;
     }
 
 private:
-    std::string_view rest_;
+    static bool IsParen(char c) noexcept { return c == '(' || c == ')'; }
+    const char* p_;
+    const char* end_;
+    std::string copy_;
 };
 
-bool NextNumber(TokenStream& tokens, double& value) noexcept {
+bool NextNumber(FaceTokenStream& tokens, double& value) {
     return modMapFileParsing::TryParseMapNumber(tokens.Next(), value);
 }
 
-void OptionalNumber(TokenStream& tokens, double& value) noexcept {
+void OptionalNumber(FaceTokenStream& tokens, double& value) {
     if (!modMapFileParsing::TryParseMapNumber(tokens.Next(), value)) value = 0;
 }
 
-void OptionalInt32(TokenStream& tokens, std::int32_t& value) noexcept {
+void OptionalInt32(FaceTokenStream& tokens, std::int32_t& value) {
     std::int64_t v = 0;
     value = modMapFileParsing::TryParseMapInteger(tokens.Next(), INT32_MIN, INT32_MAX, v) ? static_cast<std::int32_t>(v) : 0;
 }
@@ -274,7 +287,7 @@ std::string_view MapFile::Tokens(std::string_view line) {
 }
 
 bool MapFile::ParseFaceLine(std::string_view line, face_t& face) {
-    TokenStream tokens(Tokens(line));
+    FaceTokenStream tokens(line);
     face.planepts.resize(3);
     for (vec3_t& p : face.planepts)
         if (!NextNumber(tokens, p.x) || !NextNumber(tokens, p.y) || !NextNumber(tokens, p.z)) return false;
@@ -342,7 +355,7 @@ void MapFile::LoadPatchDef2(Entity& entity) {
     for (;;) {
         if (reader_.AtEnd()) break;
         if (height == 0) fail();
-        TokenStream tokens(Tokens(current_));
+        FaceTokenStream tokens(current_);
         face_t& row = rows.emplace_back();
         row.planepts.resize(height);
         row.st.resize(height);

@@ -43,7 +43,33 @@ bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 enum class NumberResult { Ok, NotANumber, OutOfRange };
 
+constexpr double kPowersOf10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// "-ddd.ddd" with at most 15 digits in all: the digits as an integer and the power of ten are both exact
+// doubles, so one correctly rounded division gives the nearest double, the value from_chars gives. Most
+// numbers of a map take this path; false leaves the text to the general one.
+bool ParsePlainDecimal(const char* p, const char* end, double& value) noexcept {
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    const char* start = p;
+    for (; p != end && IsDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p == start || count > 15) return false;
+    if (p != end) {
+        if (*p != '.') return false;
+        const char* fraction = ++p;
+        for (; p != end && IsDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        decimals = static_cast<int>(p - fraction);
+        if (p != end || decimals == 0 || count > 15) return false;
+    }
+    const double v = static_cast<double>(digits) / kPowersOf10[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
 NumberResult ParseNumber(std::string_view text, double& value) noexcept {
+    if (ParsePlainDecimal(text.data(), text.data() + text.size(), value)) return NumberResult::Ok;
     const char* p = text.data();
     const char* end = p + text.size();
     if (p != end && *p == '+') ++p;  // from_chars refuses a leading plus
@@ -99,11 +125,53 @@ bool TryParseMapInteger(std::string_view text, std::int64_t min, std::int64_t ma
     return true;
 }
 
+namespace {
+// The text of scaled / 1e8 for an integer scaled with 0 < |scaled| < 1e15 that is no multiple of 1e8: what
+// the general form with 15 significant digits gives for the nearest double, without the cost of its search.
+// The double lies within half an ulp of these decimals, far less than half a unit of their 15th digit, so
+// rounding it to 15 digits gives them back; the general form then writes them plainly with trailing zeros
+// dropped, or from 1e-4 down as d.dddE-0x.
+std::size_t FormatHundredMillionths(std::int64_t scaled, char* buf) noexcept {
+    char* out = buf;
+    if (scaled < 0) *out++ = '-';
+    std::uint64_t u = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    if (u < 10000) {
+        char digits[4];  // least significant first
+        int n = 0;
+        for (; u != 0; u /= 10) digits[n++] = static_cast<char>('0' + u % 10);
+        *out++ = digits[n - 1];
+        int low = 0;
+        while (low < n - 1 && digits[low] == '0') ++low;
+        if (low < n - 1) {
+            *out++ = '.';
+            for (int i = n - 2; i >= low; --i) *out++ = digits[i];
+        }
+        const char exponent[] = {'E', '-', '0', static_cast<char>('0' + 9 - n)};  // 1e-8 times n digits
+        std::memcpy(out, exponent, sizeof exponent);
+        return static_cast<std::size_t>(out + sizeof exponent - buf);
+    }
+    out = std::to_chars(out, buf + kMaxNumberText, u / 100000000).ptr;
+    std::uint64_t fraction = u % 100000000;
+    char digits[8];
+    for (int i = 7; i >= 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
+    std::size_t length = 8;
+    while (digits[length - 1] == '0') --length;  // the fraction is not zero
+    *out++ = '.';
+    std::memcpy(out, digits, length);
+    return static_cast<std::size_t>(out + length - buf);
+}
+}  // namespace
+
 std::size_t FormatMapNumber(double value, char* buf) {
     if (!std::isfinite(value)) RaiseRuntimeError(RuntimeErrors::Overflow);
     double r = value;
     // Beyond 1e7 the 15 significant digits already hold fewer than 8 decimals.
-    if (std::fabs(value) < 1e7) r = std::nearbyint(value * 1e8) / 1e8;
+    double scaled = 0;
+    const bool rounded = std::fabs(value) < 1e7;
+    if (rounded) {
+        scaled = std::nearbyint(value * 1e8);
+        r = scaled / 1e8;
+    }
     if (r == 0) {
         buf[0] = '0';
         return 1;
@@ -112,6 +180,7 @@ std::size_t FormatMapNumber(double value, char* buf) {
     if (std::fabs(r) < 1e15 && r == std::trunc(r)) {
         return static_cast<std::size_t>(std::to_chars(buf, end, static_cast<std::int64_t>(r)).ptr - buf);
     }
+    if (rounded) return FormatHundredMillionths(static_cast<std::int64_t>(scaled), buf);
     char* last = std::to_chars(buf, end, r, std::chars_format::general, 15).ptr;
     for (char* c = buf; c != last; ++c)
         if (*c == 'e') *c = 'E';

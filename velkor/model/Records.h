@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "velkor/model/FacePool.h"
 #include "velkor/model/SmallArray.h"
 
 namespace velkor {

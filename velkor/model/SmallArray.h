@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -69,43 +71,43 @@ public:
         const auto n = static_cast<size_type>(std::distance(first, last));
         clear();
         reserve(n);
-        std::copy(first, last, data_);
-        size_ = n;
+        std::copy(first, last, data());
+        size_ = static_cast<Count>(n);
     }
     void assign(size_type n, const T& value) {
         clear();
         reserve(n);
-        std::fill_n(data_, n, value);
-        size_ = n;
+        std::fill_n(data(), n, value);
+        size_ = static_cast<Count>(n);
     }
 
     size_type size() const noexcept { return size_; }
     size_type capacity() const noexcept { return capacity_; }
     bool empty() const noexcept { return size_ == 0; }
-    T* data() noexcept { return data_; }
-    const T* data() const noexcept { return data_; }
+    T* data() noexcept { return OnHeap() ? storage_.heap : Inline(); }
+    const T* data() const noexcept { return OnHeap() ? storage_.heap : Inline(); }
 
-    T& operator[](size_type i) noexcept { return data_[i]; }
-    const T& operator[](size_type i) const noexcept { return data_[i]; }
+    T& operator[](size_type i) noexcept { return data()[i]; }
+    const T& operator[](size_type i) const noexcept { return data()[i]; }
     T& at(size_type i) {
         if (i >= size_) throw std::out_of_range("SmallArray::at");
-        return data_[i];
+        return data()[i];
     }
     const T& at(size_type i) const {
         if (i >= size_) throw std::out_of_range("SmallArray::at");
-        return data_[i];
+        return data()[i];
     }
-    T& front() noexcept { return data_[0]; }
-    const T& front() const noexcept { return data_[0]; }
-    T& back() noexcept { return data_[size_ - 1]; }
-    const T& back() const noexcept { return data_[size_ - 1]; }
+    T& front() noexcept { return data()[0]; }
+    const T& front() const noexcept { return data()[0]; }
+    T& back() noexcept { return data()[size_ - 1]; }
+    const T& back() const noexcept { return data()[size_ - 1]; }
 
-    iterator begin() noexcept { return data_; }
-    iterator end() noexcept { return data_ + size_; }
-    const_iterator begin() const noexcept { return data_; }
-    const_iterator end() const noexcept { return data_ + size_; }
-    const_iterator cbegin() const noexcept { return data_; }
-    const_iterator cend() const noexcept { return data_ + size_; }
+    iterator begin() noexcept { return data(); }
+    iterator end() noexcept { return data() + size_; }
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + size_; }
+    const_iterator cbegin() const noexcept { return data(); }
+    const_iterator cend() const noexcept { return data() + size_; }
     reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
     reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
@@ -113,24 +115,26 @@ public:
 
     void reserve(size_type n) {
         if (n <= capacity_) return;
+        if (n > kMaxCount) throw std::length_error("SmallArray::reserve");
         T* grown = static_cast<T*>(::operator new(n * sizeof(T)));
-        std::copy(data_, data_ + size_, grown);
-        if (data_ != Inline()) ::operator delete(data_);
-        data_ = grown;
-        capacity_ = n;
+        std::copy(begin(), end(), grown);
+        if (OnHeap()) ::operator delete(storage_.heap);
+        storage_.heap = grown;
+        capacity_ = static_cast<Count>(n);
     }
     void resize(size_type n) { resize(n, T{}); }
     void resize(size_type n, const T& value) {
         if (n > size_) {
             reserve(n);
-            std::fill(data_ + size_, data_ + n, value);
+            std::fill(data() + size_, data() + n, value);
         }
-        size_ = n;
+        size_ = static_cast<Count>(n);
     }
     void clear() noexcept { size_ = 0; }
     void push_back(const T& value) {
-        if (size_ == capacity_) reserve(capacity_ * 2);
-        data_[size_++] = value;
+        const T copy = value;  // value may live in this array
+        if (size_ == capacity_) reserve(size_type{capacity_} * 2);
+        data()[size_++] = copy;
     }
     template <class... Args>
     T& emplace_back(Args&&... args) {
@@ -139,21 +143,21 @@ public:
     }
     void pop_back() noexcept { --size_; }
     iterator erase(const_iterator first, const_iterator last) {
-        T* f = data_ + (first - data_);
-        T* l = data_ + (last - data_);
+        T* f = data() + (first - data());
+        T* l = data() + (last - data());
         std::copy(l, end(), f);
-        size_ -= static_cast<size_type>(l - f);
+        size_ -= static_cast<Count>(l - f);
         return f;
     }
     iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
     iterator insert(const_iterator pos, const T& value) {
-        const auto at = static_cast<size_type>(pos - data_);
+        const auto at = static_cast<size_type>(pos - data());
         const T copy = value;
-        if (size_ == capacity_) reserve(capacity_ * 2);
-        std::copy_backward(data_ + at, data_ + size_, data_ + size_ + 1);
-        data_[at] = copy;
+        if (size_ == capacity_) reserve(size_type{capacity_} * 2);
+        std::copy_backward(data() + at, data() + size_, data() + size_ + 1);
+        data()[at] = copy;
         ++size_;
-        return data_ + at;
+        return data() + at;
     }
     void swap(SmallArray& other) noexcept {
         SmallArray tmp(std::move(other));
@@ -170,32 +174,38 @@ public:
     }
 
 private:
-    T* Inline() noexcept { return std::launder(reinterpret_cast<T*>(inline_)); }
+    // Counts of 32 bits and the heap pointer kept in the unused inline storage: three points then take 80
+    // bytes instead of 96, which a map's hundreds of thousands of faces feel.
+    using Count = std::uint32_t;
+    static constexpr size_type kMaxCount = UINT32_MAX;
+    static_assert(N >= 1 && N <= kMaxCount);
+
+    bool OnHeap() const noexcept { return capacity_ > N; }
+    T* Inline() noexcept { return std::launder(reinterpret_cast<T*>(storage_.inline_)); }
+    const T* Inline() const noexcept { return std::launder(reinterpret_cast<const T*>(storage_.inline_)); }
     void Release() noexcept {
-        if (data_ != Inline()) ::operator delete(data_);
-        data_ = Inline();
+        if (OnHeap()) ::operator delete(storage_.heap);
         size_ = 0;
         capacity_ = N;
     }
     void MoveFrom(SmallArray& other) noexcept {
-        if (other.data_ == other.Inline()) {
-            std::copy(other.data_, other.data_ + other.size_, Inline());
-            data_ = Inline();
-            capacity_ = N;
+        if (other.OnHeap()) {
+            storage_.heap = other.storage_.heap;
         } else {
-            data_ = other.data_;
-            capacity_ = other.capacity_;
-            other.data_ = other.Inline();
-            other.capacity_ = N;
+            std::copy(other.Inline(), other.Inline() + other.size_, Inline());
         }
+        capacity_ = other.capacity_;
         size_ = other.size_;
         other.size_ = 0;
+        other.capacity_ = N;
     }
 
-    T* data_ = Inline();
-    size_type size_ = 0;
-    size_type capacity_ = N;
-    alignas(T) unsigned char inline_[N * sizeof(T)];
+    union Storage {
+        alignas(T) unsigned char inline_[N * sizeof(T)];
+        T* heap;
+    } storage_;
+    Count size_ = 0;
+    Count capacity_ = N;
 };
 
 }  // namespace velkor

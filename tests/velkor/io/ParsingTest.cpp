@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "support/TestSupport.h"
 #include "velkor/io/modMapFileParsing.h"
@@ -63,6 +67,87 @@ TEST(FormatMapNumber, RoundsToEightDecimalsInShortestForm) {
     };
     for (auto [value, text] : cases) EXPECT_EQ(FormatMapNumber(value), text) << value;
     EXPECT_TRUE(testsupport::CaptureError([] { (void)FormatMapNumber(std::nan("")); }));
+}
+
+namespace {
+// The writer's number rule spelled out the slow way: round to 8 decimals, then the general form with 15
+// significant digits. The writer's own formatting must give the same text for every value.
+std::string ReferenceFormat(double value) {
+    double r = value;
+    if (std::fabs(value) < 1e7) r = std::nearbyint(value * 1e8) / 1e8;
+    if (r == 0) return "0";
+    char buf[64];
+    if (std::fabs(r) < 1e15 && r == std::trunc(r))
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(r)).ptr);
+    std::string text(buf, std::to_chars(buf, buf + sizeof buf, r, std::chars_format::general, 15).ptr);
+    for (char& c : text)
+        if (c == 'e') c = 'E';
+    return text;
+}
+
+std::vector<double> NumbersToFormat() {
+    std::vector<double> values = {0.5, -0.5, 0.25, 0.125, 1.5, -2.5, 0.33333333, 1.0 / 3, 2.0 / 3, 0.1, 0.7,
+                                  1e-4, 1e-5, 9.9999e-5, 1.2e-5, -1e-8, 1e-8, 5e-9, 4.999999e-9, 5.000001e-9,
+                                  1.5e-8, 2.5e-8, 1e-9, 1e-300, -0.0, 9999999.99999999, 9999999.999999999,
+                                  -9999999.99999999, 1e7, 1e7 + 0.5, 12345678.125, 1e15, 1e15 + 0.5, 123456789012.5,
+                                  1e300, -1e300, 4503599627370495.5, 3520, -1024.000000004, 0.000123456789};
+    std::mt19937_64 rng(20260513);
+    // Halves and binary fractions at every magnitude, both signs.
+    for (int e = -30; e <= 30; ++e)
+        for (double m : {1.0, 1.5, 1.25, 1.125, 1.0625, 1.75})
+            for (double sign : {1.0, -1.0}) values.push_back(sign * std::ldexp(m, e));
+    // Exact hundred-millionths and their neighbours, at every digit count.
+    for (std::int64_t limit = 10; limit <= 1000000000000000; limit *= 10) {
+        std::uniform_int_distribution<std::int64_t> digits(-limit, limit);
+        for (int i = 0; i < 2000; ++i) {
+            const double v = static_cast<double>(digits(rng)) / 1e8;
+            values.push_back(v);
+            values.push_back(std::nextafter(v, 1e300));
+            values.push_back(std::nextafter(v, -1e300));
+            values.push_back(v + 0.5e-8);  // on or next to a rounding tie
+        }
+    }
+    // Arbitrary doubles from tiny to huge.
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> exponent(-40, 60);
+    for (int i = 0; i < 200000; ++i) values.push_back(std::ldexp(unit(rng), exponent(rng)));
+    return values;
+}
+
+// The same text as from_chars reads, by the exact path or the general one.
+std::vector<std::string> NumberTexts() {
+    std::vector<std::string> texts = {"0", "-0", "7", "-7", "0.5", "-0.5", "123456789012345", "1234567890123456",
+                                      "12345678.1234567", "12345678.12345678", "0.000000000000001", "00012.50",
+                                      "9007199254740993", "-999999999999999", "0.1", "0.3", "1.0", "2.50"};
+    char buf[400];  // room for 1e300 written out in full
+    for (const double v : NumbersToFormat()) {
+        texts.emplace_back(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 8).ptr);
+        texts.emplace_back(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    }
+    return texts;
+}
+}  // namespace
+
+TEST(FormatMapNumber, FastPathGivesTheTextOfTheGeneralForm) {
+    int mismatches = 0;
+    for (const double v : NumbersToFormat()) {
+        const std::string fast = FormatMapNumber(v);
+        if (fast != ReferenceFormat(v) && ++mismatches <= 20) ADD_FAILURE() << v << ": " << fast << " instead of " << ReferenceFormat(v);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ParseMapNumber, PlainDecimalsReadAsFromCharsReadsThem) {
+    int mismatches = 0;
+    for (const std::string& text : NumberTexts()) {
+        double expected = 0, got = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_TRUE(TryParseMapNumber(text, got)) << text;
+        // Bit for bit: the sign of a zero counts too.
+        if (std::memcmp(&got, &expected, sizeof got) != 0 && ++mismatches <= 20)
+            ADD_FAILURE() << text << ": " << got << " instead of " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 // The map format's "." holds under a comma-decimal user locale.

@@ -1,0 +1,162 @@
+// The merge-and-convert job on a project that lists the generated 50 MB map twice, the second copy turned
+// 180 degrees about z with texture lock and team-converted with both lists, set beside its parts measured
+// alone (two loads and the save of the merged map), and its peak memory beside that of one load.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "Bars.h"
+#include "BenchMain.h"
+#include "MapGenerator.h"
+#include "MapPasses.h"
+#include "duvra/jobs/ConversionJob.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::size_t kMB = 1024 * 1024;
+
+const std::string& MapPath() {
+    static const std::string path = bench::GeneratedMap(50 * kMB);
+    return path;
+}
+
+fs::path WorkDir() {
+    static const fs::path dir = [] {
+        const fs::path d = fs::temp_directory_path() / "duvra-bench";
+        fs::create_directories(d);
+        // The lists as a level author keeps them: red/blue pairs, each also read the other way round.
+        std::ofstream textures(d / "textures.txt", std::ios::binary);
+        for (const char* set : {"ctf", "ctf2", "base_wall", "gothic_trim", "gothic_wall", "base_light"})
+            for (const char* part : {"trim01", "wall02", "floor", "pillar_s", "light_1k", "banner"})
+                textures << set << "/red_" << part << '\t' << set << "/blue_" << part << "\r\n";
+        textures << "base_trim/pewter_shiney\tbase_trim/pewter_blue\r\n";
+        std::ofstream models(d / "models.txt", std::ios::binary);
+        for (const char* model : {"flag", "banner", "statue", "lamp", "pole", "crate"})
+            models << "models/mapobjects/ctf/red_" << model << ".md3\tmodels/mapobjects/ctf/blue_" << model
+                   << ".md3\r\n";
+        return d;
+    }();
+    return dir;
+}
+
+std::string TargetPath() { return (WorkDir() / "merged.map").string(); }
+
+// A front end that shows nothing and answers every question with yes (the target is overwritten each run).
+class SilentFrontEnd final : public duvra::JobFrontEnd {
+public:
+    void SetBusy(bool) override {}
+    void SetStatusText(const std::string& text) override { status_ = text; }
+    std::string StatusText() const override { return status_; }
+    bool IsForeground() const override { return true; }
+    bool CaptionShowsPercent() const override { return false; }
+    void UpdateCaption(int) override {}
+    void SetPercentText(const std::string&) override {}
+    void SetProgressBar(int) override {}
+    void SelectFirstFile() override {}
+    void SelectNextFile() override {}
+    void BringToFront() override {}
+    void FocusConvert() override {}
+    std::int32_t ShowMessageBox(const std::string&, std::int32_t, const std::string&) override {
+        return duvra::MsgBoxResult::vbYes;
+    }
+
+private:
+    std::string status_;
+};
+
+void RunConversion(const std::string& mapPath) {
+    duvra::DuvraFile project;
+    project.TargetMapFile(TargetPath());
+    project.Files()->Add(mapPath);
+    const auto turned = project.Files()->Add(mapPath);
+    turned->RotateMap(true);
+    turned->RotateAxis(velkor::zAxis);
+    turned->RotateDegrees(180);
+    turned->RotateLockTextures(true);
+    turned->SwapTextures(true);
+    turned->SwapModels(true);
+    turned->AdjustTeamItems(true);
+    turned->AdjustSpawnFlags(true);
+    turned->AdjustRedBlueLighting(true);
+    turned->AdjustRedBlueMessage(true);
+    turned->HonorDuvraKeyValue(true);
+    SilentFrontEnd ui;
+    duvra::ConversionJob job(ui, (WorkDir() / "log.html").string(), WorkDir().string());
+    if (job.RunConversion(project) != duvra::JobResult::Completed)
+        throw std::runtime_error("conversion failed: " + ui.StatusText());
+}
+
+void BM_Convert(benchmark::State& state) {
+    for (auto _ : state) RunConversion(MapPath());
+    state.SetBytesProcessed(state.iterations() * 2 * bench::FileBytes(MapPath()));
+}
+// Both warmed up, so that neither pays alone for faulting in fresh memory.
+BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1);
+
+// The parts alone: two loads, and the save of the two maps merged (the merge itself untimed).
+void BM_ConvertParts(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto first = velkor::CreateMapFile();
+        first->LoadFile(MapPath());
+        auto second = velkor::CreateMapFile();
+        second->LoadFile(MapPath());
+        const auto t1 = Clock::now();
+        const auto world = first->GetWorldspawn();
+        const auto secondWorld = second->GetWorldspawn();
+        for (const auto& item : *secondWorld->Brushes()) world->Brushes()->AddSilent(item);
+        for (const auto& entity : *second->Entities())
+            if (entity != secondWorld) first->Entities()->AddSilent(entity);
+        second.reset();
+        const auto t2 = Clock::now();
+        first->SaveFile(TargetPath());
+        const auto t3 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count());
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * bench::FileBytes(MapPath()));
+}
+BENCHMARK(BM_ConvertParts)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1);
+
+const bool tasks[] = {
+    bench::AddChildTask("convert",
+                        [](const std::vector<std::string>& args) {
+                            RunConversion(args.at(0));
+                            return std::shared_ptr<void>();
+                        }),
+    bench::AddChildTask("load",
+                        [](const std::vector<std::string>& args) {
+                            auto map = velkor::CreateMapFile();
+                            map->LoadFile(args.at(0));
+                            return std::static_pointer_cast<void>(map);
+                        }),
+};
+
+void BM_ConvertPeakMemory(benchmark::State& state) {
+    bench::ChildFigures idle, load, convert;
+    for (auto _ : state) {
+        idle = bench::RunChild("idle");
+        load = bench::RunChild("load", {MapPath()});
+        convert = bench::RunChild("convert", {MapPath()});
+    }
+    const double loadNet = static_cast<double>(load.peakBytes - idle.peakBytes);
+    const double convertNet = static_cast<double>(convert.peakBytes - idle.peakBytes);
+    state.counters["idle_MB"] = static_cast<double>(idle.peakBytes) / kMB;
+    state.counters["load_peak_MB"] = loadNet / kMB;
+    state.counters["convert_peak_MB"] = convertNet / kMB;
+    state.counters["convert_per_load"] = convertNet / loadNet;
+    state.counters["fresh_convert_s"] = convert.seconds;
+}
+BENCHMARK(BM_ConvertPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+using bench::Bar;
+const bool bars[] = {
+    bench::AddBar({"Convert / (two loads + save alone)", {"BM_Convert"}, {"BM_ConvertParts"}, 1.5, Bar::AtMost}),
+    bench::AddBar({"Convert peak memory / peak of one load", {"BM_ConvertPeakMemory", "convert_per_load"}, {}, 2.2,
+                   Bar::AtMost}),
+};
+
+}  // namespace
