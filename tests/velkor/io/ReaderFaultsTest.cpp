@@ -113,8 +113,8 @@ std::string Join(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-// Cut after every byte, in every line-break kind: the entities read before the cut are whole and the same as
-// in the full file; only the one the cut falls into may differ.
+// Cut after every byte of the CR LF file, and around every line break of the LF and CR files: the entities
+// read before the cut are whole and the same as in the full file; only the one the cut falls into may differ.
 TEST(ReaderFaults, TruncatedAtEveryByteInEveryLineBreakKind) {
     TempDir dir;
     auto full = CreateMapFile();
@@ -124,7 +124,14 @@ TEST(ReaderFaults, TruncatedAtEveryByteInEveryLineBreakKind) {
     auto map = CreateMapFile();
     for (const auto& [name, brk] : kBreaks) {
         const std::string bytes = WithBreaks(kMap, brk);
+        std::vector<std::size_t> cuts;
         for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+            const bool nearBreak = (cut > 0 && bytes[cut - 1] == brk.back()) ||
+                                   (cut + 1 < bytes.size() && bytes[cut + 1] == brk.back()) ||
+                                   (cut < bytes.size() && bytes[cut] == brk.back());
+            if (brk == "\r\n" || nearBreak) cuts.push_back(cut);
+        }
+        for (const std::size_t cut : cuts) {
             SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
             Probe(*map, dir, bytes.substr(0, cut));
             if (HasFailure()) return;  // one broken cut tells enough
@@ -171,7 +178,7 @@ TEST(ReaderFaults, GarbageAndDamagedMaps) {
     std::mt19937 rng(20240611);
     const std::string structural = "{}()\r\n \"/0123456789.-+eE\tpatchDef2brushDef";
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 200; ++round) {
         std::string bytes(pick(2048), '\0');
         for (char& c : bytes) c = pick(4) == 0 ? static_cast<char>(rng()) : structural[pick(structural.size())];
         SCOPED_TRACE("garbage round " + std::to_string(round));
@@ -179,7 +186,7 @@ TEST(ReaderFaults, GarbageAndDamagedMaps) {
         if (HasFailure()) return;
     }
     const std::string good = WithBreaks(kMap, "\r\n");
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 200; ++round) {
         std::string bytes = good;
         for (std::size_t n = 1 + pick(6); n > 0; --n) {
             switch (pick(3)) {

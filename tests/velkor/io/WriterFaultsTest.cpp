@@ -73,9 +73,10 @@ public:
 // A write that fails with the disk full, at the end or in the middle of a large map, and a full device.
 TEST(WriterFaults, AFullDiskKeepsThePreviousTarget) {
     TempDir dir;
-    for (const auto& [name, map] : {std::pair{"small map, failing at the end", ExampleMap()},
-                                    std::pair{"large map, failing midway", LargeMap()}}) {
-        SCOPED_TRACE(name);
+    for (const auto& item : {std::pair{"small map, failing at the end", ExampleMap()},
+                             std::pair{"large map, failing midway", LargeMap()}}) {
+        SCOPED_TRACE(item.first);
+        const auto& map = item.second;
         const auto target = dir.Write("target.map", kPrevious);
         std::optional<Error> e;
         {
