@@ -124,3 +124,23 @@ TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
         EXPECT_EQ(names, before);
     }
 }
+
+// The log is deleted when a conversion starts: a log named like a file of the project is refused before
+// anything is touched.
+TEST(CliFaults, ALogNamedLikeAFileOfTheProjectIsRefused) {
+    TempDir dir;
+    const std::string map = dir.Write("half.map", kGood);
+    const std::string target = dir.Write("target.map", "the previous target\r\n");
+    const std::string project =
+        dir.Write("p.dvr", "[Global]\r\nTargetMapfile=target.map\r\n[File1]\r\nFilename=half.map\r\n");
+    for (const std::string& log : {map, target, project, (dir.path() / "sub" / ".." / "half.map").string()}) {
+        SCOPED_TRACE(log);
+        auto r = RunCli({"convert", "--yes", "--log", log, project});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: --log must name a file other than the project, its maps and its target");
+        EXPECT_EQ(ReadFile(map), kGood);
+        EXPECT_EQ(ReadFile(target), "the previous target\r\n");
+    }
+    auto r = RunCli({"convert", "--yes", "--log", (dir.path() / "log.html").string(), project});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
