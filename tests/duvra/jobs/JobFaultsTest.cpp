@@ -228,6 +228,8 @@ TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
          "Invalid axis: 7. The axis must be 0 (x), 1 (y) or 2 (z)."},
         {"an axis out of range for the flip", [&](Job& j) { entry(j, 2).FlipAxis(-1); },
          "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
+        {"a turn about an origin so far out that coordinates overflow",
+         [&](Job& j) { entry(j, 2).RotateOrigin({1e308, 1e308, 0}); }, "Invalid procedure call or argument"},
         {"a full disk at the save", nullptr, "File too large"},
     };
     for (const Case& c : cases) {
@@ -247,6 +249,7 @@ TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
         entry(j, 2).Filename(half);
         entry(j, 2).RotateAxis(2);
         entry(j, 2).FlipAxis(1);
+        entry(j, 2).RotateOrigin({0, 0, 0});
         j.ExpectRunsAgain();
     }
 }
