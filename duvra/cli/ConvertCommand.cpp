@@ -117,6 +117,13 @@ private:
     ProgressBar bar_{"progress"};
 };
 
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const auto pa = std::filesystem::weakly_canonical(a, ec1);
+    const auto pb = std::filesystem::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 && pa == pb;
+}
+
 std::string Resolve(const std::filesystem::path& base, const std::string& path) {
     if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
     return (base / path).lexically_normal().string();
@@ -164,6 +171,17 @@ int Convert(const std::vector<std::string>& args) {
         std::filesystem::path target = project.TargetMapFile().empty() ? projectFolder / "conversion"
                                                                         : std::filesystem::path(project.TargetMapFile());
         logPath = (target.parent_path() / (target.stem().string() + "-conversionlog.html")).string();
+    }
+
+    // A new log deletes the old one first: a log named like a file of the project would take it away.
+    std::vector<std::string> projectFiles{projectPath, project.TargetMapFile()};
+    for (const auto& entry : *project.Files()) projectFiles.push_back(entry->Filename());
+    for (const auto& file : projectFiles) {
+        if (!file.empty() && SameFile(logPath, file)) {
+            std::cerr << "duvra-cli: --log must name a file other than the project, its maps and its target"
+                      << std::endl;
+            return kExitUsage;
+        }
     }
 
     CliFrontEnd ui(overwrite);

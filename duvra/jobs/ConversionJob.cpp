@@ -117,6 +117,9 @@ void ConversionJob::Abort() noexcept {
     try {
         if (MapSource) MapSource->Abort();
         if (mt) mt->Abort();
+        // The save too: a save that ends before its first progress event would never hear of the request,
+        // and an abort pressed during the merge would be reported as a completed conversion.
+        if (MapTarget) MapTarget->Abort();
     } catch (...) {
     }
 }

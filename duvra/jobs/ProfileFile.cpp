@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/jobs/modErrorHandling.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/model/KeyedCollection.h"
@@ -67,7 +68,7 @@ struct FileCloser {
 
 bool ProfileFile::Load(const std::string& path) {
     *this = ProfileFile();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(mWindowsRoutines::OpenFileForReading(path));
     if (!file) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return false;

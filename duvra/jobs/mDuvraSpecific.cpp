@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/jobs/modGlobal.h"
 #include "duvra/jobs/modNumberText.h"
 
@@ -35,7 +36,7 @@ velkor::vec3_t ParseOrigin(const std::string& text) {
 }
 
 bool IsOldProjectFormat(const std::string& path) noexcept {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(mWindowsRoutines::OpenFileForReading(path));
     if (!file) return false;
     char buf[4096];
     for (;;) {

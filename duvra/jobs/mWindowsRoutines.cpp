@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -37,6 +42,28 @@ bool FileExists(const std::string& path) noexcept {
     if (path.empty()) return false;
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::path(path), ec) && !ec;
+}
+
+std::FILE* OpenFileForReading(const std::string& path) noexcept {
+    if (path.find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    struct stat st{};
+    int err = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    std::FILE* file = err ? nullptr : ::fdopen(fd, "rb");
+    if (!file) {
+        if (!err) err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return file;
 }
 
 bool IsWinNT() noexcept {

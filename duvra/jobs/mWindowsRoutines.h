@@ -2,6 +2,7 @@
 // folder of a path, and opening a document with the program the desktop associates with it.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,11 @@ namespace duvra::mWindowsRoutines {
 // True exactly for an existing file or folder; false for the empty path and for anything that cannot be
 // tested. Never fails.
 bool FileExists(const std::string& path) noexcept;
+
+// Opens a regular file to read its bytes; null, with errno set, for anything else: EISDIR for a folder,
+// EINVAL for a pipe or a device (which may never end, or wait for a writer) and for a path holding a NUL
+// (the system would read another path). Never waits.
+std::FILE* OpenFileForReading(const std::string& path) noexcept;
 
 // Whether the platform is of the NT family; only the Windows build answers true.
 bool IsWinNT() noexcept;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "duvra/Version.h"
+#include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/jobs/modErrorHandling.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/modMapFileParsing.h"
@@ -46,7 +47,7 @@ std::string HeaderLine() {
 
 bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table) {
     table = velkor::SubstitutionTable(1);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(mWindowsRoutines::OpenFileForReading(path));
     if (!file) return false;
 
     velkor::SubstitutionTable pairs;

@@ -1,8 +1,10 @@
 #include "support/TestSupport.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <fstream>
@@ -57,6 +59,61 @@ std::optional<velkor::Error> CaptureError(const std::function<void()>& fn) {
         return e;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> RunWithoutOverrideRights(const std::function<std::string()>& fn) {
+    int channel[2];
+    if (::pipe(channel) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        // 'N': the rights could not be dropped; 'R': what fn returned follows.
+        std::string message = "N";
+        const uid_t nobody = 65534;
+        if (::geteuid() != 0 ||
+            (::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
+             ::setresuid(nobody, nobody, nobody) == 0)) {
+            try {
+                message = "R" + fn();
+            } catch (const velkor::Error& e) {
+                std::ostringstream text;
+                text << e;
+                message = "R" + text.str();
+            } catch (const std::exception& e) {
+                message = std::string("Runexpected exception: ") + e.what();
+            }
+        }
+        for (std::size_t done = 0; done < message.size();) {
+            const ssize_t n = ::write(channel[1], message.data() + done, message.size() - done);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);  // no destructors, handlers or leak checks of the parent's state in the child
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], buf, sizeof buf);
+        if (n > 0) {
+            message.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (message == "N") return std::nullopt;
+    if (message.empty() || message[0] != 'R' || !WIFEXITED(status))
+        return "child process ended abnormally, status " + std::to_string(status);
+    return message.substr(1);
 }
 
 std::optional<std::filesystem::path> SharedMapsDir() {

@@ -70,10 +70,20 @@ std::string SwapLightColorValue(std::string_view value) {
 
 namespace {
 
-// Every occurrence, left to right and not overlapping, exact letter case.
+// Every occurrence, left to right and not overlapping, exact letter case. The text is built anew in one
+// pass: replacing in place would move the rest of a long value at every hit.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
+    auto pos = text.find(from);
+    if (pos == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (; pos != std::string::npos; pos = text.find(from, done)) {
+        out.append(text, done, pos - done).append(to);
+        done = pos + from.size();
+    }
+    out.append(text, done, std::string::npos);
+    text = std::move(out);
 }
 
 // from must be lower case.
@@ -85,9 +95,17 @@ std::size_t FindIgnoreCase(std::string_view text, std::string_view from, std::si
 }
 
 void ReplaceAllIgnoreCase(std::string& text, std::string_view from, std::string_view to) {
-    for (auto pos = FindIgnoreCase(text, from, 0); pos != std::string::npos;
-         pos = FindIgnoreCase(text, from, pos + to.size()))
-        text.replace(pos, from.size(), to);
+    auto pos = FindIgnoreCase(text, from, 0);
+    if (pos == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (; pos != std::string::npos; pos = FindIgnoreCase(text, from, done)) {
+        out.append(text, done, pos - done).append(to);
+        done = pos + from.size();
+    }
+    out.append(text, done, std::string::npos);
+    text = std::move(out);
 }
 
 struct TeamPair {

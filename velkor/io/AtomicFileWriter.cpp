@@ -37,6 +37,8 @@ std::string FileNameOf(const std::string& path) {
 
 void AtomicFileWriter::Open(const std::string& target) {
     Discard();
+    // The system reads the path up to its first NUL: the rest would silently name another file.
+    if (target.find('\0') != std::string::npos) RaiseSystemError(EINVAL);
     target_ = ResolveTarget(target);
     if (target_.empty()) RaiseSystemError(ENOENT);
     mode_t mode = 0666;

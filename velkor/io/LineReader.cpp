@@ -15,15 +15,21 @@ namespace {
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 int OpenForReading(const std::string& path) {
+    // The system reads the path up to its first NUL: the rest would silently name another file.
+    if (path.find('\0') != std::string::npos) RaiseSystemError(EINVAL);
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not blocking, so that a pipe without a writer is refused below instead of waited for.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) RaiseSystemError(errno);
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    int err = ::fstat(fd, &st) != 0 ? errno : 0;
+    // Only a regular file reads the same twice and ends: a pipe or a device may do neither.
+    if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err) {
         ::close(fd);
-        RaiseSystemError(EISDIR);
+        RaiseSystemError(err);
     }
     return fd;
 }

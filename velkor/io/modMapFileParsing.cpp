@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <locale>
 #include <utility>
 
@@ -68,6 +67,38 @@ bool ParsePlainDecimal(const char* p, const char* end, double& value) noexcept {
     return true;
 }
 
+// For decimal text (digits, an optional point and digits, an optional exponent) that no double can hold:
+// whether it is too small rather than too large, told by the place of its first significant digit, as
+// "1" followed by 400 zeros and "e-5" is still far too large, and "0." followed by 400 zeros and "1" is
+// too small without any exponent.
+bool IsTooSmall(std::string_view digits) noexcept {
+    std::size_t i = 0;
+    std::int64_t place = 0;  // the power of ten just above the first significant digit
+    bool significant = false;
+    for (; i < digits.size() && IsDigit(digits[i]); ++i) {
+        significant = significant || digits[i] != '0';
+        if (significant) ++place;
+    }
+    if (i < digits.size() && digits[i] == '.') {
+        for (++i; i < digits.size() && IsDigit(digits[i]); ++i) {
+            if (significant) continue;
+            if (digits[i] != '0') significant = true;
+            else --place;
+        }
+    }
+    if (!significant) return true;
+    std::int64_t exponent = 0;
+    if (i < digits.size() && (digits[i] == 'e' || digits[i] == 'E')) {
+        bool negative = false;
+        if (++i < digits.size() && (digits[i] == '-' || digits[i] == '+')) negative = digits[i++] == '-';
+        for (; i < digits.size() && IsDigit(digits[i]); ++i)
+            if (exponent < 1000000000) exponent = exponent * 10 + (digits[i] - '0');
+        if (negative) exponent = -exponent;
+    }
+    // place can be as far as the text is long; the exponent is kept within a billion either way.
+    return place + exponent < 0;
+}
+
 NumberResult ParseNumber(std::string_view text, double& value) noexcept {
     if (ParsePlainDecimal(text.data(), text.data() + text.size(), value)) return NumberResult::Ok;
     const char* p = text.data();
@@ -80,9 +111,7 @@ NumberResult ParseNumber(std::string_view text, double& value) noexcept {
     if (ptr != end) return NumberResult::NotANumber;
     if (ec == std::errc::result_out_of_range) {
         // Too small to represent reads as zero; too large is an overflow.
-        const char* e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(end - p)));
-        if (!e) e = static_cast<const char*>(std::memchr(p, 'E', static_cast<std::size_t>(end - p)));
-        if (e && e + 1 < end && e[1] == '-') {
+        if (IsTooSmall(std::string_view(q, static_cast<std::size_t>(end - q)))) {
             value = (*p == '-') ? -0.0 : 0.0;
             return NumberResult::Ok;
         }

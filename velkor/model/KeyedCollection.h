@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,20 @@ namespace text {
 inline char LowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ToLowerAscii(std::string_view s);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
+
+// Hashing and comparing without regard to letter case, for lookups by string_view without a copy.
+struct IgnoreCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+        std::size_t h = 14695981039346656037ull;
+        for (char c : s) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+        return h;
+    }
+};
+struct IgnoreCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return EqualsIgnoreCase(a, b); }
+};
 }  // namespace text
 
 template <class T>
@@ -37,13 +52,23 @@ private:
 public:
     std::int32_t Count() const noexcept { return static_cast<std::int32_t>(items_.size()); }
 
-    void Clear() noexcept { items_ = {}; }
+    void Clear() noexcept {
+        items_ = {};
+        DropIndex();
+    }
 
     // Fails with the duplicate-key error (adding nothing) when key is already present.
     void Add(Element element, std::optional<std::string_view> key = std::nullopt) {
         if (key) {
             if (Find(*key)) RaiseRuntimeError(RuntimeErrors::DuplicateKey);
             items_.push_back({std::move(element), std::string(*key), true});
+            if (indexed_) {
+                try {
+                    index_.emplace(items_.back().key, items_.size() - 1);
+                } catch (...) {
+                    DropIndex();  // found by searching in order instead
+                }
+            }
         } else {
             items_.push_back({std::move(element), {}, false});
         }
@@ -68,11 +93,13 @@ public:
 
     void Remove(std::int32_t position) {
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(Index(position)));
+        DropIndex();
     }
     void Remove(std::string_view key) {
         const Slot* slot = Find(key);
         if (!slot) RaiseRuntimeError(RuntimeErrors::InvalidProcedureCall);
         items_.erase(items_.begin() + (slot - items_.data()));
+        DropIndex();
     }
 
     // Enumeration in order, yielding the shared elements.
@@ -113,12 +140,38 @@ private:
         return static_cast<std::size_t>(position - 1);
     }
     const Slot* Find(std::string_view key) const noexcept {
+        // Searching in order is fastest for the few keys of an entity, but an entity of a hostile file may
+        // hold very many: past a few, keys are found through an index, so that adding n keys is not n².
+        if (items_.size() >= kIndexFrom && (indexed_ || BuildIndex())) {
+            const auto it = index_.find(key);
+            return it == index_.end() ? nullptr : &items_[it->second];
+        }
         for (const Slot& slot : items_)
             if (slot.hasKey && text::EqualsIgnoreCase(slot.key, key)) return &slot;
         return nullptr;
     }
 
+    bool BuildIndex() const noexcept {
+        try {
+            index_.reserve(items_.size());
+            for (std::size_t i = 0; i < items_.size(); ++i)
+                if (items_[i].hasKey) index_.emplace(items_[i].key, i);
+            indexed_ = true;
+        } catch (...) {
+            DropIndex();
+        }
+        return indexed_;
+    }
+    void DropIndex() const noexcept {
+        index_.clear();
+        indexed_ = false;
+    }
+
+    static constexpr std::size_t kIndexFrom = 16;
     std::vector<Slot> items_;
+    // Key to slot, for large collections; dropped whenever positions move.
+    mutable std::unordered_map<std::string, std::size_t, text::IgnoreCaseHash, text::IgnoreCaseEqual> index_;
+    mutable bool indexed_ = false;
 };
 
 }  // namespace velkor

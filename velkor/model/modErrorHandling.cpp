@@ -59,15 +59,74 @@ const MessageTable& LibraryMessages() {
     return table;
 }
 
+namespace {
+
+// How much longer than its own placeholders make it the filled text of a message may grow through
+// placeholders inside the inserted texts.
+constexpr std::size_t kCascadeAllowance = std::size_t{1} << 16;
+
+// Each placeholder filled in the table's own text only; inserted texts stay as they are.
+std::string FillTextOnly(std::string_view text, const std::vector<std::string>& args) {
+    struct Piece {
+        std::string_view text;
+        bool inserted;
+    };
+    std::vector<Piece> pieces{{text, false}};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string placeholder = "%" + std::to_string(i + 1);
+        std::vector<Piece> next;
+        for (const Piece& piece : pieces) {
+            if (piece.inserted) {
+                next.push_back(piece);
+                continue;
+            }
+            std::string_view rest = piece.text;
+            for (auto pos = rest.find(placeholder); pos != std::string_view::npos; pos = rest.find(placeholder)) {
+                next.push_back({rest.substr(0, pos), false});
+                next.push_back({args[i], true});
+                rest.remove_prefix(pos + placeholder.size());
+            }
+            next.push_back({rest, false});
+        }
+        pieces.swap(next);
+    }
+    std::string out;
+    for (const Piece& piece : pieces) out += piece.text;
+    return out;
+}
+
+}  // namespace
+
 std::string FillPlaceholders(std::string text, const std::vector<std::string>& args) {
+    // Text inserted for "%1" is searched for "%2" and later placeholders as well. A value full of
+    // placeholders (a map's key value holding thousands of "%2") would multiply its size by the next
+    // value's; when that would make the text much longer than filling the message's own placeholders does,
+    // only those are filled.
+    const std::string original = text;
+    std::size_t limit = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string placeholder = "%" + std::to_string(i + 1);
         const std::string& with = args[i];
-        std::string::size_type pos = 0;
-        while ((pos = text.find(placeholder, pos)) != std::string::npos) {
-            text.replace(pos, placeholder.size(), with);
-            pos += with.size();
+        std::size_t count = 0;
+        for (auto pos = text.find(placeholder); pos != std::string::npos;
+             pos = text.find(placeholder, pos + placeholder.size()))
+            ++count;
+        if (count == 0) continue;
+        if (with.size() > placeholder.size()) {
+            if (limit == 0) limit = FillTextOnly(original, args).size() + kCascadeAllowance;
+            const std::size_t growth = with.size() - placeholder.size();
+            if (text.size() > limit || count > (limit - text.size()) / growth) return FillTextOnly(original, args);
         }
+        // One pass that builds the new text: replacing in place would move the rest of it at every hit.
+        std::string filled;
+        filled.reserve(text.size() - count * placeholder.size() + count * with.size());
+        std::size_t from = 0;
+        for (auto pos = text.find(placeholder); pos != std::string::npos; pos = text.find(placeholder, from)) {
+            filled.append(text, from, pos - from).append(with);
+            from = pos + placeholder.size();
+        }
+        filled.append(text, from, std::string::npos);
+        text = std::move(filled);
     }
     return text;
 }

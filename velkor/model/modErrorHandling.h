@@ -53,6 +53,7 @@ inline constexpr std::int32_t msgInvalidNumber = 1011;
 const MessageTable& LibraryMessages();
 
 // Fills "%1", "%2"... left to right on the text as already filled; "%1" also matches the start of "%12".
+// Where inserted texts full of placeholders would blow the text up, only the text's own ones are filled.
 std::string FillPlaceholders(std::string text, const std::vector<std::string>& args);
 
 bool IsOwnMessage(std::int32_t number);

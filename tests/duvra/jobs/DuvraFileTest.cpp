@@ -189,8 +189,12 @@ TEST_F(ProjectFile, AReadOnlyProjectIsNotReplaced) {
     project.OpenFile(path);
     project.Files()->Clear();
     ::chmod(path.c_str(), 0444);
-    if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file modes";
-    EXPECT_TRUE(testsupport::CaptureError([&] { project.SaveFile(path); }));
+    // As an ordinary user, in a folder open to all: root ignores file modes.
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+    const auto outcome = testsupport::RunWithoutOverrideRights(
+        [&] { return testsupport::CaptureError([&] { project.SaveFile(path); }) ? "refused" : "saved"; });
+    if (!outcome) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
+    EXPECT_EQ(*outcome, "refused");
     EXPECT_EQ(ReadFile(path), kProject);
 }
 

@@ -206,8 +206,13 @@ TEST(WriteIniValue, AReadOnlyFileIsNotReplaced) {
     TempDir dir;
     const std::string path = dir.Write("ro.ini", "[S]\r\nk=v\r\n");
     ::chmod(path.c_str(), 0444);
-    if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file modes";
-    EXPECT_TRUE(testsupport::CaptureError([&] { WriteIniValue(path, "S", "k", "new"); }));
+    // As an ordinary user, in a folder open to all: root ignores file modes.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const auto outcome = testsupport::RunWithoutOverrideRights([&] {
+        return testsupport::CaptureError([&] { WriteIniValue(path, "S", "k", "new"); }) ? "refused" : "written";
+    });
+    if (!outcome) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
+    EXPECT_EQ(*outcome, "refused");
     EXPECT_EQ(ReadFile(path), "[S]\r\nk=v\r\n");
 }
 

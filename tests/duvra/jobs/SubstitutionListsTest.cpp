@@ -128,7 +128,11 @@ TEST(WriteTabFile, AReadOnlyListIsNotReplaced) {
     SubstitutionTable table;
     table.AddRow("x", "y");
     ::chmod(path.c_str(), 0444);
-    if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file modes";
-    EXPECT_FALSE(duvra::WriteTabFile(path, table));
+    // As an ordinary user, in a folder open to all: root ignores file modes.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const auto outcome =
+        testsupport::RunWithoutOverrideRights([&] { return duvra::WriteTabFile(path, table) ? "written" : "refused"; });
+    if (!outcome) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
+    EXPECT_EQ(*outcome, "refused");
     EXPECT_EQ(ReadFile(path), "a\tb\r\n");
 }

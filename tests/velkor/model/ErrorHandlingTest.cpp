@@ -27,6 +27,24 @@ TEST(FillPlaceholders, FillsLeftToRightOnTheTextAsFilled) {
     for (const auto& c : cases) EXPECT_EQ(FillPlaceholders(c.text, c.args), c.expected) << c.text;
 }
 
+// Values come from maps: one full of placeholders must not multiply the text by the next value's size.
+TEST(FillPlaceholders, InsertedTextsFullOfPlaceholdersStayBounded) {
+    const std::string many = [] {
+        std::string s;
+        for (int i = 0; i < 200000; ++i) s += "%2";
+        return s;
+    }();
+    const std::string value(100000, 'v');
+    const std::string filled = FillPlaceholders("from \"%1\" to \"%2\"", {many, value});
+    // Filled in the message's own text only: the first value as it is, the second once.
+    EXPECT_EQ(filled, "from \"" + many + "\" to \"" + value + "\"");
+
+    // Within bounds, inserted placeholders are still filled.
+    EXPECT_EQ(FillPlaceholders("%1 %2", {"%2%2%2", "abc"}), "abcabcabc abc");
+    const std::string some = "%2%2%2%2%2%2%2%2%2%2";
+    EXPECT_EQ(FillPlaceholders("%1|%2", {some, std::string(1000, 'x')}).size(), 11u * 1000 + 1);
+}
+
 TEST(RaiseError, OwnMessagesCarryBaseNumberSourceAndFilledText) {
     struct Case {
         std::int32_t message;

@@ -1,0 +1,146 @@
+// The command line given broken and hostile input: it ends with status 1 and the error as its last line,
+// never with a crash or a wait without end, and leaves the files it was to replace as they were.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "support/TestSupport.h"
+
+using testsupport::ReadFile;
+using testsupport::RunCli;
+using testsupport::TempDir;
+
+namespace {
+
+std::string LastLine(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    auto nl = t.rfind('\n');
+    return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+const std::string kGood =
+    "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base/floor 0 0 0 0.5 0.5 0 0 0\n"
+    "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base/floor 0 0 0 0.5 0.5 0 0 0\n}\n}\n"
+    "{\n\"classname\" \"team_CTF_redflag\"\n\"origin\" \"16 0 24\"\n}\n";
+
+// The start of an executable, then the shape of an entity with a brush of binary bytes.
+const char kBinary[] = "\x7f" "ELF\x02\x01\x01\0\0\0\n{\n{\n\x01\x02\xff\n}\n}\n";
+
+}  // namespace
+
+// Every command that reads a map, given maps that are broken, binary or no file at all.
+TEST(CliFaults, MapCommandsOnBrokenMaps) {
+    TempDir dir;
+    struct Input {
+        const char* name;
+        std::string path;
+        std::string error;  // the last line of the error output
+    };
+    std::vector<Input> inputs = {
+        {"cut after a brush's brace", dir.Write("cut.map", testsupport::WithBreaks(kGood, "\r\n").substr(0, 32)),
+         "error -2147220504 (Velkor: LoadEntity): Unexpected data. Line.nr: 3, Data: {"},
+        {"binary", dir.Write("binary.map", std::string(kBinary, sizeof kBinary - 1)),
+         "error -2147220504 (Velkor: LoadBrush): Unexpected data. Line.nr: 4, Data: \x01\x02\xff"},
+        {"a folder", dir.path().string(), "error 21 (Velkor): Is a directory"},
+    };
+    struct stat st{};
+    if (::stat("/dev/zero", &st) == 0 && S_ISCHR(st.st_mode))
+        inputs.push_back({"an endless device", "/dev/zero", "error 22 (Velkor): Invalid argument"});
+    const auto before = Names(dir.path());
+    const std::string out = (dir.path() / "out.map").string();
+    for (const Input& in : inputs) {
+        for (const std::vector<std::string>& command :
+             std::vector<std::vector<std::string>>{{"info", in.path},
+                                                   {"resave", in.path, out},
+                                                   {"flip", "--axis", "x", in.path, out},
+                                                   {"rotate", "--axis", "z", "--degrees", "90", in.path, out},
+                                                   {"ctf", "--team-items", in.path, out}}) {
+            SCOPED_TRACE(std::string(in.name) + ": " + command[0]);
+            auto r = RunCli(command);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(LastLine(r.err), in.error);
+            EXPECT_EQ(Names(dir.path()), before);
+        }
+    }
+}
+
+// A substitution list that never ends is refused, not read until memory runs out.
+TEST(CliFaults, EndlessSubstitutionList) {
+    struct stat st{};
+    if (::stat("/dev/zero", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/zero";
+    TempDir dir;
+    auto r = RunCli({"ctf", "--swap-textures", "/dev/zero", dir.Write("in.map", kGood), (dir.path() / "out.map").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(LastLine(r.err), "duvra-cli: cannot read substitution list /dev/zero");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.map"));
+}
+
+// Projects that are garbage, cut short or no file; projects whose maps are broken. An existing target stays.
+TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
+    TempDir dir;
+    const std::string target = dir.Write("target.map", "the previous target\r\n");
+    dir.Write("good.map", kGood);
+    dir.Write("broken.map", "{\n{\n( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T\n}\n}\n");
+    auto project = [&](const std::string& name, const std::string& text) { return dir.Write(name, text); };
+    const std::string head = "[Global]\r\nTargetMapfile=target.map\r\n[File1]\r\nFilename=good.map\r\n";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string expected;  // in the output
+    };
+    std::vector<Case> cases = {
+        {"binary", project("binary.dvr", std::string("\0\x01\x02[\xff]\r\n=\0\0", 11)), "Nothing to do..."},
+        {"cut in a value", project("cut.dvr", head + "SwapTextures="), "error 13 (Duvra): Type mismatch"},
+        {"a value beyond 32 bits", project("big.dvr", head + "RotateAxis=99999999999999999999\r\n"),
+         "error 6 (Duvra): Overflow"},
+        {"a folder", dir.path().string(), "error 21 (Duvra): Is a directory"},
+        {"a broken map", project("broken.dvr", head + "[File2]\r\nFilename=broken.map\r\n"),
+         "Aborted...: Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
+        {"a missing map", project("missing.dvr", head + "[File2]\r\nFilename=gone.map\r\n"),
+         "Aborted...: No such file or directory"},
+    };
+    struct stat st{};
+    if (::stat("/dev/zero", &st) == 0 && S_ISCHR(st.st_mode))
+        cases.push_back({"an endless device", "/dev/zero", "error 22 (Duvra): Invalid argument"});
+    const auto before = Names(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = RunCli({"convert", "--yes", "--log", (dir.path() / "log.html").string(), c.path});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.expected), std::string::npos) << r.out << r.err;
+        EXPECT_EQ(ReadFile(target), "the previous target\r\n");
+        auto names = Names(dir.path());
+        names.erase("log.html");
+        EXPECT_EQ(names, before);
+    }
+}
+
+// The log is deleted when a conversion starts: a log named like a file of the project is refused before
+// anything is touched.
+TEST(CliFaults, ALogNamedLikeAFileOfTheProjectIsRefused) {
+    TempDir dir;
+    const std::string map = dir.Write("half.map", kGood);
+    const std::string target = dir.Write("target.map", "the previous target\r\n");
+    const std::string project =
+        dir.Write("p.dvr", "[Global]\r\nTargetMapfile=target.map\r\n[File1]\r\nFilename=half.map\r\n");
+    for (const std::string& log : {map, target, project, (dir.path() / "sub" / ".." / "half.map").string()}) {
+        SCOPED_TRACE(log);
+        auto r = RunCli({"convert", "--yes", "--log", log, project});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: --log must name a file other than the project, its maps and its target");
+        EXPECT_EQ(ReadFile(map), kGood);
+        EXPECT_EQ(ReadFile(target), "the previous target\r\n");
+    }
+    auto r = RunCli({"convert", "--yes", "--log", (dir.path() / "log.html").string(), project});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}

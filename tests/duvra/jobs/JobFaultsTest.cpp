@@ -1,0 +1,320 @@
+// The conversion job stopped at each of its stages, by the Abort button or by a failure: an existing target
+// stays byte for byte, nothing is left beside it, the status tells why, and the job runs again afterwards.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "JobsTestSupport.h"
+#include "duvra/jobs/ConversionJob.h"
+#include "support/TestSupport.h"
+#include "velkor/io/SystemTimers.h"
+
+using namespace duvra;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+namespace {
+
+// A window that shows what the job shows. Input given while the job processes none (a click during the
+// merge) waits, as a window's input does, for the next time the library processes messages.
+class Window final : public JobFrontEnd {
+public:
+    std::vector<std::string> statuses;
+    std::vector<bool> busy;
+    std::vector<std::string> messages;
+    // Statuses shown while the library processed messages.
+    std::vector<std::string> pumpedDuring;
+    std::function<void()> onPercent;  // input arriving while a percentage is shown
+
+    void SetBusy(bool b) override { busy.push_back(b); }
+    void SetStatusText(const std::string& text) override {
+        status_ = text;
+        statuses.push_back(text);
+    }
+    std::string StatusText() const override { return status_; }
+    bool IsForeground() const override { return true; }
+    bool CaptionShowsPercent() const override { return false; }
+    void UpdateCaption(int) override {}
+    void SetPercentText(const std::string&) override {
+        if (onPercent) onPercent();
+    }
+    void SetProgressBar(int) override {}
+    void SelectFirstFile() override {}
+    void SelectNextFile() override {}
+    void BringToFront() override {}
+    void FocusConvert() override {}
+    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string&) override {
+        messages.push_back(text);
+        return MsgBoxStyle::ButtonsOf(style) == MsgBoxStyle::vbYesNo ? MsgBoxResult::vbYes : MsgBoxResult::vbOK;
+    }
+
+private:
+    std::string status_;
+};
+
+std::string Brush(int x) {
+    const std::string s = std::to_string(x);
+    return "{\r\n( " + s + " 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base/wall 0 0 0 0.5 0.5 0 0 0\r\n"
+           "( " + s + " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base/wall 0 0 0 0.5 0.5 0 0 0\r\n}\r\n";
+}
+
+std::string HalfMap() {
+    std::string text = "{\r\n\"classname\" \"worldspawn\"\r\n" + Brush(0) + Brush(1) + "}\r\n";
+    for (int i = 1; i <= 6; ++i)
+        text += "{\r\n\"classname\" \"func_door\"\r\n\"targetname\" \"t" + std::to_string(i) + "\"\r\n\"angle\" \"90\"\r\n" +
+                Brush(i) + "}\r\n";
+    text += "{\r\n\"classname\" \"team_CTF_redflag\"\r\n\"origin\" \"64 0 0\"\r\n}\r\n";
+    return text;
+}
+
+const std::string kPrevious = "// the map the user made before\r\n";
+
+// The project of the examples: one half as it is, the same half turned and mirrored, all switches on.
+struct Job {
+    TempDir dir;
+    Window ui;
+    DuvraFile project;
+    std::string target = dir.Write("target.map", kPrevious);
+    std::string log = (dir.path() / "log.html").string();
+    ConversionJob job{ui, log, dir.path().string()};
+
+    Job() {
+        project.TargetMapFile(target);
+        const std::string half = dir.Write("half.map", HalfMap());
+        project.Files()->Add(half);
+        File& turned = *project.Files()->Add(half);
+        turned.RotateMap(true);
+        turned.RotateDegrees(180);
+        turned.RotateLockTextures(true);
+        turned.FlipMap(true);
+        turned.FlipAxis(1);
+        turned.FlipLockTextures(true);
+        turned.AdjustTeamItems(true);
+        turned.AdjustSpawnFlags(true);
+        turned.AdjustRedBlueLighting(true);
+        turned.AdjustRedBlueMessage(true);
+        turned.SwapTextures(true);
+        dir.Write("textures.txt", "base/wall\tbase/wall_blue\r\n");
+    }
+
+    std::vector<std::string> Folder() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Stopped, with the target and the folder as they were and every object of the library let go.
+    void ExpectStopped(const std::string& why) {
+        EXPECT_EQ(ui.StatusText(), "Aborted...: " + why);
+        EXPECT_EQ(ui.busy, (std::vector<bool>{true, false}));
+        // The question about the existing target, and no word of completion.
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"The file \"" + target +
+                                                        "\" allready exists. Do you want to overwrite it?"});
+        EXPECT_FALSE(job.Running());
+        EXPECT_EQ(ReadFile(target), kPrevious);
+        EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "target.map", "textures.txt"}));
+        EXPECT_EQ(ReadFile(log).find("</html>"), std::string::npos);
+        EXPECT_EQ(velkor::MTimer::SlotsInUse(), 0);
+    }
+
+    // Runs again, nothing in the way: the target is replaced by the merged map.
+    void ExpectRunsAgain() {
+        velkor::platform::SetMessagePump({});
+        ui.onPercent = nullptr;
+        ui.messages.clear();
+        ASSERT_EQ(job.RunConversion(project), JobResult::Completed) << ui.StatusText();
+        EXPECT_EQ(ui.messages.back(), "Conversion complete");
+        auto merged = velkor::CreateMapFile();
+        merged->LoadFile(target);
+        EXPECT_EQ(merged->Entities()->Count(), 15);  // one world entity and the other 7 of each half
+        EXPECT_EQ(merged->TotalBrushCount(), 16);
+        EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "target.map", "textures.txt"}));
+    }
+};
+
+class PumpGuard {
+public:
+    explicit PumpGuard(std::function<void()> pump) { velkor::platform::SetMessagePump(std::move(pump)); }
+    ~PumpGuard() { velkor::platform::SetMessagePump({}); }
+    PumpGuard(const PumpGuard&) = delete;
+    PumpGuard& operator=(const PumpGuard&) = delete;
+};
+
+struct Stage {
+    const char* name;
+    const char* status;  // the status text the front end shows while the stage runs
+};
+
+void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
+
+class AbortAtStage : public testing::TestWithParam<Stage> {};
+
+}  // namespace
+
+// Abort pressed while a stage runs, when the library first lets the window process its input there.
+TEST_P(AbortAtStage, LeavesTheTargetAndRunsAgain) {
+    const Stage& stage = GetParam();
+    Job j;
+    bool pressed = false;
+    std::string pressedDuring;
+    PumpGuard pump([&] {
+        j.ui.pumpedDuring.push_back(j.ui.StatusText());
+        if (!pressed && j.ui.StatusText().starts_with(stage.status)) {
+            pressed = true;
+            pressedDuring = j.ui.StatusText();
+            j.job.Abort();
+        }
+    });
+    EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
+    ASSERT_TRUE(pressed) << "the stage never processed input";
+    j.ExpectStopped("Aborted action...");
+    // The abort takes effect in the stage it was pressed in.
+    EXPECT_EQ(j.ui.statuses[j.ui.statuses.size() - 2], pressedDuring);
+    j.ExpectRunsAgain();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, AbortAtStage,
+                         testing::Values(Stage{"FirstLoad", "Loading "}, Stage{"Rotation", "Performing map-rotation"},
+                                         Stage{"Flip", "Performing map-flip"},
+                                         Stage{"TeamConversion", "Performing CTF-conversion"},
+                                         Stage{"Save", "Saving "}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// During the merge no input is processed: Abort pressed then is handled at the save's first check point,
+// and stops the save there.
+TEST(JobFaults, AbortPressedDuringTheMergeStopsTheSave) {
+    Job j;
+    bool clicked = false;
+    std::string handledDuring;
+    j.ui.onPercent = [&] {
+        if (j.ui.StatusText() == "Merging mapfiles...") clicked = true;
+    };
+    PumpGuard pump([&] {
+        j.ui.pumpedDuring.push_back(j.ui.StatusText());
+        if (clicked && handledDuring.empty()) {
+            handledDuring = j.ui.StatusText();
+            j.job.Abort();
+        }
+    });
+    EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(handledDuring, "Saving " + j.target);
+    EXPECT_EQ(std::count(j.ui.pumpedDuring.begin(), j.ui.pumpedDuring.end(), "Merging mapfiles..."), 0);
+    EXPECT_EQ(std::count(j.ui.pumpedDuring.begin(), j.ui.pumpedDuring.end(), "Saving " + j.target), 1);
+    j.ExpectStopped("Aborted action...");
+    j.ExpectRunsAgain();
+}
+
+// Failures at each stage take the same way out.
+TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
+    struct Case {
+        const char* name;
+        std::function<void(Job&)> spoil;
+        std::string why;
+    };
+    auto entry = [](Job& j, int n) -> File& { return *j.project.Files()->Item(n); };
+    const Case cases[] = {
+        {"a broken map",
+         [](Job& j) { j.dir.Write("half.map", "{\r\n{\r\n( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T\r\n}\r\n}\r\n"); },
+         "Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
+        {"a missing map", [&](Job& j) { entry(j, 2).Filename((j.dir.path() / "gone.map").string()); },
+         "No such file or directory"},
+        {"a map that is a folder", [&](Job& j) { entry(j, 2).Filename(j.dir.path().string()); }, "Is a directory"},
+        {"an axis out of range for the rotation", [&](Job& j) { entry(j, 2).RotateAxis(7); },
+         "Invalid axis: 7. The axis must be 0 (x), 1 (y) or 2 (z)."},
+        {"an axis out of range for the flip", [&](Job& j) { entry(j, 2).FlipAxis(-1); },
+         "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
+        {"a turn about an origin so far out that coordinates overflow",
+         [&](Job& j) { entry(j, 2).RotateOrigin({1e308, 1e308, 0}); }, "Invalid procedure call or argument"},
+        {"a full disk at the save", nullptr, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job j;
+        const std::string half = entry(j, 2).Filename();
+        if (c.spoil) {
+            c.spoil(j);
+            EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
+        } else {
+            jobstest::FileSizeLimit limit(kPrevious.size());
+            EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
+        }
+        j.ExpectStopped(c.why);
+        // Put right, the same job runs through.
+        j.dir.Write("half.map", HalfMap());
+        entry(j, 2).Filename(half);
+        entry(j, 2).RotateAxis(2);
+        entry(j, 2).FlipAxis(1);
+        entry(j, 2).RotateOrigin({0, 0, 0});
+        j.ExpectRunsAgain();
+    }
+}
+
+// A target in a folder the user may not write, run as an ordinary user: root ignores file modes.
+TEST(JobFaults, ATargetInAReadOnlyFolder) {
+    Job j;
+    const auto folder = j.dir.path() / "locked";
+    std::filesystem::create_directory(folder);
+    const std::string target = j.dir.Write("locked/target.map", kPrevious);
+    ::chmod(target.c_str(), 0666);
+    ::chmod(folder.c_str(), 0555);
+    std::filesystem::permissions(j.dir.path(), std::filesystem::perms::all);
+    j.project.TargetMapFile(target);
+    auto status = testsupport::RunWithoutOverrideRights([&] {
+        j.job.RunConversion(j.project);
+        return j.ui.StatusText();
+    });
+    if (!status) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
+    EXPECT_EQ(*status, "Aborted...: Permission denied");
+    EXPECT_EQ(ReadFile(target), kPrevious);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+// Pressing Abort between jobs, or starting the job again while it runs, changes nothing of the next or the
+// running job.
+TEST(JobFaults, AbortWhileIdleAndRunningTwice) {
+    Job j;
+    j.job.Abort();
+    bool tried = false;
+    JobResult inner = JobResult::Completed;
+    PumpGuard pump([&] {
+        if (!tried && j.ui.StatusText().starts_with("Performing map-flip")) {
+            tried = true;
+            inner = j.job.RunConversion(j.project);
+        }
+    });
+    EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Completed) << j.ui.StatusText();
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(inner, JobResult::Aborted);  // refused: the window is busy
+    EXPECT_EQ(j.ui.busy, (std::vector<bool>{true, false}));
+    EXPECT_EQ(j.ui.messages, (std::vector<std::string>{
+                                 "The file \"" + j.target + "\" allready exists. Do you want to overwrite it?",
+                                 "Conversion complete"}));
+}
+
+// Long values full of placeholders and of team words reach the team conversion, its notices and the log:
+// the work stays linear and the texts bounded.
+TEST(JobFaults, LongValuesInTheTeamConversionAndItsNotices) {
+    Job j;
+    std::string placeholders, words;
+    for (int i = 0; i < 100000; ++i) placeholders += "%3";
+    for (int i = 0; i < 1000000; ++i) words += "red ";
+    j.dir.Write("half.map", HalfMap() + "{\r\n\"classname\" \"target_print\"\r\n\"message\" \"^1" + words +
+                                placeholders + "\"\r\n\"targetname\" \"%2" + placeholders + "\"\r\n}\r\n");
+    ASSERT_EQ(j.job.RunConversion(j.project), JobResult::Completed) << j.ui.StatusText();
+    EXPECT_LT(std::filesystem::file_size(j.log), 32u << 20);
+    const std::string log = ReadFile(j.log);
+    EXPECT_NE(log.find("Autochanged red/blue messagevalue on entity &quot;target_print&quot;, from &quot;^1red red"),
+              std::string::npos);
+    auto merged = velkor::CreateMapFile();
+    merged->LoadFile(j.target);
+    const auto converted = merged->Entities()->Item(merged->Entities()->Count())->Keys()->Item("message");
+    ASSERT_TRUE(converted);
+    const std::string message = converted->Value();
+    EXPECT_TRUE(message.starts_with("^4blue blue ")) << message.substr(0, 20);
+    EXPECT_EQ(message.size(), 2 + 5 * 1000000 + placeholders.size());
+}

@@ -1,0 +1,232 @@
+// Saves that cannot finish: a full disk, folders the user may not write, paths that are no file, aborts at
+// every check point. The previous target stays byte for byte, no temporary file stays beside it, and the
+// map saves again afterwards.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "duvra/jobs/JobsTestSupport.h"
+#include "support/TestSupport.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/io/SystemTimers.h"
+
+using namespace velkor;
+using testsupport::CaptureError;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+namespace {
+
+const std::string kPrevious = "// the user's previous map\r\n{\r\n\"classname\" \"worldspawn\"\r\n}\r\n";
+
+std::shared_ptr<MapFile> ExampleMap() {
+    auto map = CreateMapFile();
+    map->LoadFile(std::string(EXAMPLES_DIR) + "/ctf_half.map");
+    return map;
+}
+
+// A map of many brushes, several megabytes when written: the writer flushes while it goes.
+std::shared_ptr<MapFile> LargeMap() {
+    auto map = CreateMapFile();
+    auto world = map->Entities()->Add();
+    world->Keys()->Add("classname", "worldspawn");
+    face_t f;
+    f.planepts = {{0, 0, 64}, {64, 0, 64}, {0, 64, 64}};
+    f.texdef.texture = "base_wall/a_texture_name_of_some_length";
+    f.texdef.hScale = f.texdef.vScale = 0.5;
+    for (int i = 0; i < 6000; ++i) world->Brushes()->AddBrush()->faces(std::vector<face_t>(6, f));
+    return map;
+}
+
+std::vector<std::string> FolderContent(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The map is idle and can still be saved in full.
+void ExpectSavesAgain(MapFile& map, const TempDir& dir) {
+    EXPECT_FALSE(map.Busy());
+    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    const auto path = (dir.path() / "afterwards.map").string();
+    map.SaveFile(path);
+    auto reread = CreateMapFile();
+    reread->LoadFile(path);
+    EXPECT_EQ(reread->TotalBrushCount(), map.TotalBrushCount());
+    std::filesystem::remove(path);
+}
+
+class PumpGuard {
+public:
+    explicit PumpGuard(std::function<void()> pump) { platform::SetMessagePump(std::move(pump)); }
+    ~PumpGuard() { platform::SetMessagePump({}); }
+    PumpGuard(const PumpGuard&) = delete;
+    PumpGuard& operator=(const PumpGuard&) = delete;
+};
+
+}  // namespace
+
+// A write that fails with the disk full, at the end or in the middle of a large map, and a full device.
+TEST(WriterFaults, AFullDiskKeepsThePreviousTarget) {
+    TempDir dir;
+    for (const auto& item : {std::pair{"small map, failing at the end", ExampleMap()},
+                             std::pair{"large map, failing midway", LargeMap()}}) {
+        SCOPED_TRACE(item.first);
+        const auto& map = item.second;
+        const auto target = dir.Write("target.map", kPrevious);
+        std::optional<Error> e;
+        {
+            jobstest::FileSizeLimit limit(4096);
+            e = CaptureError([&] { map->SaveFile(target); });
+        }
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), EFBIG) << *e;
+        EXPECT_EQ(ReadFile(target), kPrevious);
+        EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"target.map"});
+        ExpectSavesAgain(*map, dir);
+    }
+
+    struct stat st{};
+    if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+    auto map = ExampleMap();
+    auto e = CaptureError([&] { map->SaveFile("/dev/full"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), ENOSPC);
+    ExpectSavesAgain(*map, dir);
+}
+
+// Folders and files the user may not write. Root ignores file modes, so the saves run in a child process
+// as an ordinary user.
+TEST(WriterFaults, ReadOnlyFoldersAndFiles) {
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);  // others may enter the scratch folder
+    const auto readOnly = dir.path() / "read-only";
+    const auto writable = dir.path() / "writable";
+    std::filesystem::create_directories(readOnly);
+    std::filesystem::create_directories(writable);
+    const auto inReadOnly = dir.Write("read-only/existing.map", kPrevious);
+    const auto lockedFile = dir.Write("writable/locked.map", kPrevious);
+    ::chmod(inReadOnly.c_str(), 0666);   // the file itself may be written...
+    ::chmod(readOnly.c_str(), 0555);     // ...but nothing may be created beside it
+    ::chmod(writable.c_str(), 0777);
+    ::chmod(lockedFile.c_str(), 0444);
+
+    auto map = ExampleMap();
+    auto save = [&](const std::filesystem::path& path) {
+        return testsupport::RunWithoutOverrideRights([&] {
+            map->SaveFile(path.string());
+            return std::string("saved");
+        });
+    };
+    const auto control = save(writable / "new.map");
+    if (!control) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
+    EXPECT_EQ(*control, "saved");  // the child writes where it may
+
+    const std::string denied = "error 13 (Velkor): Permission denied";
+    EXPECT_EQ(save(readOnly / "new.map"), denied);
+    EXPECT_EQ(save(inReadOnly), denied);
+    EXPECT_EQ(save(lockedFile), denied);
+    EXPECT_EQ(ReadFile(inReadOnly), kPrevious);
+    EXPECT_EQ(ReadFile(lockedFile), kPrevious);
+    EXPECT_EQ(FolderContent(readOnly), std::vector<std::string>{"existing.map"});
+    EXPECT_EQ(FolderContent(writable), (std::vector<std::string>{"locked.map", "new.map"}));
+}
+
+// Paths that name no file that could be written.
+TEST(WriterFaults, PathsThatAreNoFile) {
+    TempDir dir;
+    const auto plain = dir.Write("plain.map", kPrevious);
+    auto map = ExampleMap();
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {dir.path().string(), EISDIR},
+        {dir.path().string() + "/", EISDIR},
+        {dir.path().string() + "/.", EISDIR},
+        {"", ENOENT},
+        {plain + "/inside.map", ENOTDIR},
+        {(dir.path() / "missing" / "x.map").string(), ENOENT},
+        {plain + std::string(1, '\0') + ".bak", EINVAL},  // would have replaced plain.map
+    };
+    for (const Case& c : cases) {
+        auto e = CaptureError([&] { map->SaveFile(c.path); });
+        ASSERT_TRUE(e) << c.path;
+        EXPECT_EQ(e->Number(), c.error) << c.path << ": " << *e;
+        EXPECT_EQ(map->filename(), c.path);
+    }
+    EXPECT_EQ(ReadFile(plain), kPrevious);
+    EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"plain.map"});
+    ExpectSavesAgain(*map, dir);
+}
+
+// Abort pressed at each check point of a save in turn.
+TEST(WriterFaults, AbortAtEveryCheckPoint) {
+    TempDir dir;
+    auto map = ExampleMap();
+    const auto target = dir.Write("target.map", kPrevious);
+    int calls = 0;
+    int abortAt = 0;
+    PumpGuard pump([&] {
+        if (++calls == abortAt) map->Abort();
+    });
+    map->SaveFile((dir.path() / "count.map").string());
+    const int checkPoints = calls;
+    ASSERT_EQ(checkPoints, map->Entities()->Count() + map->TotalBrushCount());
+    const std::string complete = ReadFile(dir.path() / "count.map");
+    std::filesystem::remove(dir.path() / "count.map");
+
+    for (abortAt = 1; abortAt <= checkPoints; ++abortAt) {
+        calls = 0;
+        auto e = CaptureError([&] { map->SaveFile(target); });
+        ASSERT_TRUE(e) << "check point " << abortAt;
+        EXPECT_EQ(*e, Error(-2147220501, "Velkor: ", "Aborted action..."));
+        EXPECT_EQ(calls, abortAt);
+        ASSERT_EQ(ReadFile(target), kPrevious) << "check point " << abortAt;
+        ASSERT_EQ(FolderContent(dir.path()), std::vector<std::string>{"target.map"}) << "check point " << abortAt;
+        ASSERT_FALSE(map->Busy());
+    }
+    abortAt = 0;
+    map->SaveFile(target);
+    EXPECT_EQ(ReadFile(target), complete);
+}
+
+// The host's own processing fails during a save, or takes the target's place with a folder: the save ends
+// with that failure and cleans up after itself.
+TEST(WriterFaults, FailuresOfTheHostDuringASave) {
+    TempDir dir;
+    auto map = ExampleMap();
+    const auto target = dir.Write("target.map", kPrevious);
+    {
+        int calls = 0;
+        PumpGuard pump([&] {
+            if (++calls == 5) throw Error(1234, "host", "the host failed");
+        });
+        auto e = CaptureError([&] { map->SaveFile(target); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), 1234);
+    }
+    EXPECT_EQ(ReadFile(target), kPrevious);
+    EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"target.map"});
+    ExpectSavesAgain(*map, dir);
+
+    const auto moved = (dir.path() / "replaced.map").string();
+    {
+        bool done = false;
+        PumpGuard pump([&] {
+            if (std::exchange(done, true)) return;
+            std::filesystem::create_directory(moved);
+        });
+        auto e = CaptureError([&] { map->SaveFile(moved); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), EISDIR) << *e;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(moved));
+    EXPECT_EQ(FolderContent(dir.path()), (std::vector<std::string>{"replaced.map", "target.map"}));
+    ExpectSavesAgain(*map, dir);
+}
