@@ -84,7 +84,7 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ec1 && !ec2 && pa == pb;
 }
 
-ParseResult ParseOptions(const std::vector<std::string>& args, const CommandSpec& spec, CommandOptions& o) {
+ParseResult ParseOptions(const std::vector<std::string>& args, const CommandSpec& accepted, CommandOptions& o) {
     for (const auto& a : args)
         if (a == "--help" || a == "-h") return ParseResult::Help;
     bool optionsEnded = false;
@@ -98,7 +98,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args, const CommandSpec
             optionsEnded = true;
             continue;
         }
-        if (Contains(spec.switches, arg)) {
+        if (Contains(accepted.switches, arg)) {
             if (!o.Has(arg)) o.switches.push_back(arg);
             continue;
         }
@@ -109,7 +109,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args, const CommandSpec
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        if (!Contains(spec.valueOptions, name)) return Misuse("unknown option " + arg);
+        if (!Contains(accepted.valueOptions, name)) return Misuse("unknown option " + arg);
         if (!value) {
             if (i + 1 >= args.size()) return Misuse(name + " needs a value");
             value = args[++i];
@@ -135,8 +135,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args, const CommandSpec
             file = *value;
         }
     }
-    if (Contains(spec.valueOptions, "--axis") && !o.axis) return Misuse("--axis is required");
-    if (Contains(spec.valueOptions, "--degrees") && !o.degrees) return Misuse("--degrees is required");
+    if (Contains(accepted.valueOptions, "--axis") && !o.axis) return Misuse("--axis is required");
+    if (Contains(accepted.valueOptions, "--degrees") && !o.degrees) return Misuse("--degrees is required");
     if (o.files.size() != 2) return Misuse("expected IN and OUT map files");
     // The notices would replace the map just read or written.
     if (o.notices && (SameFile(*o.notices, o.files[0]) || SameFile(*o.notices, o.files[1])))
@@ -223,8 +223,8 @@ int RunMapCommand(const CommandOptions& o, const char* label, const char* verb, 
 }
 
 // Parses the command line; a result other than Ok is the exit status to return.
-std::optional<int> Parse(const std::vector<std::string>& args, const CommandSpec& spec, CommandOptions& o) {
-    switch (ParseOptions(args, spec, o)) {
+std::optional<int> Parse(const std::vector<std::string>& args, const CommandSpec& accepted, CommandOptions& o) {
+    switch (ParseOptions(args, accepted, o)) {
         case ParseResult::Help: return Usage(true);
         case ParseResult::Misuse: return Usage(false);
         case ParseResult::Ok: break;
