@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -48,7 +49,9 @@ void LineReader::Open(const std::string& path) {
     fd_ = OpenForReading(path);
     struct stat st{};
     size_ = ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
-    buffer_.resize(kBlockSize);
+    // A small file needs no large block; one byte more than its size lets the first read see its end.
+    const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(size_ + 1, 4096, kBlockSize));
+    buffer_.resize(wanted);
     pos_ = len_ = 0;
     eof_ = false;
 }
