@@ -10,16 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kMapBytes = 50u * 1024 * 1024;
-
-velkor::MapFile& LoadedMap() {
-    static const std::shared_ptr<velkor::MapFile> map = [] {
-        auto m = velkor::CreateMapFile();
-        m->LoadFile(bench::GeneratedMap(kMapBytes));
-        return m;
-    }();
-    return *map;
-}
 
 // A list as a level author keeps it: a few dozen red/blue pairs of base textures and shaders.
 velkor::SubstitutionTable TextureTable() {
@@ -45,7 +35,7 @@ velkor::SubstitutionTable ModelTable() {
 }
 
 void BM_CTFConversion(benchmark::State& state) {
-    auto& map = LoadedMap();
+    auto& map = bench::LoadedGeneratedMap();
     velkor::ConversionProperties cp;
     cp.Textures = TextureTable();
     cp.Models = ModelTable();

@@ -3,8 +3,11 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
+
+#include "velkor/io/MapFile.h"
 
 namespace bench {
 
@@ -92,6 +95,15 @@ std::string GeneratedMap(std::size_t targetBytes) {
     }
     std::filesystem::rename(temp, path);
     return path.string();
+}
+
+velkor::MapFile& LoadedGeneratedMap() {
+    static const std::shared_ptr<velkor::MapFile> map = [] {
+        auto m = velkor::CreateMapFile();
+        m->LoadFile(GeneratedMap(50u * 1024 * 1024));
+        return m;
+    }();
+    return *map;
 }
 
 }  // namespace bench

@@ -5,9 +5,17 @@
 #include <cstddef>
 #include <string>
 
+namespace velkor {
+class MapFile;
+}
+
 namespace bench {
 
 // Returns the path of a map of about targetBytes under the system's temp folder, written once and reused.
 std::string GeneratedMap(std::size_t targetBytes);
+
+// The 50 MB generated map, loaded once per process and shared by the benchmarks that transform it in place
+// (each leaves it as it found it, or in an equivalent state: two flips, four quarter turns, two conversions).
+velkor::MapFile& LoadedGeneratedMap();
 
 }  // namespace bench

@@ -8,17 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kMapBytes = 50u * 1024 * 1024;
-
-// Loaded once; every iteration transforms it again (two flips or four quarter turns bring it back).
-velkor::MapFile& LoadedMap() {
-    static const std::shared_ptr<velkor::MapFile> map = [] {
-        auto m = velkor::CreateMapFile();
-        m->LoadFile(bench::GeneratedMap(kMapBytes));
-        return m;
-    }();
-    return *map;
-}
 
 std::int64_t FaceCount(velkor::MapFile& map) {
     std::int64_t faces = 0;
@@ -36,7 +25,7 @@ void SetCounters(benchmark::State& state, velkor::MapFile& map) {
 }
 
 void BM_FlipMap(benchmark::State& state) {
-    auto& map = LoadedMap();
+    auto& map = bench::LoadedGeneratedMap();
     const bool lock = state.range(0) != 0;
     auto tools = velkor::CreateMirrorTools();
     for (auto _ : state) tools->FlipMap(map, velkor::xAxis, lock, {8, -16, 24});
@@ -45,7 +34,7 @@ void BM_FlipMap(benchmark::State& state) {
 BENCHMARK(BM_FlipMap)->ArgName("lock")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RotateMap(benchmark::State& state) {
-    auto& map = LoadedMap();
+    auto& map = bench::LoadedGeneratedMap();
     const bool lock = state.range(0) != 0;
     auto tools = velkor::CreateMirrorTools();
     for (auto _ : state) tools->RotateMap(map, velkor::zAxis, 90, lock, {8, -16, 24});
