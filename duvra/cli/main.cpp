@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     const std::string command = args.front();
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") return Usage(true);
+    if (command == "--version") return Version();
     if (command == "info") return Info(args);
     if (command == "resave") return Resave(args);
     if (command == "flip") return Flip(args);
