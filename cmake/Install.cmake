@@ -53,7 +53,7 @@ if(DUVRA_BUILD)
   install(FILES data/duvra.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     RENAME ${DUVRA_APP_ID}.svg COMPONENT runtime)
   install(FILES data/duvra.svg ${DUVRA_DATA_FILES} DESTINATION ${DUVRA_DATADIR} COMPONENT runtime)
-  install(FILES README.md DESTINATION ${DUVRA_DOCDIR} COMPONENT runtime)
+  install(FILES README.md doc/readme.html doc/fixes.html DESTINATION ${DUVRA_DOCDIR} COMPONENT runtime)
   install(FILES doc/man/duvra-cli.1 doc/man/duvra.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
 

@@ -25,6 +25,8 @@ expect_file "$P/share/mime/packages/org.velkor.Duvra.xml"
 expect_file "$P/share/metainfo/org.velkor.Duvra.metainfo.xml"
 expect_file "$P/share/icons/hicolor/scalable/apps/org.velkor.Duvra.svg"
 expect_file "$P/share/doc/duvra/README.md"
+expect_file "$P/share/doc/duvra/readme.html"
+expect_file "$P/share/doc/duvra/fixes.html"
 
 # The consumer through the CMake package.
 map="$SOURCE/examples/ctf_half.map"
