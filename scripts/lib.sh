@@ -38,3 +38,8 @@ configure_build() {
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >&2
   fi
 }
+
+# What the packaging tests need: the validators, the MIME database, dpkg's tools and pkg-config.
+packaging_packages() {
+  need_packages desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev pkg-config file
+}

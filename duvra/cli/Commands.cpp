@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "ProgressBar.h"
+#include "duvra/Version.h"
+#include "velkor/Version.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Error.h"
 
@@ -38,7 +40,8 @@ constexpr const char* kUsage =
     "                                     folder); a missing list swaps nothing\n"
     "                        Ctrl-C aborts the conversion; the target is then left as it was.\n"
     "\n"
-    "  --help                show this text\n";
+    "  --help                show this text\n"
+    "  --version             show the program's and the library's versions\n";
 
 bool WantsHelp(const std::vector<std::string>& args) {
     for (const auto& a : args)
@@ -62,6 +65,13 @@ int ReportError(const velkor::Error& e, const std::string& what) {
 int Usage(bool asked) {
     (asked ? std::cout : std::cerr) << kUsage;
     return asked ? kExitOk : kExitUsage;
+}
+
+int Version() {
+    std::cout << "duvra-cli " << duvra::version::Major << '.' << duvra::version::Minor << '.'
+              << duvra::version::Revision << " (" << velkor::version::Title << ' ' << velkor::version::Major << '.'
+              << velkor::version::Minor << '.' << velkor::version::Revision << ")\n";
+    return kExitOk;
 }
 
 int Info(const std::vector<std::string>& args) {

@@ -27,4 +27,7 @@ int ReportError(const velkor::Error& e, const std::string& what);
 // Prints the usage text to stdout (asked for) or stderr (misuse) and returns the matching status.
 int Usage(bool asked);
 
+// Prints the program's and the library's versions.
+int Version();
+
 }  // namespace duvra::cli

@@ -105,10 +105,9 @@ void ProfileFile::Parse(std::string_view text) {
             pos = text.size();
         } else {
             line.text = text.substr(pos, brk - pos);
-            const std::size_t len =
-                (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
-            line.end = text.substr(brk, len);
-            pos = brk + len;
+            const bool crlf = text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n';
+            line.end = crlf ? "\r\n" : text[brk] == '\r' ? "\r" : "\n";
+            pos = brk + (crlf ? 2 : 1);
         }
         lines_.push_back(std::move(line));
     }

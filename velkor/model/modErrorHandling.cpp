@@ -65,6 +65,13 @@ namespace {
 // placeholders inside the inserted texts.
 constexpr std::size_t kCascadeAllowance = std::size_t{1} << 16;
 
+// "%1", "%2", ... built by appending: GCC 12 at -O3 takes "%" + std::string for an overlapping copy.
+std::string Placeholder(std::size_t number) {
+    std::string placeholder(1, '%');
+    placeholder += std::to_string(number);
+    return placeholder;
+}
+
 // Each placeholder filled in the table's own text only; inserted texts stay as they are.
 std::string FillTextOnly(std::string_view text, const std::vector<std::string>& args) {
     struct Piece {
@@ -73,7 +80,7 @@ std::string FillTextOnly(std::string_view text, const std::vector<std::string>& 
     };
     std::vector<Piece> pieces{{text, false}};
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string placeholder = "%" + std::to_string(i + 1);
+        const std::string placeholder = Placeholder(i + 1);
         std::vector<Piece> next;
         for (const Piece& piece : pieces) {
             if (piece.inserted) {
@@ -105,7 +112,7 @@ std::string FillPlaceholders(std::string text, const std::vector<std::string>& a
     const std::string original = text;
     std::size_t limit = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string placeholder = "%" + std::to_string(i + 1);
+        const std::string placeholder = Placeholder(i + 1);
         const std::string& with = args[i];
         std::size_t count = 0;
         for (auto pos = text.find(placeholder); pos != std::string::npos;

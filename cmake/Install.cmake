@@ -1,0 +1,81 @@
+# What `cmake --install` puts where, the CMake package and pkg-config file of the library, and the Debian package.
+# Programs find their library and data relative to their own location, so an unpacked tree runs anywhere.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(DUVRA_APP_ID "org.velkor.Duvra")
+set(DUVRA_DATADIR "${CMAKE_INSTALL_DATADIR}/duvra")
+set(DUVRA_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/duvra")
+
+# The library: versioned SONAME, headers under include/velkor/, exported as Velkor::velkor.
+target_include_directories(velkor INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+install(TARGETS velkor EXPORT VelkorTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
+install(DIRECTORY velkor/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velkor COMPONENT development
+  FILES_MATCHING PATTERN "*.h")
+install(FILES ${PROJECT_BINARY_DIR}/velkor/generated/velkor/Version.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velkor COMPONENT development)
+
+set(VELKOR_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Velkor)
+install(EXPORT VelkorTargets NAMESPACE Velkor:: DESTINATION ${VELKOR_CMAKEDIR} COMPONENT development)
+configure_package_config_file(cmake/VelkorConfig.cmake.in ${PROJECT_BINARY_DIR}/VelkorConfig.cmake
+  INSTALL_DESTINATION ${VELKOR_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/VelkorConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/VelkorConfig.cmake ${PROJECT_BINARY_DIR}/VelkorConfigVersion.cmake
+  DESTINATION ${VELKOR_CMAKEDIR} COMPONENT development)
+
+# pkg-config: the prefix is taken from the .pc file's own place, so a relocated tree still answers right.
+file(RELATIVE_PATH VELKOR_PC_TO_PREFIX "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
+configure_file(cmake/velkor.pc.in ${PROJECT_BINARY_DIR}/velkor.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/velkor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# The programs.
+file(RELATIVE_PATH DUVRA_BIN_TO_LIB "/p/${CMAKE_INSTALL_BINDIR}" "/p/${CMAKE_INSTALL_LIBDIR}")
+foreach(program duvra duvra-cli)
+  if(TARGET ${program})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${DUVRA_BIN_TO_LIB}")
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  endif()
+endforeach()
+
+if(DUVRA_BUILD)
+  # Desktop integration: entry, file type, icon, AppStream metadata, manual pages.
+  configure_file(data/duvra.desktop.in ${PROJECT_BINARY_DIR}/data/${DUVRA_APP_ID}.desktop @ONLY)
+  configure_file(data/duvra.metainfo.xml.in ${PROJECT_BINARY_DIR}/data/${DUVRA_APP_ID}.metainfo.xml @ONLY)
+  configure_file(data/duvra-mime.xml.in ${PROJECT_BINARY_DIR}/data/${DUVRA_APP_ID}.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/data/${DUVRA_APP_ID}.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
+  install(FILES ${PROJECT_BINARY_DIR}/data/${DUVRA_APP_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
+  install(FILES ${PROJECT_BINARY_DIR}/data/${DUVRA_APP_ID}.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages COMPONENT runtime)
+  install(FILES data/duvra.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME ${DUVRA_APP_ID}.svg COMPONENT runtime)
+  install(FILES data/duvra.svg ${DUVRA_DATA_FILES} DESTINATION ${DUVRA_DATADIR} COMPONENT runtime)
+  install(FILES README.md doc/readme.html doc/fixes.html DESTINATION ${DUVRA_DOCDIR} COMPONENT runtime)
+  install(FILES doc/man/duvra-cli.1 doc/man/duvra.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+endif()
+
+# Debian package: one package with the programs, the library and its development files.
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "duvra")
+set(CPACK_PACKAGE_VERSION "${DUVRA_VERSION}")
+set(CPACK_PACKAGE_VENDOR "${DUVRA_COMPANY}")
+set(CPACK_PACKAGE_CONTACT "Velkor and Duvra developers <duvra@velkor.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "symmetric capture-the-flag levels from one half, for Quake III Arena")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Duvra merges several mirrored, turned and team-converted copies of a Quake III Arena level into one map, \
+keeping textures aligned, and writes an HTML log of every change. It comes as a desktop program (duvra), a \
+command line (duvra-cli) and the map library Velkor (libvelkor) with its C++ headers, CMake package and \
+pkg-config file.")
+set(CPACK_DEBIAN_PACKAGE_SECTION "games")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+# dpkg-shlibdeps must find libvelkor in the staged tree, not on the system.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_INSTALL_LIBDIR}")
+include(CPack)

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The Debian package: its control data (name, version, computed dependencies) and its contents, unpacked into a
+# scratch folder where the programs run.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+(cd "$SCRATCH" && cpack --config "$BUILD/CPackConfig.cmake" -B "$SCRATCH/out" >/dev/null) || fail "cpack"
+deb="$(find "$SCRATCH/out" -maxdepth 1 -name 'duvra_*.deb')"
+[ -f "$deb" ] || fail "no duvra_*.deb"
+[ "$(dpkg-deb -f "$deb" Package)" = duvra ] || fail "package name"
+version="$(sed -n 's/^set(DUVRA_VERSION "\([^"]*\)".*/\1/p' "$SOURCE/CMakeLists.txt")"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+depends="$(dpkg-deb -f "$deb" Depends)"
+for lib in libc6 libstdc++6 libqt6core6; do
+  [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+[[ "$depends" != *velkor* ]] || fail "the package depends on its own library: $depends"
+
+dpkg-deb -x "$deb" "$SCRATCH/root"
+R="$SCRATCH/root/usr"
+expect_file "$R/bin/duvra-cli"
+[ -n "$(find "$R/lib" -name 'libvelkor.so.*' -type f)" ] || fail "no libvelkor in the package"
+expect_file "$R/include/velkor/io/MapFile.h"
+expect_file "$R/lib/cmake/Velkor/VelkorConfig.cmake"
+expect_file "$R/lib/pkgconfig/velkor.pc"
+expect_file "$R/share/man/man1/duvra-cli.1"
+expect_file "$R/share/applications/org.velkor.Duvra.desktop"
+expect_file "$R/share/mime/packages/org.velkor.Duvra.xml"
+env -u LD_LIBRARY_PATH "$R/bin/duvra-cli" --version | grep -q "^duvra-cli $version " \
+  || fail "duvra-cli does not run from the unpacked package"
+"$R/bin/duvra-cli" info "$SOURCE/examples/ctf_half.map" >/dev/null || fail "duvra-cli info from the package"
+echo "package $(basename "$deb"): ok; Depends: $depends"
