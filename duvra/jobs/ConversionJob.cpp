@@ -323,8 +323,7 @@ void ConversionJob::MergeEntities() {
         }
 
         std::int64_t next = static_cast<std::int64_t>(highest) + 1;
-        std::unordered_map<std::string, std::size_t>
-            newLinks;  // old name in lower case → its row in the report
+        std::unordered_map<std::string, std::size_t> newLinks;  // old name in lower case → its row in the report
         const std::int32_t count = entities->Count();
         std::int32_t added = 0;
         for (const auto& entity : *entities) {
@@ -339,8 +338,7 @@ void ConversionJob::MergeEntities() {
                         const std::string old = key->Value();
                         auto [it, isNew] = newLinks.try_emplace(velkor::text::ToLowerAscii(old));
                         if (isNew) {
-                            // A name beyond the 32-bit numbers is not counted by HighestLinkNumber; never
-                            // reuse it.
+                            // A name beyond 32-bit numbers escapes HighestLinkNumber: never hand one out twice.
                             std::string fresh;
                             do fresh = "t" + std::to_string(next++);
                             while (mergedLinks.count(fresh));
