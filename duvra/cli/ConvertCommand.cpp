@@ -1,4 +1,5 @@
 // duvra-cli convert: runs a conversion project headless, the command line acting as the job's window.
+#include <clocale>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "ProgressBar.h"
 #include "duvra/jobs/ConversionJob.h"
 #include "duvra/jobs/mDuvraSpecific.h"
+#include "duvra/jobs/modTextEncoding.h"
 #include "velkor/io/SystemTimers.h"
 #include "velkor/model/Error.h"
 
@@ -23,56 +25,14 @@ void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
 }
 
-bool IsValidUtf8(const std::string& s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        if (c < 0x80)
-            n = 0;
-        else if ((c & 0xE0) == 0xC0)
-            n = 1;
-        else if ((c & 0xF0) == 0xE0)
-            n = 2;
-        else if ((c & 0xF8) == 0xF0)
-            n = 3;
-        else
-            return false;
-        if (i + n >= s.size() && n > 0) return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-// The program's texts are 8-bit (Windows-1252); a UTF-8 terminal gets them converted.
+// The program's texts are 8-bit (Windows-1252), names and map text mostly UTF-8; a UTF-8 terminal gets UTF-8.
 std::string ForTerminal(const std::string& text) {
     static const bool utf8 = [] {
         std::setlocale(LC_CTYPE, "");
         const char* codeset = nl_langinfo(CODESET);
         return codeset && std::string(codeset) == "UTF-8";
     }();
-    if (!utf8 || IsValidUtf8(text)) return text;
-    static const char16_t cp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                        0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    std::string out;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        char32_t u = c >= 0x80 && c < 0xA0 ? cp1252[c - 0x80] : c;
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
+    return utf8 ? modTextEncoding::ToUtf8(text) : text;
 }
 
 class CliFrontEnd final : public JobFrontEnd {
@@ -196,6 +156,8 @@ int Convert(const std::vector<std::string>& args) {
     velkor::platform::SetMessagePump({});
     std::signal(SIGINT, SIG_DFL);
 
+    // The report is UTF-8 like the names in it.
+    if (result == JobResult::Completed) std::cout << job.Report().Text() << std::flush;
     if (result == JobResult::Completed || result == JobResult::Aborted)
         std::cout << "map: " << project.TargetMapFile() << "\nlog: " << logPath << std::endl;
     return result == JobResult::Completed ? kExitOk : kExitFailure;

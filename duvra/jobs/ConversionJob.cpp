@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/mWindowsRoutines.h"
@@ -58,15 +60,18 @@ std::string Counts(std::int32_t message, velkor::MapFile& map) {
                             {std::to_string(map.Entities()->Count()), std::to_string(map.TotalBrushCount())});
 }
 
-// The highest number of any link name, "target" or "targetname" alike. The map's own HighestTarget counts only
-// "target" where an entity has both, so a later copy could be given a name the merged map already uses for a
-// "targetname" and the halves would trigger each other.
+// The link keys: a kill target names a targetname as a target does, so the three are renamed together.
+constexpr std::array<const char*, 3> kLinkKeys{"target", "killtarget", "targetname"};
+
+// The highest number of any link name, all three keys alike, the first character dropped. The map's own
+// HighestTarget counts only "target" where an entity has both, so a later copy could be given a name the merged
+// map already uses for a "targetname" and the halves would trigger each other.
 std::int32_t HighestLinkNumber(const velkor::Entities& entities) {
     std::int64_t highest = 0;
     for (const auto& entity : entities) {
         const velkor::Keys* keys = entity->KeysIfAny();
         if (!keys) continue;
-        for (const char* name : {"target", "targetname"}) {
+        for (const char* name : kLinkKeys) {
             const auto key = keys->Item(name);
             if (!key || key->Value().empty()) continue;
             std::int64_t number = 0;
@@ -131,6 +136,7 @@ void ConversionJob::Step(const std::string& text, std::optional<int> percent) {
 
 JobResult ConversionJob::RunConversion(DuvraFile& project) {
     if (running_) return JobResult::Aborted;  // the window is busy; never started twice
+    report_ = {};
     if (project.Files()->count() == 0) {
         msg::MsgBox(ui_, "Nothing to do...", MsgBoxStyle::vbInformation);
         return JobResult::NothingToDo;
@@ -152,6 +158,7 @@ JobResult ConversionJob::RunConversion(DuvraFile& project) {
         RunSteps(project);
     } catch (const std::exception& e) {
         ShowStatus(ui_, -1, std::string("Aborted...: ") + e.what());
+        report_ = {};  // no map was written for it to describe
         Release();
         running_ = false;
         ui_.SetBusy(false);
@@ -248,12 +255,14 @@ void ConversionJob::MergeWorlds() {
         MapTarget_FileSaving(percent, abort);
     };
     const auto target = MapTarget->Entities();
-    for (const auto& map : LoadedMaps) {
-        const auto world = map->GetWorldspawn();
+    worldEntry_ = 0;
+    for (std::size_t k = 0; k < LoadedMaps.size(); ++k) {
+        const auto world = LoadedMaps[k]->GetWorldspawn();
         if (!world) continue;
         const auto merged = MapTarget->GetWorldspawn();
         if (!merged) {
             target->AddSilent(world);  // the first world entity itself becomes the result's
+            worldEntry_ = static_cast<std::int32_t>(k + 1);
             continue;
         }
         for (const auto& item : *world->Brushes()) merged->Brushes()->AddSilent(item);
@@ -267,32 +276,100 @@ void ConversionJob::MergeWorlds() {
 
 void ConversionJob::MergeEntities() {
     const auto target = MapTarget->Entities();
-    for (const auto& source : LoadedMaps) {
-        const std::int32_t highest = HighestLinkNumber(*target);
-        std::int64_t next = static_cast<std::int64_t>(highest) + 1;
-        std::unordered_map<std::string, std::string> newNames;  // old name in lower case → new name
+    // What the entities merged so far use: link names in lower case, as the game finds them; teams exactly.
+    std::unordered_set<std::string> mergedLinks;
+    std::unordered_set<std::string> mergedTeams;
+    std::vector<std::int32_t> entries(static_cast<std::size_t>(target->Count()), worldEntry_);
+
+    for (std::size_t i = 0; i < LoadedMaps.size(); ++i) {
+        const auto& source = LoadedMaps[i];
+        const auto entry = static_cast<std::int32_t>(i + 1);
         const auto entities = source->Entities();
         const auto world = source->GetWorldspawn();
+
+        // Renumbered when numbered names were merged before (as ever), and also when a name of this map is
+        // already taken: real maps mostly use names like "target_push1", which two copies of one map share.
+        const std::int32_t highest = HighestLinkNumber(*target);
+        bool collides = false;
+        std::vector<std::string> teams;  // this map's teams, first met first
+        std::unordered_set<std::string> ownTeams;
+        for (const auto& entity : *entities) {
+            const velkor::Keys* keys = entity == world ? nullptr : entity->KeysIfAny();
+            if (!keys) continue;
+            for (const char* name : kLinkKeys) {
+                const auto key = keys->Item(name);
+                if (key && !key->Value().empty() &&
+                    mergedLinks.count(velkor::text::ToLowerAscii(key->Value())))
+                    collides = true;
+            }
+            const auto team = keys->Item("team");
+            if (team && !team->Value().empty() && ownTeams.insert(team->Value()).second)
+                teams.push_back(team->Value());
+        }
+        const bool renumber = highest != 0 || collides;
+
+        // A team already merged gets a name no merged entity and no other team of this map uses; the entities
+        // of this map that shared it share the new one.
+        std::unordered_map<std::string, std::size_t> newTeams;  // old team → its row in the report
+        for (const auto& team : teams) {
+            if (!mergedTeams.count(team)) continue;
+            const std::string base = team + "_" + std::to_string(entry);
+            std::string name = base;
+            for (int k = 2; mergedTeams.count(name) || ownTeams.count(name); ++k)
+                name = base + "_" + std::to_string(k);
+            ownTeams.insert(name);
+            newTeams.emplace(team, report_.RenamedTeams.size());
+            report_.RenamedTeams.push_back({entry, team, name, 0});
+        }
+
+        std::int64_t next = static_cast<std::int64_t>(highest) + 1;
+        std::unordered_map<std::string, std::size_t> newLinks;  // old name in lower case → its row in the report
         const std::int32_t count = entities->Count();
         std::int32_t added = 0;
         for (const auto& entity : *entities) {
             ShowStatus(ui_, static_cast<int>(std::nearbyint(static_cast<double>(added) / count * 100)));
             if (entity == world) continue;
-            if (highest != 0) {
-                for (const char* name : {"target", "targetname"}) {
-                    const auto key = entity->Keys()->Item(name);
-                    if (!key) continue;
-                    const std::string old = key->Value();
-                    auto [it, isNew] = newNames.try_emplace(velkor::text::ToLowerAscii(old));
-                    if (isNew) it->second = "t" + std::to_string(next++);
-                    log_.WriteLog(ConversionLog::HtmlEscape(msg::LoadMessage(msg::msgRenamedTarget, {old, it->second})));
-                    key->Value(it->second);
+            const velkor::Keys* keys = entity->KeysIfAny();
+            if (keys) {
+                for (const char* name : kLinkKeys) {
+                    const auto key = keys->Item(name);
+                    if (!key || key->Value().empty()) continue;
+                    if (renumber) {
+                        const std::string old = key->Value();
+                        auto [it, isNew] = newLinks.try_emplace(velkor::text::ToLowerAscii(old));
+                        if (isNew) {
+                            // A name beyond 32-bit numbers escapes HighestLinkNumber: never hand one out twice.
+                            std::string fresh;
+                            do fresh = "t" + std::to_string(next++);
+                            while (mergedLinks.count(fresh));
+                            it->second = report_.RenamedLinks.size();
+                            report_.RenamedLinks.push_back({entry, old, fresh, 0});
+                        }
+                        auto& row = report_.RenamedLinks[it->second];
+                        ++row.Keys;
+                        log_.WriteLog(ConversionLog::HtmlEscape(
+                            msg::LoadMessage(msg::msgRenamedTarget, {old, row.To})));
+                        key->Value(row.To);
+                    }
+                    mergedLinks.insert(velkor::text::ToLowerAscii(key->Value()));
+                }
+                if (const auto team = keys->Item("team"); team && !team->Value().empty()) {
+                    if (const auto it = newTeams.find(team->Value()); it != newTeams.end()) {
+                        auto& row = report_.RenamedTeams[it->second];
+                        ++row.Keys;
+                        log_.WriteLog(ConversionLog::HtmlEscape(
+                            msg::LoadMessage(msg::msgRenamedTeam, {team->Value(), row.To})));
+                        team->Value(row.To);
+                    }
+                    mergedTeams.insert(team->Value());
                 }
             }
             target->AddSilent(entity);
+            entries.push_back(entry);
             ++added;
         }
     }
+    report_.Inspect(*target, entries);
 }
 
 void ConversionJob::Release() noexcept {

@@ -1,6 +1,6 @@
 // The merge-and-convert job: loads every map of a project, rotates, flips and team-converts it as its entry
-// asks, merges all maps into one (one world entity, link names of later maps renumbered) and saves the result,
-// logging every step and change.
+// asks, merges all maps into one (one world entity; link names and teams of later maps renamed where they would
+// clash) and saves the result, logging every step and change and reporting what the merge did.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "duvra/jobs/ConversionLog.h"
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/JobFrontEnd.h"
+#include "duvra/jobs/MergeReport.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/transforms/MirrorTools.h"
 
@@ -29,6 +30,8 @@ public:
     bool AbortRequested() const noexcept { return abortRequested_; }
     bool Running() const noexcept { return running_; }
     const ConversionLog& Log() const noexcept { return log_; }
+    // What the merge of the last completed run did; empty before a run and after one that stopped or aborted.
+    const MergeReport& Report() const noexcept { return report_; }
 
 private:
     void Step(const std::string& text, std::optional<int> percent = 0);
@@ -54,6 +57,8 @@ private:
     std::vector<std::shared_ptr<velkor::MapFile>> LoadedMaps;
     velkor::SubstitutionTable textures_;
     velkor::SubstitutionTable models_;
+    MergeReport report_;
+    std::int32_t worldEntry_ = 0;  // the entry whose world entity the result holds, from 1; 0 for none
 };
 
 }  // namespace duvra

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "duvra/jobs/modTextEncoding.h"
+
 namespace duvra {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr std::string_view kHeader =
     "<html>\r\n"
     "<head>\r\n"
     "<title>[title]</title>\r\n"
-    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n"
     "<link rel=\"STYLESHEET\" type=\"text/css\" href=\"styles.css\">\r\n"
     "</head>\r\n"
     "<body>\r\n"
@@ -35,11 +37,10 @@ int OpenForAppending(const std::string& path) noexcept {
     return fd;
 }
 
-// Writes text, "<br>" and CR LF with one call, so that a reader never sees half a line's markup.
+// Writes text as UTF-8, "<br>" and CR LF with one call, so that a reader never sees half a line's markup.
 void WriteHtmlLine(int fd, std::string_view text) {
-    std::string line;
-    line.reserve(text.size() + 6);
-    line.append(text).append("<br>\r\n");
+    std::string line = modTextEncoding::ToUtf8(text);
+    line.append("<br>\r\n");
     const char* p = line.data();
     std::size_t left = line.size();
     while (left > 0) {

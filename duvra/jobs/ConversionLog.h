@@ -2,7 +2,8 @@
 // so that the page on disk is complete up to the last line even while a job runs. The file stays open from one
 // line to the next (a job may log tens of thousands of changes, and opening it for each was a good part of a
 // conversion's time) and is closed with the footer, by Start and with the log. Writing never fails for the
-// caller: a line that cannot be written is lost silently.
+// caller: a line that cannot be written is lost silently. The page is UTF-8: each line is kept where it is valid
+// UTF-8 and read as Windows-1252 where not (the program's own messages, 8-bit map text).
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@ public:
 
     const std::string& LogPath() const noexcept { return path_; }
 
-    // Appends text, "<br>" and CR LF to the file (created when missing); every failure is ignored.
+    // Appends text (as UTF-8), "<br>" and CR LF to the file (created when missing); every failure is ignored.
     static void AppendHtmlLine(const std::string& path, std::string_view text) noexcept;
     // The same through the file kept open; opened (created when missing) again when a line finds it closed.
     void WriteLog(std::string_view text) const noexcept;

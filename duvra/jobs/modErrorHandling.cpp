@@ -36,6 +36,7 @@ const velkor::MessageTable& ProgramMessages() {
             {msgSpecifyBothFields, "You must specify both fields."},
             {msgFieldsEqual, "Fields can't be the same."},
             {msgRenamedTarget, "Renamed target \"%1\" to \"%2\"."},
+            {msgRenamedTeam, "Renamed team \"%1\" to \"%2\"."},
             {msgOverwrite, "The file \"%1\" allready exists. Do you want to overwrite it?"},
             {msgSaveChanges, "Do you want to save the changes you made to \"%1\"?"},
             {msgFileNotExist, "File \"%1\" does not exist."},

@@ -32,6 +32,7 @@ inline constexpr std::int32_t msgUntitled = 200;
 inline constexpr std::int32_t msgSpecifyBothFields = 203;
 inline constexpr std::int32_t msgFieldsEqual = 204;
 inline constexpr std::int32_t msgRenamedTarget = 207;
+inline constexpr std::int32_t msgRenamedTeam = 208;
 inline constexpr std::int32_t msgOverwrite = 217;
 inline constexpr std::int32_t msgSaveChanges = 223;
 inline constexpr std::int32_t msgFileNotExist = 226;

@@ -39,7 +39,14 @@ TEST(CliConvert, BuildsTheSymmetricExampleLevel) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.rfind("Loading " + (dir.path() / "ctf_half.map").string() + "\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("Performing map-rotation (180\xC2\xB0 around Z-axis"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nConversion complete\n"), std::string::npos);
+    // The merge report follows, before the closing paths.
+    EXPECT_NE(r.out.find("\nConversion complete\nMerge report\n"
+                         "Red team: 1 flag, 2 team spawn points, 2 team player starts\n"
+                         "Blue team: 1 flag, 2 team spawn points, 2 team player starts\n"
+                         "Link names renamed: 2 (4 keys changed)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nWarnings: none\nmap: "), std::string::npos) << r.out;
 
     const std::string target = (dir.path() / "ctf_twin.map").string();
     auto map = velkor::CreateMapFile();
@@ -52,7 +59,7 @@ TEST(CliConvert, BuildsTheSymmetricExampleLevel) {
     EXPECT_EQ(map->Entities()->Count(), 29);
 
     const std::string log = ReadFile(dir.path() / "ctf_twin-conversionlog.html");
-    EXPECT_NE(log.find("Performing map-rotation (180\xB0 around Z-axis"), std::string::npos);  // 8-bit in the log
+    EXPECT_NE(log.find("Performing map-rotation (180\xC2\xB0 around Z-axis"), std::string::npos);  // UTF-8 too
     EXPECT_EQ(log.substr(log.size() - 22), "</body>\r\n</html><br>\r\n");
 }
 

@@ -3,6 +3,7 @@
 #include <regex>
 #include <set>
 
+#include "JobFixture.h"
 #include "duvra/jobs/ConversionJob.h"
 #include "support/TestSupport.h"
 #include "velkor/io/SystemTimers.h"
@@ -10,52 +11,10 @@
 using namespace duvra;
 using testsupport::ReadFile;
 using testsupport::TempDir;
+using namespace jobstest;
 
 namespace {
 
-// Records what the job shows; answers questions as scripted.
-class RecordingFrontEnd final : public JobFrontEnd {
-public:
-    std::vector<std::string> statuses;
-    std::vector<std::string> messages;
-    std::vector<bool> busy;
-    std::int32_t answer = MsgBoxResult::vbYes;
-    int selected = -1;
-    int lastPercentShown = -2;
-
-    void SetBusy(bool b) override { busy.push_back(b); }
-    void SetStatusText(const std::string& text) override {
-        status_ = text;
-        statuses.push_back(text);
-    }
-    std::string StatusText() const override { return status_; }
-    bool IsForeground() const override { return true; }
-    bool CaptionShowsPercent() const override { return false; }
-    void UpdateCaption(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetProgressBar(int value) override { lastPercentShown = value; }
-    void SelectFirstFile() override { selected = 0; }
-    void SelectNextFile() override { ++selected; }
-    void BringToFront() override {}
-    void FocusConvert() override {}
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override {
-        EXPECT_EQ(caption, "Duvra :::");
-        messages.push_back(text);
-        return MsgBoxStyle::ButtonsOf(style) == MsgBoxStyle::vbYesNo ? answer : MsgBoxResult::vbOK;
-    }
-
-private:
-    std::string status_;
-};
-
-std::string Entity(const std::string& keys, const std::string& brushes = "") {
-    return "{\n" + keys + brushes + "}\n";
-}
-std::string Brush(int x) {
-    const std::string s = std::to_string(x);
-    return "{\n( " + s + " 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n"
-           "( " + s + " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
-}
 const std::string kLinked =
     Entity("\"classname\" \"worldspawn\"\n\"message\" \"first\"\n", Brush(1)) +
     Entity("\"classname\" \"trigger_multiple\"\n\"target\" \"t3\"\n") +
@@ -64,32 +23,6 @@ const std::string kLinked =
     Entity("\"classname\" \"func_door\"\n\"targetname\" \"t5\"\n\"target\" \"t2\"\n") +
     Entity("\"classname\" \"info_null\"\n\"targetname\" \"t2\"\n\"target\" \"t4\"\n") +
     Entity("\"classname\" \"info_notnull\"\n\"targetname\" \"t4\"\n");
-
-struct Fixture {
-    TempDir dir;
-    RecordingFrontEnd ui;
-    DuvraFile project;
-    std::string logPath = (dir.path() / "log.html").string();
-    std::string target = (dir.path() / "out.map").string();
-    ConversionJob job{ui, logPath, dir.path().string()};
-
-    Fixture() { project.TargetMapFile(target); }
-    std::shared_ptr<File> Add(const std::string& name, const std::string& text) {
-        return project.Files()->Add(dir.Write(name, text));
-    }
-    std::shared_ptr<velkor::MapFile> Result() {
-        auto map = velkor::CreateMapFile();
-        map->LoadFile(target);
-        return map;
-    }
-};
-
-std::vector<std::string> Values(velkor::MapFile& map, const char* key) {
-    std::vector<std::string> values;
-    for (const auto& e : *map.Entities())
-        if (auto k = e->Keys()->Item(key)) values.push_back(k->Value());
-    return values;
-}
 
 }  // namespace
 
@@ -167,8 +100,9 @@ TEST(ConversionJob, UnnumberedAndMixedCaseLinkNames) {
     f.Add("b.map", doors);
     ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
     auto map = f.Result();
-    // Nothing numbered before them: both halves keep their names.
-    EXPECT_EQ(Values(*map, "target"), (std::vector<std::string>{"Door", "Door"}));
+    // Nothing numbered before them, but the second copy's names are taken: it is renumbered from 1.
+    EXPECT_EQ(Values(*map, "target"), (std::vector<std::string>{"Door", "t1"}));
+    EXPECT_EQ(Values(*map, "targetname"), (std::vector<std::string>{"door", "t1"}));
 
     Fixture g;
     g.Add("a.map", kLinked);
@@ -268,7 +202,7 @@ TEST(ConversionJob, LogBytesOfASmallJob) {
     const std::string expected =
         "<!doctype html public \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n"
         "<html>\r\n<head>\r\n<title>Duvra ::: - Conversion log</title>\r\n"
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">\r\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n"
         "<link rel=\"STYLESHEET\" type=\"text/css\" href=\"styles.css\">\r\n"
         "</head>\r\n<body>\r\n<h1>Duvra ::: - Conversion log</h1>\r\n<br>\r\n"
         "Date/time: D<br>\r\n"
