@@ -340,8 +340,10 @@ void ConversionJob::MergeEntities() {
                         if (isNew) {
                             // A name beyond 32-bit numbers escapes HighestLinkNumber: never hand one out twice.
                             std::string fresh;
-                            do fresh = "t" + std::to_string(next++);
-                            while (mergedLinks.count(fresh));
+                            do {
+                                fresh.assign(1, 't');  // appended, not "t" + ...: GCC 12 -O3 misreads that copy
+                                fresh += std::to_string(next++);
+                            } while (mergedLinks.count(fresh));
                             it->second = report_.RenamedLinks.size();
                             report_.RenamedLinks.push_back({entry, old, fresh, 0});
                         }
