@@ -1,0 +1,54 @@
+// Renders the main window with a project open (its second row selected, the rotation page shown) to a PNG,
+// offscreen: duvra_screenshot PROJECT.dvr OUT.png
+#include <QApplication>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+#include "duvra/ui/ProgramFolder.h"
+#include "duvra/ui/frmMain.h"
+
+namespace {
+
+class NoPrompts final : public duvra::ui::Prompts {
+public:
+    std::int32_t ShowMessageBox(const std::string& text, std::int32_t, const std::string&) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        return duvra::MsgBoxResult::vbOK;
+    }
+    std::optional<std::string> OpenFileName(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> SaveFileName(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: duvra_screenshot PROJECT.dvr OUT.png\n");
+        return 2;
+    }
+    QTemporaryDir folder;
+    duvra::ui::PrepareProgramFolder(folder.path().toStdString());
+    duvra::ui::frmMain window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<NoPrompts>(),
+                              folder.path().toStdString());
+    window.Form_Load();
+    if (!window.OpenProject(argv[1])) return 1;
+    window.lv1->setCurrentItem(window.lv1->topLevelItem(window.lv1->topLevelItemCount() - 1));
+    window.ShowOptionPage(2);
+    window.SetStatusText("Ready");
+    window.show();
+    QApplication::processEvents();
+    if (!window.grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
