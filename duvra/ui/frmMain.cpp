@@ -340,9 +340,13 @@ QWidget* frmMain::BuildListSide() {
     lv1->setSortingEnabled(false);
     lv1->setIconSize(QSize(24, 16));
     lv1->setFrameShape(QFrame::NoFrame);
+    // The name column gives way so that the size stays in view; long paths lose their middle.
     lv1->header()->setStretchLastSection(false);
+    lv1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lv1->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     lv1->setColumnWidth(0, Twips(5000));
     lv1->setColumnWidth(1, Twips(1440));
+    lv1->setTextElideMode(Qt::ElideMiddle);
     lv1->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     lv1->setDragEnabled(false);
     lv1->setAcceptDrops(true);
@@ -366,6 +370,8 @@ QWidget* frmMain::BuildOptionSide() {
     layout->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(80));
     TabStrip1 = Named(new QTabWidget, QStringLiteral("TabStrip1"));
     TabStrip1->setAccessibleName(QStringLiteral("Options"));
+    TabStrip1->setUsesScrollButtons(false);  // all three tabs in view
+    TabStrip1->setElideMode(Qt::ElideNone);
     layout->addWidget(TabStrip1);
     Props[1] = BuildTeamPage();
     Props[2] = BuildRotationPage();
@@ -381,9 +387,8 @@ QWidget* frmMain::BuildOptionSide() {
         TabStrip1->setTabToolTip(i - 1, QString::fromLatin1(tab.tooltip));
     }
     connect(TabStrip1, &QTabWidget::currentChanged, this, [this](int index) { ShowOptionPage(index + 1); });
-    // The option side keeps its width, wide enough for its three tabs side by side; the list side takes the rest.
-    const int tabsWidth = TabStrip1->tabBar()->sizeHint().width() + 2 * Twips(120) + 8;
-    Panel3->setFixedWidth(std::max({Twips(2940), Panel3->sizeHint().width(), tabsWidth}));
+    // The option side keeps its width, wide enough for its tabs and controls; the list side takes the rest.
+    Panel3->setFixedWidth(std::max(Twips(2940), Panel3->minimumSizeHint().width()));
     return Panel3;
 }
 
