@@ -5,7 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
+#include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/Line3D.h"
 #include "duvra/ui/OriginEdit.h"
 #include "duvra/ui/Panel.h"
@@ -141,4 +144,16 @@ TEST(OriginEdit, PasteIsTakenOnlyWhenItHoldsDigitsAndMinus) {
     QApplication::clipboard()->setText(QStringLiteral(" -64 "));
     Key(box, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     EXPECT_EQ(box->text(), QStringLiteral("-64"));
+}
+
+TEST(ConversionReport, ShowsTheTextForReadingAndCopying) {
+    const QString text = QStringLiteral("Team items: 4 red, 4 blue\nRenamed target \"t1\" to \"t6\".\n");
+    duvra::ui::ConversionReport report(text);
+    EXPECT_EQ(report.Text(), text);
+    auto* box = report.findChild<QPlainTextEdit*>(QStringLiteral("txtReport"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isReadOnly());
+    QApplication::clipboard()->clear();
+    report.findChild<QPushButton*>(QStringLiteral("cmdCopy"))->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
 }

@@ -1,6 +1,10 @@
-// Renders the main window with a project open (its second row selected, the rotation page shown) to a PNG,
-// offscreen: duvra_screenshot PROJECT.dvr OUT.png
+// Renders the main window with a project open (its last row selected, the rotation page shown) to a PNG,
+// offscreen: duvra_screenshot PROJECT.dvr OUT.png. The project's folder is copied to a fixed place first, so
+// that the picture shows the same paths wherever the sources are.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -40,7 +44,13 @@ int main(int argc, char* argv[]) {
     duvra::ui::frmMain window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<NoPrompts>(),
                               folder.path().toStdString());
     window.Form_Load();
-    if (!window.OpenProject(argv[1])) return 1;
+    const QFileInfo project(QString::fromLocal8Bit(argv[1]));
+    const QString stage = QDir::tempPath() + QStringLiteral("/duvra-screenshot/maps");
+    QDir(stage).removeRecursively();
+    QDir().mkpath(stage);
+    for (const QFileInfo& f : project.dir().entryInfoList({QStringLiteral("*.dvr"), QStringLiteral("*.map")}, QDir::Files))
+        QFile::copy(f.filePath(), stage + QLatin1Char('/') + f.fileName());
+    if (!window.OpenProject((stage + QLatin1Char('/') + project.fileName()).toStdString())) return 1;
     window.lv1->setCurrentItem(window.lv1->topLevelItem(window.lv1->topLevelItemCount() - 1));
     window.ShowOptionPage(2);
     window.SetStatusText("Ready");
