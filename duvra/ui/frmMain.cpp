@@ -122,7 +122,7 @@ frmMain::~frmMain() { velkor::platform::SetMessagePump({}); }
 // Building the window
 
 void frmMain::BuildMenus() {
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys = {}) {
+    auto item = [](QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys = {}) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         if (!keys.isEmpty()) a->setShortcut(keys);
@@ -619,7 +619,7 @@ void frmMain::SavePlacement() {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     const QRect frame = frameGeometry();
     auto write = [this](const char* key, int pixels) {
-        settings_->SaveSetting("Settings", key, modNumberText::FormatNumber(static_cast<float>(pixels * 15)));
+        settings_->SaveSetting("Settings", key, modNumberText::FormatNumber(static_cast<double>(pixels) * 15));
     };
     write("Left", frame.x());
     write("Top", frame.y());
