@@ -161,6 +161,7 @@ void frmMain::BuildMenus() {
     connect(mnuFile, &QMenu::aboutToShow, this,
             [this] { mnuSave->setEnabled(objDuvraFile->IsDirty() && CommandAvailable(mnuSave)); });
     connect(mnuOpen, &QAction::triggered, this, [this] {
+        if (IsBusy()) return;
         const auto path = ShowOpenDialog(msg::LoadMessage(msg::msgProjectFilter) + "|" +
                                              msg::LoadMessage(msg::msgAllFilesFilter),
                                          "dvr", "");
@@ -461,8 +462,10 @@ Panel* frmMain::BuildRotationPage() {
         optRotateAxis[static_cast<std::size_t>(k)] = opt;
     }
     grid->addLayout(axes, 0, 1, Qt::AlignRight);
-    grid->addWidget(Named(new QLabel(QStringLiteral("Degrees of rotation"), inner), QStringLiteral("lblDegrees")), 1, 0);
+    auto* degreesLabel = Named(new QLabel(QStringLiteral("Degrees of rotation"), inner), QStringLiteral("lblDegrees"));
+    grid->addWidget(degreesLabel, 1, 0);
     txtAngle = Named(new QLineEdit(QStringLiteral("0"), inner), QStringLiteral("txtAngle"));
+    degreesLabel->setBuddy(txtAngle);
     txtAngle->setAlignment(Qt::AlignRight);
     txtAngle->setMaxLength(4);
     txtAngle->setToolTip(QStringLiteral("Uhhh, degrees of rotation?"));
@@ -701,6 +704,7 @@ void frmMain::cmdBrowse_Click() {
 // Projects
 
 bool frmMain::OpenProject(const std::string& path) {
+    if (IsBusy()) return false;  // the running job holds the project
     auto project = std::make_unique<DuvraFile>();
     try {
         if (mDuvraSpecific::IsOldProjectFormat(path)) msg::RaiseError(msg::msgErrorOpening, "OpenProject", {path});
@@ -924,6 +928,7 @@ void frmMain::UpdateSelectionCommands() {
 }
 
 void frmMain::AddMapFile(const std::string& name) {
+    if (IsBusy()) return;  // the running job walks the list
     std::string filename = name;
     if (filename.empty()) {
         const auto chosen = ShowOpenDialog(msg::LoadMessage(msg::msgMapFilesFilter) + "|" +
@@ -966,6 +971,7 @@ void frmMain::FillFileList() {
 }
 
 void frmMain::RemoveMapFile(int index) {
+    if (IsBusy()) return;
     auto file = objDuvraFile->Files()->Item(index);
     if (!file) return;
     if (msg::ShowMessage(*this, msg::msgConfirmRemove, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbInformation,
@@ -991,7 +997,8 @@ void frmMain::lv1_KeyUp(int key) {
 }
 
 bool frmMain::AcceptFileDrag(DropSource source, const QMimeData* files, Qt::DropActions allowed) const {
-    if (!(allowed & Qt::CopyAction)) return false;
+    // While a job runs the window takes no files: they would change the list the job walks.
+    if (IsBusy() || !(allowed & Qt::CopyAction)) return false;
     if (!files || !files->hasUrls()) return false;
     const QList<QUrl> urls = files->urls();
     if (urls.isEmpty()) return false;
@@ -1009,7 +1016,7 @@ bool frmMain::AcceptFileDrag(DropSource source, const QMimeData* files, Qt::Drop
 }
 
 void frmMain::HandleFileDrop(DropSource source, const QMimeData* files) {
-    if (IsBusy() || !AcceptFileDrag(source, files, Qt::CopyAction)) return;
+    if (!AcceptFileDrag(source, files, Qt::CopyAction)) return;
     const QList<QUrl> urls = files->urls();
     if (source == DropSource::Window) {
         for (const QUrl& url : urls) AddMapFile(S(url.toLocalFile()));

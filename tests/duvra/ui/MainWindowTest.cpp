@@ -219,3 +219,26 @@ TEST(MainWindow, NameFiltersForQtDialogs) {
               QStringLiteral("Map-files (*.map);;Region-files (*.reg);;All files (*)"));
     EXPECT_EQ(duvra::ui::QtNameFilters("Projects|*.dvr;*.DVR"), QStringLiteral("Projects (*.dvr *.DVR)"));
 }
+
+// A running job holds the project and walks its list: nothing may replace or change them meanwhile, whatever
+// still reaches the window (a shortcut, a drop on its frame).
+TEST(MainWindow, WhileBusyTheProjectCannotBeReplacedOrItsListChanged) {
+    Window t;
+    const std::string map = t.Map("a.map");
+    t.w->AddMapFile(map);
+    const std::string project = t.dir.Write("p.dvr", "[Global]\nTargetMapfile=out.map\n");
+    t.w->SetBusy(true);
+    t.prompts->files.push_back(project);
+    t.w->mnuOpen->trigger();
+    EXPECT_FALSE(t.w->OpenProject(project));
+    t.w->AddMapFile(map);
+    auto files = uitest::FileList({map});
+    EXPECT_FALSE(t.w->AcceptFileDrag(duvra::ui::frmMain::DropSource::Window, files.get(), Qt::CopyAction));
+    t.w->HandleFileDrop(duvra::ui::frmMain::DropSource::Window, files.get());
+    t.w->RemoveMapFile(1);
+    EXPECT_EQ(t.Rows(), 1);
+    EXPECT_EQ(t.w->Project().Files()->count(), 1);
+    EXPECT_EQ(t.w->Project().Filename(), "");
+    EXPECT_TRUE(t.prompts->shown.empty());
+    EXPECT_TRUE(t.prompts->dialogFilters.empty());
+}
