@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -241,4 +242,12 @@ TEST(MainWindow, WhileBusyTheProjectCannotBeReplacedOrItsListChanged) {
     EXPECT_EQ(t.w->Project().Filename(), "");
     EXPECT_TRUE(t.prompts->shown.empty());
     EXPECT_TRUE(t.prompts->dialogFilters.empty());
+}
+
+TEST(MainWindow, TheProgramFolderIsTheUsersDataFolder) {
+    const std::string folder = duvra::ui::PrepareProgramFolder();
+    EXPECT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/html"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/textures.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/models.txt"));
 }

@@ -1,5 +1,5 @@
 // Renders the main window with a project open (its last row selected, the rotation page shown) to a PNG,
-// offscreen: duvra_screenshot PROJECT.dvr OUT.png. The project's folder is copied to a fixed place first, so
+// offscreen: duvra_screenshot PROJECT.dvr OUT.png [PAGE]. (PAGE 1 to 3, the rotation page 2 by default.) The project's folder is copied to a fixed place first, so
 // that the picture shows the same paths wherever the sources are.
 #include <QApplication>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/frmMain.h"
@@ -35,8 +36,8 @@ public:
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: duvra_screenshot PROJECT.dvr OUT.png\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: duvra_screenshot PROJECT.dvr OUT.png [PAGE]\n");
         return 2;
     }
     QTemporaryDir folder;
@@ -52,7 +53,7 @@ int main(int argc, char* argv[]) {
         QFile::copy(f.filePath(), stage + QLatin1Char('/') + f.fileName());
     if (!window.OpenProject((stage + QLatin1Char('/') + project.fileName()).toStdString())) return 1;
     window.lv1->setCurrentItem(window.lv1->topLevelItem(window.lv1->topLevelItemCount() - 1));
-    window.ShowOptionPage(2);
+    window.ShowOptionPage(argc == 4 ? std::atoi(argv[3]) : 2);
     window.SetStatusText("Ready");
     window.show();
     QApplication::processEvents();
