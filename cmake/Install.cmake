@@ -50,9 +50,12 @@ if(DUVRA_BUILD)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
   install(FILES ${PROJECT_BINARY_DIR}/data/${DUVRA_APP_ID}.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages COMPONENT runtime)
-  install(FILES data/duvra.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  set(icon duvra/ui/resources/icons/duvra.svg)
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     RENAME ${DUVRA_APP_ID}.svg COMPONENT runtime)
-  install(FILES data/duvra.svg ${DUVRA_DATA_FILES} DESTINATION ${DUVRA_DATADIR} COMPONENT runtime)
+  # The defaults the program seeds its per-user folder with (it carries them as resources too).
+  install(FILES ${icon} duvra/ui/resources/defaults/textures.txt duvra/ui/resources/defaults/models.txt
+    duvra/ui/resources/defaults/styles.css DESTINATION ${DUVRA_DATADIR} COMPONENT runtime)
   install(FILES README.md doc/readme.html doc/fixes.html DESTINATION ${DUVRA_DOCDIR} COMPONENT runtime)
   install(FILES doc/man/duvra-cli.1 doc/man/duvra.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
@@ -71,6 +74,8 @@ command line (duvra-cli) and the map library Velkor (libvelkor) with its C++ hea
 pkg-config file.")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded as plugins, so not found by the dependency scan: the SVG icons and the desktop's window system.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -6,6 +6,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 DESTDIR="$SCRATCH/stage" cmake --install "$BUILD" --prefix /usr/local >/dev/null
 P="$SCRATCH/stage/usr/local"
 expect_file "$P/bin/duvra-cli"
+expect_file "$P/bin/duvra"
+for f in textures.txt models.txt styles.css duvra.svg; do expect_file "$P/share/duvra/$f"; done
 expect_link "$P/lib/libvelkor.so"
 [ -n "$(find "$P/lib" -name 'libvelkor.so.*.*.*' -type f)" ] || fail "no versioned libvelkor.so.X.Y.Z"
 soname="$(readelf -d "$P/lib/libvelkor.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')"

@@ -9,7 +9,7 @@ deb="$(find "$SCRATCH/out" -maxdepth 1 -name 'duvra_*.deb')"
 version="$(sed -n 's/^set(DUVRA_VERSION "\([^"]*\)".*/\1/p' "$SOURCE/CMakeLists.txt")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libc6 libstdc++6 libqt6core6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 [[ "$depends" != *velkor* ]] || fail "the package depends on its own library: $depends"
@@ -17,6 +17,8 @@ done
 dpkg-deb -x "$deb" "$SCRATCH/root"
 R="$SCRATCH/root/usr"
 expect_file "$R/bin/duvra-cli"
+expect_file "$R/bin/duvra"
+! env -u LD_LIBRARY_PATH ldd "$R/bin/duvra" | grep -q "not found" || fail "duvra misses a library when unpacked"
 [ -n "$(find "$R/lib" -name 'libvelkor.so.*' -type f)" ] || fail "no libvelkor in the package"
 expect_file "$R/include/velkor/io/MapFile.h"
 expect_file "$R/lib/cmake/Velkor/VelkorConfig.cmake"

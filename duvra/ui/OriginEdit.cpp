@@ -1,0 +1,108 @@
+#include "duvra/ui/OriginEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+
+namespace duvra::ui {
+
+CoordinateBox::CoordinateBox(QWidget* parent) : QLineEdit(QStringLiteral("0"), parent) {
+    setAlignment(Qt::AlignRight);
+    setAcceptDrops(false);  // a file dragged over the box belongs to the window
+    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("-00000"));
+    setMinimumWidth(std::max(30, digits + 12));
+    setMaximumWidth(std::max(30, digits + 12));
+}
+
+bool CoordinateBox::IsAccepted(const QString& text) {
+    for (const QChar c : text)
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('-')) return false;
+    return true;
+}
+
+void CoordinateBox::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        PasteFiltered();
+        return;
+    }
+    // Editing keys and shortcuts pass; of the characters typed only digits and "-" do.
+    const QString text = event->text();
+    const bool editingKey = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+                            event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
+                            event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Undo) ||
+                            event->matches(QKeySequence::Redo);
+    if (!text.isEmpty() && !editingKey && !IsAccepted(text)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CoordinateBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this, [this] { PasteFiltered(); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void CoordinateBox::dropEvent(QDropEvent* event) { event->ignore(); }
+
+void CoordinateBox::PasteFiltered() {
+    if (isReadOnly()) return;
+    const QString text = QApplication::clipboard()->text().trimmed();
+    if (IsAccepted(text)) insert(text);
+}
+
+OriginEdit::OriginEdit(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    static const char* const kAxes[] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromLatin1(kAxes[i]), this);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        auto* box = new CoordinateBox(this);
+        box->setObjectName(QStringLiteral("txtOrigin_%1").arg(i));
+        box->setAccessibleName(QString::fromLatin1(kAxes[i]));
+        label->setBuddy(box);
+        grid->addWidget(label, i, 0, Qt::AlignRight);
+        grid->addWidget(box, i, 1);
+        connect(box, &QLineEdit::textChanged, this, &OriginEdit::Change);
+        txtOrigin[static_cast<std::size_t>(i)] = box;
+        Label1[static_cast<std::size_t>(i)] = label;
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+std::string OriginEdit::Value() const {
+    return (txtOrigin[0]->text() + QLatin1Char(' ') + txtOrigin[1]->text() + QLatin1Char(' ') + txtOrigin[2]->text())
+        .toLocal8Bit()
+        .toStdString();
+}
+
+void OriginEdit::Value(const std::string& value) {
+    QString t = QString::fromLocal8Bit(value);
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype blank = t.indexOf(QLatin1Char(' '));
+        if (blank < 0) continue;  // no blank: this box stays, and t stays whole
+        txtOrigin[static_cast<std::size_t>(i)]->setText(t.left(blank));
+        t = t.mid(blank + 1);
+    }
+    txtOrigin[2]->setText(t);
+}
+
+}  // namespace duvra::ui

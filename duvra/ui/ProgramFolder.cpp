@@ -1,0 +1,35 @@
+#include "duvra/ui/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace duvra::ui {
+
+namespace {
+
+void Seed(const QString& resource, const QString& path) {
+    if (QFile::exists(path)) return;
+    if (QFile::copy(resource, path))
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+}  // namespace
+
+void PrepareProgramFolder(const std::string& folder) {
+    const QString dir = QString::fromLocal8Bit(folder);
+    // Without "html" every line of the log would be lost without a word.
+    QDir().mkpath(dir + QStringLiteral("/html"));
+    Seed(QStringLiteral(":/defaults/textures.txt"), dir + QStringLiteral("/textures.txt"));
+    Seed(QStringLiteral(":/defaults/models.txt"), dir + QStringLiteral("/models.txt"));
+    Seed(QStringLiteral(":/defaults/styles.css"), dir + QStringLiteral("/html/styles.css"));
+}
+
+std::string PrepareProgramFolder() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const std::string folder = QDir::cleanPath(dir).toLocal8Bit().toStdString();
+    PrepareProgramFolder(folder);
+    return folder;
+}
+
+}  // namespace duvra::ui

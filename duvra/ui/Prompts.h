@@ -1,0 +1,47 @@
+// The questions the desktop program puts to the user: message boxes and the open and save dialogs. The
+// program uses DesktopPrompts; tests answer through their own implementation, so nothing waits on a modal
+// window.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "duvra/jobs/MessageSink.h"
+
+class QString;
+class QWidget;
+
+namespace duvra::ui {
+
+class Prompts : public MessageSink {
+public:
+    // filter: pairs of description and pattern joined by "|" ("Map-files (*.map)|*.map|All files (*.*)|*.*").
+    // The chosen path, or nothing when the user cancels.
+    virtual std::optional<std::string> OpenFileName(const std::string& filter, const std::string& defaultExt,
+                                                    const std::string& initialName) = 0;
+    // As OpenFileName; the dialog itself asks before an existing file is chosen.
+    virtual std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExt,
+                                                    const std::string& initialName) = 0;
+};
+
+// The desktop's own message boxes and file dialogs, owned by a window.
+class DesktopPrompts final : public Prompts {
+public:
+    explicit DesktopPrompts(QWidget* owner) : owner_(owner) {}
+    void Owner(QWidget* owner) { owner_ = owner; }
+
+    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override;
+    std::optional<std::string> OpenFileName(const std::string& filter, const std::string& defaultExt,
+                                            const std::string& initialName) override;
+    std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExt,
+                                            const std::string& initialName) override;
+
+private:
+    QWidget* owner_;
+};
+
+// "Desc (*.a)|*.a|All files (*.*)|*.*" as a Qt name filter list: "Desc (*.a);;All files (*)". A pattern of
+// "*.*" means every file, also those without an extension.
+QString QtNameFilters(const std::string& filter);
+
+}  // namespace duvra::ui

@@ -1,0 +1,239 @@
+// The main window: the project's map file list, the option pages of the selected file, the target map and
+// the buttons that start, abort and report a conversion. It is the conversion job's front end; all
+// conversion work is the core's.
+#pragma once
+
+#include <QMainWindow>
+#include <QSize>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "duvra/jobs/DuvraFile.h"
+#include "duvra/jobs/JobFrontEnd.h"
+#include "duvra/jobs/RecentFiles.h"
+#include "duvra/jobs/SettingsStore.h"
+#include "duvra/ui/Prompts.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace duvra {
+class ConversionJob;
+}
+
+namespace duvra::ui {
+
+class Line3D;
+class OriginEdit;
+class Panel;
+
+class frmMain : public QMainWindow, public JobFrontEnd {
+public:
+    // Where a file list is dragged: the window itself, the file list or the toolbar.
+    enum class DropSource { Window, lv1, Toolbar1 };
+
+    // programFolder holds the lists and, under "html", the log.
+    frmMain(std::shared_ptr<SettingsStore> settings, std::shared_ptr<Prompts> prompts, std::string programFolder,
+            QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Restores the placement, starts an empty project, loads the recent files and sets LogPath.
+    void Form_Load();
+
+    // Project.
+    DuvraFile& Project() { return *objDuvraFile; }
+    RecentFiles& Recent() { return *objRecentFiles; }
+    // Opens a project file through the core and shows it; false (after telling the user) when it cannot be
+    // read. The project commands build on this.
+    virtual bool OpenProject(const std::string& path);
+    void MakeDirty();
+    bool TrackChanges = false;
+    std::string LogPath;
+
+    // Title bar.
+    void UpdateCaption(int percent) override;
+
+    // Busy state.
+    bool IsBusy() const;
+    void SetBusy(bool flag) override;
+
+    // File dialogs: the chosen path, or nothing after a cancel.
+    std::optional<std::string> ShowOpenDialog(const std::string& filter, const std::string& defaultExt,
+                                              const std::string& initialName);
+    std::optional<std::string> ShowSaveDialog(const std::string& filter, const std::string& defaultExt,
+                                              const std::string& initialName);
+
+    // Option pages.
+    int CurrentPage() const noexcept { return currentPage_; }
+    void ShowOptionPage(int page);
+    void ShowFileOptions(int index);
+    static QString ItemIconKey(const File& file);
+    void UpdateItemIcon(const File& file, QTreeWidgetItem* row);
+
+    // File list.
+    void AddMapFile(const std::string& name);
+    QTreeWidgetItem* AddListItem(const File& file);
+    void FillFileList();
+    void RemoveMapFile(int index);
+    // The 1-based index of the selected row, 0 when none.
+    int SelectedIndex() const;
+    bool AcceptFileDrag(DropSource source, const QMimeData* files, Qt::DropActions allowed) const;
+    void HandleFileDrop(DropSource source, const QMimeData* files);
+
+    // Conversion.
+    void RunConversion();
+    void cmdAbort_Click();
+    void cmdViewlog_Click();
+
+    // JobFrontEnd.
+    void SetStatusText(const std::string& text) override;
+    std::string StatusText() const override;
+    bool IsForeground() const override;
+    bool CaptionShowsPercent() const override;
+    void SetPercentText(const std::string& text) override;
+    void SetProgressBar(int value) override;
+    void SelectFirstFile() override;
+    void SelectNextFile() override;
+    void BringToFront() override;
+    void FocusConvert() override;
+    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override;
+
+    // The window's settings store (placement, recent files).
+    SettingsStore& Settings() { return *settings_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Asked after the busy test before the window closes; the project commands add the save-changes question.
+    virtual bool QueryClose() { return true; }
+    // Whether a command of the menus or the toolbar is there yet: those of the project commands, the map
+    // properties, the About dialog and the list editors come with their own modules.
+    virtual bool CommandAvailable(const QAction* action) const;
+    // After "Conversion complete": shows what the merge did.
+    virtual void ShowConversionReport(const ConversionJob& job);
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    QWidget* BuildCentral();
+    QWidget* BuildListSide();
+    QWidget* BuildOptionSide();
+    Panel* BuildTeamPage();
+    Panel* BuildRotationPage();
+    Panel* BuildFlipPage();
+    void BuildStatusBar();
+    Panel* Heading(const char* name, const QString& caption);
+    void ConnectOptionHandlers();
+    void NewProjectState();
+    void RestorePlacement();
+    void SavePlacement();
+    void UpdateSelectionCommands();
+    std::shared_ptr<File> SelectedFile() const;
+    void SelectRow(int index);
+    void chkEnable_Click(int page);
+    void txtAngle_Change();
+    void Toolbar1_ButtonClick(QAction* action);
+    void lv1_KeyUp(int key);
+    void cmdBrowse_Click();
+
+    std::shared_ptr<SettingsStore> settings_;
+    std::shared_ptr<Prompts> prompts_;
+    std::string programFolder_;
+    std::unique_ptr<DuvraFile> objDuvraFile;
+    std::unique_ptr<RecentFiles> objRecentFiles;
+    ConversionJob* job_ = nullptr;
+    int currentPage_ = 1;
+    std::optional<QSize> restoredOuter_;
+    bool busy_ = false;
+    bool fillingList_ = false;
+
+public:
+    // Controls, named as the window's layout names them.
+    QToolBar* Toolbar1 = nullptr;
+    QAction* tbNew = nullptr;
+    QAction* tbOpen = nullptr;
+    QAction* tbSave = nullptr;
+    QAction* tbProperties = nullptr;
+    QAction* tbAddMapfile = nullptr;
+    QAction* tbDelete = nullptr;
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuSubLists = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuNew = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuSaveAs = nullptr;
+    QAction* mnuRecentFiles0 = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuTexturesShaders = nullptr;
+    QAction* mnuModels = nullptr;
+    QAction* mnuReadme = nullptr;
+    QAction* mnuFixes = nullptr;
+    QAction* mnuAbout = nullptr;
+    Line3D* Line3D1 = nullptr;
+    Line3D* Line3D2 = nullptr;
+    Line3D* Line3D3 = nullptr;
+    Panel* Panel1 = nullptr;
+    Panel* Panel2 = nullptr;
+    Panel* Panel3 = nullptr;
+    Panel* Panel4 = nullptr;
+    Panel* Panel5 = nullptr;
+    Panel* Panel6 = nullptr;
+    Panel* Panel7 = nullptr;
+    Panel* lvPanel = nullptr;
+    QTreeWidget* lv1 = nullptr;
+    QTabWidget* TabStrip1 = nullptr;
+    std::array<Panel*, 4> Props{};        // 1..3
+    std::array<QCheckBox*, 4> chkEnable{};  // 2..3
+    std::array<Panel*, 4> propsEnable{};    // 2..3
+    QCheckBox* chkSwapTextures = nullptr;
+    QCheckBox* chkSwapModels = nullptr;
+    QCheckBox* chkAdjustTeamItems = nullptr;
+    QCheckBox* chkAdjustRedBlueLighting = nullptr;
+    QCheckBox* chkAdjustSpawnFlags = nullptr;
+    QCheckBox* chkAdjust3WAllianceSpawnFlags = nullptr;
+    QCheckBox* chkAdjustRedBlueMessage = nullptr;
+    QCheckBox* chkHonorDuvraKeyValue = nullptr;
+    std::array<QRadioButton*, 3> optRotateAxis{};
+    std::array<QRadioButton*, 3> optFlipAxis{};
+    QButtonGroup* rotateAxisGroup = nullptr;
+    QButtonGroup* flipAxisGroup = nullptr;
+    QLineEdit* txtAngle = nullptr;
+    QCheckBox* chkRotateLockTextures = nullptr;
+    QCheckBox* chkFlipLockTextures = nullptr;
+    OriginEdit* oRotateOrigin = nullptr;
+    OriginEdit* oFlipOrigin = nullptr;
+    QLineEdit* txtTargetMap = nullptr;
+    QPushButton* cmdBrowse = nullptr;
+    QPushButton* cmdConvert = nullptr;
+    QPushButton* cmdAbort = nullptr;
+    QPushButton* cmdViewlog = nullptr;
+    QProgressBar* pbar = nullptr;
+    QLabel* statusPercent = nullptr;
+    QLabel* statusText = nullptr;
+};
+
+// 15 twips to a device-independent pixel (96 per inch).
+constexpr int Twips(int twips) { return (twips + 7) / 15; }
+
+}  // namespace duvra::ui

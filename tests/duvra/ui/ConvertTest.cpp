@@ -1,0 +1,101 @@
+#include <QTimer>
+
+#include "UiTestSupport.h"
+#include "velkor/io/MapFile.h"
+
+using namespace duvra;
+using uitest::Window;
+
+namespace {
+
+std::string Example(const char* name) { return std::string(EXAMPLES_DIR) + "/" + name; }
+
+// A map large enough that loading it passes the library's input processing many times.
+std::string LargeMap(const testsupport::TempDir& dir) {
+    std::string text = "{\n\"classname\" \"worldspawn\"\n";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string x = std::to_string(i * 8);
+        text += "{\n( " + x + " 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n( " + x +
+                " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
+    }
+    return dir.Write("large.map", text + "}\n");
+}
+
+}  // namespace
+
+TEST(Convert, TheExampleThroughTheWindow) {
+    Window t;
+    ASSERT_TRUE(t.w->OpenProject(Example("ctf_twin.dvr")));
+    const std::string target = (t.dir.path() / "twin.map").string();
+    t.w->txtTargetMap->setText(QString::fromStdString(target));
+    t.w->show();
+    std::vector<int> selectedDuringJob;
+    std::vector<bool> busyDuringMessages;
+    t.prompts->onMessage = [&] {
+        selectedDuringJob.push_back(t.w->SelectedIndex());
+        busyDuringMessages.push_back(t.w->IsBusy());
+    };
+    t.w->cmdConvert->click();
+
+    ASSERT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
+    EXPECT_EQ(busyDuringMessages, std::vector<bool>{false});
+    EXPECT_EQ(selectedDuringJob, std::vector<int>{2});  // the selection followed the entries to the last one
+    EXPECT_EQ(t.w->StatusText().rfind("Done... (time elapsed: ", 0), 0u) << t.w->StatusText();
+    EXPECT_EQ(t.w->statusPercent->text(), QString());
+    EXPECT_FALSE(t.w->IsBusy());
+    EXPECT_TRUE(t.w->cmdConvert->isEnabled());
+    EXPECT_FALSE(t.w->cmdAbort->isEnabled());
+    EXPECT_EQ(t.Caption().rfind("Duvra ::: [", 0), 0u);
+
+    auto merged = velkor::CreateMapFile();
+    merged->LoadFile(target);
+    auto half = velkor::CreateMapFile();
+    half->LoadFile(Example("ctf_half.map"));
+    EXPECT_EQ(merged->TotalBrushCount(), 2 * half->TotalBrushCount());
+    const std::string log = testsupport::ReadFile(t.folder + "/html/conversionlog.html");
+    EXPECT_NE(log.find("Duvra ::: - Conversion log"), std::string::npos);
+    EXPECT_NE(log.find("</html>"), std::string::npos);
+    EXPECT_EQ(t.w->LogPath, t.folder + "/html/conversionlog.html");
+}
+
+TEST(Convert, PreconditionsAreAskedThroughTheWindow) {
+    Window t;
+    t.w->cmdConvert->click();
+    EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{"Nothing to do..."});
+    t.w->AddMapFile(t.Map("a.map"));
+    t.w->cmdConvert->click();
+    EXPECT_EQ(t.prompts->Texts().back(), "Invalid or no target mapfile specified...");
+    const std::string target = t.dir.Write("out.map", "keep");
+    t.w->txtTargetMap->setText(QString::fromStdString(target));
+    t.w->cmdConvert->click();  // the script answers No to the overwrite question
+    EXPECT_EQ(t.prompts->shown.back().style, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbExclamation);
+    EXPECT_EQ(testsupport::ReadFile(target), "keep");
+    EXPECT_FALSE(std::filesystem::exists(t.folder + "/html/conversionlog.html"));
+}
+
+TEST(Convert, AbortWhileALargeMapLoads) {
+    Window t;
+    t.w->AddMapFile(LargeMap(t.dir));
+    const std::string target = t.dir.Write("out.map", "keep");
+    t.w->txtTargetMap->setText(QString::fromStdString(target));
+    t.prompts->answers.push_back(MsgBoxResult::vbYes);  // overwrite
+    t.w->show();
+    bool closedWhileBusy = true;
+    // Runs at the first pass of the window's event processing inside the load.
+    QTimer::singleShot(0, t.w.get(), [&] {
+        EXPECT_TRUE(t.w->IsBusy());
+        closedWhileBusy = t.w->close();
+        t.w->cmdAbort->click();
+    });
+    t.w->cmdConvert->click();
+
+    EXPECT_FALSE(closedWhileBusy);
+    EXPECT_EQ(t.prompts->Texts().back(), "Application busy, cancel current operation first...");
+    EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...");
+    EXPECT_EQ(testsupport::ReadFile(target), "keep");
+    EXPECT_FALSE(t.w->IsBusy());
+    EXPECT_TRUE(t.w->cmdConvert->isEnabled());
+    EXPECT_FALSE(t.w->cmdAbort->isEnabled());
+    EXPECT_TRUE(t.w->isVisible());
+    EXPECT_TRUE(t.w->close());  // after the job, closing works
+}

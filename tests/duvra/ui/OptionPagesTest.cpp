@@ -1,0 +1,181 @@
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "UiTestSupport.h"
+#include "duvra/ui/OriginEdit.h"
+
+using namespace duvra;
+using uitest::Window;
+using duvra::ui::OriginEdit;
+
+namespace {
+
+bool Usable(const QWidget* w) { return w->isEnabled(); }
+
+}  // namespace
+
+TEST(OptionPages, EnablingRule) {
+    struct Case {
+        bool rowSelected;
+        int page;
+        bool enableTicked;
+        bool pageEnabled;
+        bool innerEnabled;  // pages 2 and 3
+    };
+    const Case cases[] = {
+        {false, 1, false, false, false}, {true, 1, false, true, false},
+        {false, 2, false, false, false}, {false, 2, true, false, false},
+        {true, 2, false, true, false},   {true, 2, true, true, true},
+        {false, 3, false, false, false}, {false, 3, true, false, false},
+        {true, 3, false, true, false},   {true, 3, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Window t;
+        t.w->AddMapFile(t.Map("a.map"));
+        t.w->ShowOptionPage(c.page);
+        if (c.page >= 2) t.w->chkEnable[static_cast<std::size_t>(c.page)]->setChecked(c.enableTicked);
+        if (!c.rowSelected) t.w->lv1->clearSelection();
+        const std::string label = "row " + std::to_string(c.rowSelected) + " page " + std::to_string(c.page) +
+                                  " ticked " + std::to_string(c.enableTicked);
+        auto* page = t.w->Props[static_cast<std::size_t>(c.page)];
+        EXPECT_EQ(Usable(page), c.pageEnabled) << label;
+        if (c.page == 1) {
+            EXPECT_EQ(Usable(t.w->chkSwapTextures), c.pageEnabled) << label;
+            continue;
+        }
+        const auto i = static_cast<std::size_t>(c.page);
+        EXPECT_EQ(Usable(t.w->chkEnable[i]), c.pageEnabled) << label;
+        EXPECT_EQ(Usable(t.w->propsEnable[i]), c.innerEnabled) << label;
+        OriginEdit* origin = c.page == 2 ? t.w->oRotateOrigin : t.w->oFlipOrigin;
+        EXPECT_EQ(Usable(origin->Box(2)), c.innerEnabled) << label;
+    }
+}
+
+TEST(OptionPages, SwitchingTabsShowsOnePageAndChangesNothing) {
+    Window t;
+    t.w->AddMapFile(t.Map("a.map"));
+    t.w->Project().IsDirty(false);
+    t.w->TabStrip1->setCurrentIndex(2);
+    EXPECT_EQ(t.w->CurrentPage(), 3);
+    EXPECT_TRUE(t.w->Props[3]->isEnabled());
+    t.w->ShowOptionPage(2);
+    EXPECT_EQ(t.w->TabStrip1->currentIndex(), 1);
+    EXPECT_EQ(t.w->SelectedIndex(), 1);
+    EXPECT_FALSE(t.w->Project().IsDirty());
+}
+
+TEST(OptionPages, EveryControlWritesItsProperty) {
+    Window t;
+    t.w->AddMapFile(t.Map("a.map"));
+    t.w->AddMapFile(t.Map("b.map"));
+    t.w->chkSwapTextures->setChecked(true);
+    t.w->chkAdjustRedBlueMessage->setChecked(true);
+    t.w->chkEnable[2]->setChecked(true);
+    t.w->optRotateAxis[0]->setChecked(true);
+    t.w->txtAngle->setText(QStringLiteral("90"));
+    t.w->chkRotateLockTextures->setChecked(true);
+    t.w->oRotateOrigin->Value("64 -32 8");
+    t.w->chkEnable[3]->setChecked(true);
+    t.w->optFlipAxis[1]->setChecked(true);
+    t.w->chkFlipLockTextures->setChecked(true);
+    t.w->oFlipOrigin->Value("1 2 3");
+
+    const File& b = *t.w->Project().Files()->Item(2);
+    EXPECT_TRUE(b.SwapTextures());
+    EXPECT_TRUE(b.AdjustRedBlueMessage());
+    EXPECT_FALSE(b.SwapModels());
+    EXPECT_TRUE(b.RotateMap());
+    EXPECT_EQ(b.RotateAxis(), 0);
+    EXPECT_EQ(b.RotateDegrees(), 90.0);
+    EXPECT_TRUE(b.RotateLockTextures());
+    EXPECT_EQ(b.RotateOrigin(), (velkor::vec3_t{64, -32, 8}));
+    EXPECT_TRUE(b.FlipMap());
+    EXPECT_EQ(b.FlipAxis(), 1);
+    EXPECT_TRUE(b.FlipLockTextures());
+    EXPECT_EQ(b.FlipOrigin(), (velkor::vec3_t{1, 2, 3}));
+    // The first file keeps its defaults, and showing it again shows them.
+    EXPECT_FALSE(t.w->Project().Files()->Item(1)->RotateMap());
+    t.w->lv1->setCurrentItem(t.w->lv1->topLevelItem(0));
+    EXPECT_FALSE(t.w->chkEnable[2]->isChecked());
+    EXPECT_FALSE(t.w->chkSwapTextures->isChecked());
+    EXPECT_TRUE(t.w->optRotateAxis[2]->isChecked());
+    EXPECT_EQ(t.w->txtAngle->text(), QStringLiteral("0"));
+    EXPECT_EQ(t.w->oRotateOrigin->Value(), "0 0 0");
+}
+
+TEST(OptionPages, AngleField) {
+    Window t;
+    t.w->AddMapFile(t.Map("a.map"));
+    const File& f = *t.w->Project().Files()->Item(1);
+    QLineEdit* angle = t.w->txtAngle;
+    angle->setText(QStringLiteral("45"));
+    EXPECT_EQ(f.RotateDegrees(), 45.0);
+    angle->setText(QString());  // empty means 0, and the box stays empty
+    EXPECT_EQ(f.RotateDegrees(), 0.0);
+    EXPECT_EQ(angle->text(), QString());
+    angle->setText(QStringLiteral("-"));  // not a number: back to the stored angle
+    EXPECT_EQ(angle->text(), QStringLiteral("0"));
+    angle->setText(QStringLiteral("-90"));
+    EXPECT_EQ(f.RotateDegrees(), -90.0);
+    angle->setText(QStringLiteral("abc"));
+    EXPECT_EQ(angle->text(), QStringLiteral("-90"));
+    EXPECT_EQ(f.RotateDegrees(), -90.0);
+    angle->setText(QStringLiteral("22.5"));
+    EXPECT_EQ(f.RotateDegrees(), 22.5);
+    angle->setText(QStringLiteral("12345"));  // at most four characters
+    EXPECT_EQ(angle->text(), QStringLiteral("1234"));
+    EXPECT_EQ(angle->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+TEST(OptionPages, OriginBoxesStoreWholeNumbersAndZeroForWhatDoesNotConvert) {
+    Window t;
+    t.w->AddMapFile(t.Map("a.map"));
+    const File& f = *t.w->Project().Files()->Item(1);
+    t.w->oFlipOrigin->Box(0)->setText(QStringLiteral("12-3"));
+    t.w->oFlipOrigin->Box(1)->setText(QStringLiteral("-16"));
+    t.w->oFlipOrigin->Box(2)->setText(QString());
+    EXPECT_EQ(f.FlipOrigin(), (velkor::vec3_t{0, -16, 0}));
+}
+
+TEST(OptionPages, RowIconFollowsRotateAndFlip) {
+    struct Case {
+        bool rotate;
+        bool flip;
+        const char* key;
+    };
+    const Case cases[] = {{false, false, "txt"}, {true, false, "rotate"}, {false, true, "flip"}, {true, true, "fliprotate"}};
+    for (const Case& c : cases) {
+        File f;
+        f.RotateMap(c.rotate);
+        f.FlipMap(c.flip);
+        EXPECT_EQ(duvra::ui::frmMain::ItemIconKey(f).toStdString(), c.key);
+    }
+    Window t;
+    t.w->AddMapFile(t.Map("a.map"));
+    auto key = [&] { return t.w->lv1->topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString(); };
+    EXPECT_EQ(key(), "txt");
+    t.w->chkEnable[2]->setChecked(true);
+    EXPECT_EQ(key(), "rotate");
+    t.w->chkEnable[3]->setChecked(true);  // a rotated row that is flipped too
+    EXPECT_EQ(key(), "fliprotate");
+    EXPECT_FALSE(t.w->lv1->topLevelItem(0)->icon(0).isNull());
+}
+
+TEST(OptionPages, ShowingAFileDoesNotMarkTheProjectChanged) {
+    Window t;
+    const std::string map = t.Map("a.map");
+    const std::string project = t.dir.Write(
+        "p.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=a.map\nRotateMap=1\nRotateDegrees=22.5\n"
+                 "RotateOrigin=1.5 -2 3\n[File2]\nFilename=a.map\nFlipMap=1\nFlipAxis=1\n");
+    ASSERT_TRUE(t.w->OpenProject(project));
+    EXPECT_EQ(t.w->txtAngle->text(), QStringLiteral("22.5"));
+    EXPECT_EQ(t.w->oRotateOrigin->Value(), "1.5 -2 3");
+    t.w->lv1->setCurrentItem(t.w->lv1->topLevelItem(1));
+    EXPECT_TRUE(t.w->chkEnable[3]->isChecked());
+    EXPECT_TRUE(t.w->optFlipAxis[1]->isChecked());
+    t.w->lv1->setCurrentItem(t.w->lv1->topLevelItem(0));
+    EXPECT_FALSE(t.w->Project().IsDirty());
+    EXPECT_EQ(t.Caption().find('*'), std::string::npos);
+    EXPECT_EQ(t.w->Project().Files()->Item(1)->RotateOrigin(), (velkor::vec3_t{1.5, -2, 3}));
+    EXPECT_EQ(t.w->Project().Files()->Item(1)->RotateDegrees(), 22.5);
+}

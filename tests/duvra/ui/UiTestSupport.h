@@ -1,0 +1,124 @@
+// Helpers of the desktop program's tests: a window on a memory settings store and a temporary program
+// folder, with message boxes and file dialogs answered from a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "duvra/jobs/mWindowsRoutines.h"
+#include "duvra/ui/Panel.h"
+#include "duvra/ui/ProgramFolder.h"
+#include "duvra/ui/frmMain.h"
+#include "support/TestSupport.h"
+
+namespace uitest {
+
+struct Shown {
+    std::string text;
+    std::int32_t style;
+    std::string caption;
+};
+
+// Answers questions from queues; an empty queue answers as a user closing the box would (Cancel, or the
+// only button) and cancels a file dialog. Records everything asked.
+class ScriptedPrompts final : public duvra::ui::Prompts {
+public:
+    std::deque<std::int32_t> answers;
+    std::deque<std::optional<std::string>> files;
+    std::vector<Shown> shown;
+    std::vector<std::string> dialogFilters;
+    std::vector<std::string> dialogInitialNames;
+    std::function<void()> onMessage;  // runs while a message is "shown"
+
+    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override {
+        shown.push_back({text, style, caption});
+        if (onMessage) onMessage();
+        if (!answers.empty()) {
+            const auto a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        const auto buttons = duvra::MsgBoxStyle::ButtonsOf(style);
+        if (buttons == duvra::MsgBoxStyle::vbOKOnly) return duvra::MsgBoxResult::vbOK;
+        if (buttons == duvra::MsgBoxStyle::vbYesNo) return duvra::MsgBoxResult::vbNo;
+        return duvra::MsgBoxResult::vbCancel;
+    }
+    std::optional<std::string> OpenFileName(const std::string& filter, const std::string&,
+                                            const std::string& initial) override {
+        return Next(filter, initial);
+    }
+    std::optional<std::string> SaveFileName(const std::string& filter, const std::string&,
+                                            const std::string& initial) override {
+        return Next(filter, initial);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> t;
+        for (const auto& s : shown) t.push_back(s.text);
+        return t;
+    }
+
+private:
+    std::optional<std::string> Next(const std::string& filter, const std::string& initial) {
+        dialogFilters.push_back(filter);
+        dialogInitialNames.push_back(initial);
+        if (files.empty()) return std::nullopt;
+        auto f = files.front();
+        files.pop_front();
+        return f;
+    }
+};
+
+// A main window as the program opens it, on test doubles.
+struct Window {
+    testsupport::TempDir dir;
+    std::shared_ptr<duvra::MemorySettingsStore> settings = std::make_shared<duvra::MemorySettingsStore>();
+    std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
+    std::string folder = (dir.path() / "program").string();
+    std::vector<std::string> opened;  // paths handed to the desktop's "open"
+    std::unique_ptr<duvra::ui::frmMain> w;
+
+    explicit Window(bool load = true) {
+        duvra::ui::PrepareProgramFolder(folder);
+        duvra::mWindowsRoutines::SetShellOpenHandler([this](const std::string& path) {
+            opened.push_back(path);
+            return true;
+        });
+        w = std::make_unique<duvra::ui::frmMain>(settings, prompts, folder);
+        if (load) w->Form_Load();
+    }
+    ~Window() {
+        w.reset();
+        duvra::mWindowsRoutines::SetShellOpenHandler({});
+    }
+
+    // A small valid map file in the test folder.
+    std::string Map(const std::string& name) const {
+        return dir.Write(name, "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"info_player_deathmatch\"\n}\n");
+    }
+    int Rows() const { return w->lv1->topLevelItemCount(); }
+    std::string RowText(int i) const { return w->lv1->topLevelItem(i)->text(0).toStdString(); }
+    std::string Caption() const { return w->windowTitle().toStdString(); }
+};
+
+inline std::unique_ptr<QMimeData> FileList(const std::vector<std::string>& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    data->setUrls(urls);
+    return data;
+}
+
+}  // namespace uitest
