@@ -1101,11 +1101,14 @@ void frmMain::RunConversion() {
 }
 
 void frmMain::ShowConversionReport(const ConversionJob& job) {
-    // MERGE REPORT HOOK: when the job carries its merge report, show it here:
-    //     auto* report = new ConversionReport(Q(job.Report().Text()), this);
-    //     report->setAttribute(Qt::WA_DeleteOnClose);
-    //     report->show();
-    static_cast<void>(job);
+    const std::string text = job.Report().Text();  // UTF-8
+    if (text.empty()) return;
+    // One report window at a time: the latest conversion's replaces an earlier one still open.
+    if (auto* old = findChild<ConversionReport*>(QStringLiteral("frmReport"), Qt::FindDirectChildrenOnly))
+        old->close();
+    auto* report = new ConversionReport(QString::fromStdString(text), this);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    report->show();
 }
 
 void frmMain::cmdAbort_Click() {

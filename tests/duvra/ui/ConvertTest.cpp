@@ -1,5 +1,6 @@
 #include <QTimer>
 
+#include "duvra/ui/ConversionReport.h"
 #include "UiTestSupport.h"
 #include "velkor/io/MapFile.h"
 
@@ -56,6 +57,12 @@ TEST(Convert, TheExampleThroughTheWindow) {
     EXPECT_NE(log.find("Duvra ::: - Conversion log"), std::string::npos);
     EXPECT_NE(log.find("</html>"), std::string::npos);
     EXPECT_EQ(t.w->LogPath, t.folder + "/html/conversionlog.html");
+
+    // What the merge did is shown in a window the user can read and copy.
+    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("frmReport"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(report->Text().contains(QStringLiteral("Red team: 1 flag"))) << report->Text().toStdString();
 }
 
 TEST(Convert, PreconditionsAreAskedThroughTheWindow) {
