@@ -24,6 +24,8 @@ std::vector<face_t> BrushFaces(velkor::MapFile& map) {
 
 namespace {
 
+constexpr double kFloatEpsilon = 1.1920928955078125e-07;  // 2^-23
+
 double Dot(const double a[3], const vec3_t& p) { return a[0] * p.x + a[1] * p.y + a[2] * p.z; }
 
 // The texture mapping a face needs after the move, as a 2 x 2 matrix on the coordinates of its new
@@ -62,17 +64,19 @@ std::vector<MovedFace> MovedTextures(const std::vector<face_t>& before, const st
         const vec3_t nb = CompilerNormal(b.planepts[0], b.planepts[1], b.planepts[2]);
         Texel want[3];
         vec3_t where[3];
-        double offset = 0;
+        double offset = -HUGE_VAL;  // the largest difference beyond what is allowed at that point
         for (int k = 0; k < 3; ++k) {
             where[k] = b.planepts[static_cast<std::size_t>(mirrored ? 2 - k : k)];
             want[k] = CompilerTexelAt(a.planepts[static_cast<std::size_t>(k)], na, a.texdef);
             const Texel got = CompilerTexelAt(where[k], nb, b.texdef);
-            for (double d : {want[k].s - got.s, want[k].t - got.t}) {
-                d = std::fabs(std::remainder(d, 2048));
-                offset = std::isnan(d) ? HUGE_VAL : std::max(offset, d);
+            for (auto [x, y] : {std::pair{want[k].s, got.s}, std::pair{want[k].t, got.t}}) {
+                double d = std::fabs(std::remainder(x - y, 2048));
+                if (std::isnan(d)) d = HUGE_VAL;
+                // What the game's 32-bit floats cannot tell apart at this size does not count.
+                offset = std::max(offset, d - std::max(tolerance, kFloatEpsilon * std::max(std::fabs(x), std::fabs(y))));
             }
         }
-        if (!(offset <= tolerance)) moved.push_back({i, offset, NeedsShear(where, want, nb)});
+        if (offset > 0) moved.push_back({i, offset, NeedsShear(where, want, nb)});
     }
     return moved;
 }

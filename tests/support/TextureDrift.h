@@ -15,13 +15,14 @@ std::vector<velkor::face_t> BrushFaces(velkor::MapFile& map);
 
 struct MovedFace {
     std::size_t index;  // into the face lists compared
-    double offset;      // the largest texel difference at the face's three points
+    double offset;      // by how many texels the largest difference at the face's points exceeds what is allowed
     bool shear;         // the mapping the face needs is one the classic form cannot carry
 };
 
 // Compares faces before and after a transform (same brushes in the same order). A mirror reverses the point
 // order, so point k then comes back at position 2 - k. Differences are taken modulo 2048 texels (the period
-// of the mirror's shift wrap); a face moves when a coordinate differs by more than tolerance texels.
+// of the mirror's shift wrap); a face moves when a coordinate differs by more than tolerance texels and more
+// than the resolution of a 32-bit float of its size (the game's precision).
 std::vector<MovedFace> MovedTextures(const std::vector<velkor::face_t>& before,
                                      const std::vector<velkor::face_t>& after, bool mirrored,
                                      double tolerance = 0.01);

@@ -2,12 +2,15 @@
 // the game sees them: each map is loaded, transformed, saved and loaded again, and every face's points are
 // projected by the compiler's rule before and after. "resave" is a plain load and save.
 //
-//     texture_drift [--per-map] [FOLDER]      (FOLDER defaults to the shared real maps)
+//     texture_drift [--per-map] [--details] [FOLDER]      (FOLDER defaults to the shared real maps)
+//
+// --per-map gives the counts of every map; --details lists each moved face that is no shear.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,10 +48,13 @@ struct Totals {
 
 int main(int argc, char** argv) {
     bool perMap = false;
+    bool details = false;
     std::filesystem::path folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--per-map") == 0)
             perMap = true;
+        else if (std::strcmp(argv[i], "--details") == 0)
+            details = true;
         else
             folder = argv[i];
     }
@@ -93,9 +99,18 @@ int main(int argc, char** argv) {
                 map->SaveFile(written);
                 auto back = CreateMapFile();
                 back->LoadFile(written);
-                const auto moved = testsupport::MovedTextures(original, testsupport::BrushFaces(*back), tr.flip);
+                const auto after = testsupport::BrushFaces(*back);
+                const auto moved = testsupport::MovedTextures(original, after, tr.flip);
                 long shears = 0;
-                for (const auto& m : moved) shears += m.shear ? 1 : 0;
+                for (const auto& m : moved) {
+                    shears += m.shear ? 1 : 0;
+                    if (details && !m.shear) {
+                        std::ostringstream os;
+                        os << original[m.index] << "\n    became " << after[m.index];
+                        std::printf("%s %s: face %zu off by %g texels beyond the tolerance\n    %s\n", file.filename().c_str(), tr.name,
+                                    m.index, m.offset, os.str().c_str());
+                    }
+                }
                 total.faces += static_cast<long>(original.size());
                 total.moved += static_cast<long>(moved.size());
                 total.shears += shears;
@@ -109,7 +124,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("\n%d loadable maps, origin %g %g %g, tolerance 0.01 texel (modulo 2048)\n", loadable, kOrigin.x,
+    std::printf("\n%d loadable maps, origin %g %g %g, tolerance 0.01 texel or 2^-23 of the coordinate (modulo 2048)\n", loadable, kOrigin.x,
                 kOrigin.y, kOrigin.z);
     std::printf("%-14s %8s %8s %10s %8s %12s\n", "transform", "faces", "moved", "of which", "other", "maps failed");
     std::printf("%-14s %8s %8s %10s %8s %12s\n", "", "", "", "shears", "", "");

@@ -217,13 +217,22 @@ TEST(TextureLock, RotationAboutZOfAFloorKeepsScalesAndMovesShiftsWithTheCentre) 
     }
 }
 
-TEST(TextureLock, LockForRotationChangesNoFaceWhenOneFails) {
+TEST(TextureLock, LockForRotationLeavesTheFacesItCannotLockAsTheyWere) {
     std::vector<face_t> faces = Box(0, 0, 0, 64, Tex(1, 2, 0, 0.5, 0.5));
-    faces[3].texdef.hScale = 0;  // rotation 0 and hScale 0: no texture direction to recover
+    faces[3].texdef.hScale = 0;      // rotation 0 and hScale 0: no texture direction to recover
+    faces[4].texdef.hScale = 1e-12;  // shifts of about 1e15 around a centre 1000 units away
     const auto before = faces;
-    CurrentTransform().origin = {};
-    ExpectRuntimeError([&] { LockTextureForRotation(faces, zAxis, -90); }, RuntimeErrors::InvalidArgument);
-    EXPECT_EQ(faces, before);
+    CurrentTransform().origin = {1000, 0, 0};
+    LockTextureForRotation(faces, zAxis, -90);
+    EXPECT_EQ(UnlockedFaces(), (std::vector<std::size_t>{3, 4}));
+    EXPECT_EQ(faces[3], before[3]);
+    EXPECT_EQ(faces[4], before[4]);
+    EXPECT_NE(faces[5].texdef, before[5].texdef);  // the top is locked all the same
+    faces = before;
+    faces[3].texdef.hScale = 0.5;
+    faces[4].texdef.hScale = 0.5;
+    LockTextureForRotation(faces, zAxis, -90);
+    EXPECT_TRUE(UnlockedFaces().empty());
 }
 
 TEST(TextureLock, CompensateMirrorShift) {

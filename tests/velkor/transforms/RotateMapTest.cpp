@@ -108,29 +108,32 @@ TEST(RotateBrushFaces, TextureLockKeepsEveryTexelWhereItWas) {
     }
 }
 
-TEST(RotateBrushFaces, AFailureLeavesEveryFaceAsItWas) {
+TEST(RotateBrushFaces, AFaceThatCannotBeLockedTurnsWithItsTextureAsItWas) {
     struct Case {
         const char* name;
         texdef_t tex;
-        std::int32_t error;
     };
-    for (const Case& c : std::vector<Case>{{"hScale 0, rotation 0", Tex(1, 2, 0, 0, 0.5), RuntimeErrors::InvalidArgument},
-                                           {"both scales 0", Tex(1, 2, 45, 0, 0), RuntimeErrors::InvalidArgument}}) {
+    for (const Case& c : std::vector<Case>{{"hScale 0, rotation 0", Tex(1, 2, 0, 0, 0.5)},
+                                           {"both scales 0", Tex(1, 2, 45, 0, 0)},
+                                           {"scale close to 0", Tex(1, 2, 0, 1e-9, 0.5)}}) {
         SCOPED_TRACE(c.name);
         std::vector<face_t> faces = Box(0, 0, 0, 64, Tex(0, 0, 0, 0.5, 0.5));
-        faces[5].texdef = c.tex;
+        faces[1].texdef = c.tex;  // the wall facing +x, 64 units from the centre
         const auto before = faces;
-        auto e = CaptureError([&] { RotateBrushFaces(faces, zAxis, 90, true, {}); });
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->Number(), c.error);
-        EXPECT_EQ(faces, before);
+        RotateBrushFaces(faces, zAxis, 90, true, {-64, 0, 0});
+        EXPECT_EQ(UnlockedFaces(), std::vector<std::size_t>{1});
+        EXPECT_EQ(faces[1].texdef, before[1].texdef);
+        EXPECT_EQ(faces[1].planepts, Rotated({before[1]}, zAxis, 90, false, {-64, 0, 0})[0].planepts);
+        EXPECT_NE(faces[5].texdef, before[5].texdef);  // the top is locked
     }
     std::vector<face_t> line{Face({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, Tex(0, 0, 0, 1, 1))};
     const auto before = line;
-    EXPECT_VELKOR_ERROR(RotateBrushFaces(line, zAxis, 90, true, {}), RuntimeErrors::DivisionByZero, "Velkor");
-    EXPECT_EQ(line, before);
-    RotateBrushFaces(line, zAxis, 90, false, {});  // without the lock nothing can fail
-    EXPECT_NE(line, before);
+    RotateBrushFaces(line, zAxis, 90, true, {});
+    EXPECT_EQ(UnlockedFaces(), std::vector<std::size_t>{0});
+    EXPECT_EQ(line[0].texdef, before[0].texdef);
+    EXPECT_NE(line[0].planepts, before[0].planepts);
+    RotateBrushFaces(line, zAxis, 90, false, {});
+    EXPECT_TRUE(UnlockedFaces().empty());
 }
 
 TEST(RotateBrushFaces, CountsBeyond256FacesAndPoints) {
@@ -249,7 +252,7 @@ TEST(RotateMap, ZeroDegreesRewritesOriginsButMovesNothing) {
     EXPECT_EQ(m.key(2, "angle"), "90");
 }
 
-TEST(RotateMap, AFailingFaceStopsTheMapWithEarlierItemsTurned) {
+TEST(RotateMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheTurnGoesOn) {
     LoadedMap m(
         "{\n\"classname\" \"worldspawn\"\n"
         "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
@@ -259,12 +262,17 @@ TEST(RotateMap, AFailingFaceStopsTheMapWithEarlierItemsTurned) {
         "{\n\"origin\" \"64 0 0\"\n}\n");
     const auto before = m.brush(1, 2)->faces();
     MirrorTools tools;
-    EXPECT_VELKOR_ERROR(tools.RotateMap(*m.map, zAxis, 180, true, {}), RuntimeErrors::InvalidArgument, "Velkor");
-    EXPECT_EQ(m.brush(1, 1)->faces()[0].planepts[0], (vec3_t{0, 0, 64}));
+    std::vector<Notice> notices;
+    Record(tools, notices);
+    tools.RotateMap(*m.map, zAxis, 180, true, {});
+    EXPECT_EQ(WithoutProgress(notices),
+              (std::vector<Notice>{{"Left texture \"b\" unlocked on entity 0, brush 1, face 0: it cannot be locked.", 20,
+                                    ntTextureNotLocked}}));
     EXPECT_EQ(m.brush(1, 1)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
-    EXPECT_EQ(m.brush(1, 2)->faces(), before);
-    EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, 64, 64}));
-    EXPECT_EQ(m.key(2, "origin"), "64 0 0");
+    EXPECT_EQ(m.brush(1, 2)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
+    EXPECT_EQ(m.brush(1, 2)->faces()[0].texdef, before[0].texdef);
+    EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
+    EXPECT_EQ(m.key(2, "origin"), "-64 0 0");
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
 }
 
