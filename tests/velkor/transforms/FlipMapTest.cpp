@@ -74,7 +74,7 @@ TEST(FlipBrushFaces, SignRulesPickTheScaleThatLiesAlongTheAxis) {
     const face_t wallMinusX = Face({0, 0, 0}, {0, 64, 0}, {0, 0, 64}, tex);
     const face_t floor = Face({0, 0, 64}, {0, 64, 64}, {64, 0, 64}, tex);
     const face_t wallY = Face({0, 64, 0}, {64, 64, 0}, {0, 64, 64}, tex);
-    // Exactly 45 degrees: the two thresholds decide differently.
+    // Exactly 45 degrees: the earlier row of the tie projects them (up for x/z and y/z, +x for x/y).
     const face_t xz45 = Face({64, 0, 0}, {0, 0, 64}, {0, 64, 64}, tex);
     const face_t xy45 = Face({64, 0, 0}, {0, 64, 0}, {0, 64, 64}, tex);
     const face_t yz45 = Face({0, 64, 0}, {0, 0, 64}, {64, 0, 64}, tex);
@@ -88,11 +88,11 @@ TEST(FlipBrushFaces, SignRulesPickTheScaleThatLiesAlongTheAxis) {
              {"wall +y on x", wallY, xAxis, -0.5, 0.25, -30},
              {"wall +y on y", wallY, yAxis, 0.5, 0.25, 30},
              {"wall +y on z", wallY, zAxis, 0.5, -0.25, -30},
-             {"45 x/z on x", xz45, xAxis, -0.5, 0.25, -30},  // a.x just below 0.707107
+             {"45 x/z on x", xz45, xAxis, -0.5, 0.25, -30},
              {"45 x/z on y", xz45, yAxis, 0.5, -0.25, -30},
-             {"45 x/z on z", xz45, zAxis, 0.5, 0.25, 30},    // b.z just above 0.707106
-             {"45 x/y on x", xy45, xAxis, 0.5, 0.25, 30},    // b.x just above 0.707106
-             {"45 x/y on y", xy45, yAxis, -0.5, 0.25, -30},  // b.y just below 0.707107
+             {"45 x/z on z", xz45, zAxis, 0.5, 0.25, 30},  // projected along the mirror axis
+             {"45 x/y on x", xy45, xAxis, 0.5, 0.25, 30},  // projected along the mirror axis
+             {"45 x/y on y", xy45, yAxis, -0.5, 0.25, -30},
              {"45 x/y on z", xy45, zAxis, 0.5, -0.25, -30},
              {"45 y/z on x", yz45, xAxis, -0.5, 0.25, -30},
              {"45 y/z on y", yz45, yAxis, 0.5, -0.25, -30},

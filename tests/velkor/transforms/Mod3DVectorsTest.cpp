@@ -68,6 +68,13 @@ TEST(Vectors, BaseTextureAxesWithTheirTieRules) {
              {{0, 0, 0}, x, my},              // nothing positive: row 0
              {{0.2, -0.9, 0.3}, x, mz},       // any length will do
              {{-1e-9, 0, -1e-9}, x, my},
+             // A later row wins only by more than 0.0001 on the unit normal, as the map compiler decides.
+             {{0.7071067811865475, 0.7071067811865477, 0}, y, mz},    // noise of a turn: still +x
+             {{-0.7071067811865475, -0.7071067811865477, 0}, y, mz},  // still -x
+             {{0.70706, 0.70715, 0}, y, mz},  // +y better by 0.00009: +x
+             {{0.7, 0.71, 0}, x, mz},         // +y better by 0.007: +y
+             {{0.70715, 0, 0.70706}, x, my},  // +x better by 0.00009: up
+             {{30, 30.003, 0}, y, mz},        // 0.003 apart, but only 0.00007 once unit length: +x
          }) {
         SCOPED_TRACE(testing::PrintToString(c.normal));
         const TextureAxes axes = BaseTextureAxes(c.normal);
