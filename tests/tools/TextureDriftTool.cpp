@@ -42,6 +42,7 @@ const Transform kTransforms[] = {
 
 struct Totals {
     long faces = 0, moved = 0, shears = 0, failedMaps = 0;
+    std::vector<double> shearOffsets;  // how far beyond the tolerance each shear face moved
 };
 
 }  // namespace
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
                 long shears = 0;
                 for (const auto& m : moved) {
                     shears += m.shear ? 1 : 0;
+                    if (m.shear) total.shearOffsets.push_back(m.offset);
                     if (details && !m.shear) {
                         std::ostringstream os;
                         os << original[m.index] << "\n    became " << after[m.index];
@@ -126,12 +128,17 @@ int main(int argc, char** argv) {
     }
     std::printf("\n%d loadable maps, origin %g %g %g, tolerance 0.01 texel or 2^-23 of the coordinate (modulo 2048)\n", loadable, kOrigin.x,
                 kOrigin.y, kOrigin.z);
-    std::printf("%-14s %8s %8s %10s %8s %12s\n", "transform", "faces", "moved", "of which", "other", "maps failed");
-    std::printf("%-14s %8s %8s %10s %8s %12s\n", "", "", "", "shears", "", "");
+    std::printf("%-14s %8s %8s %10s %8s %12s %24s\n", "transform", "faces", "moved", "of which", "other",
+                "maps failed", "shears off by (texels)");
+    std::printf("%-14s %8s %8s %10s %8s %12s %24s\n", "", "", "", "shears", "", "", "median / 90% / max");
     for (std::size_t t = 0; t < std::size(kTransforms); ++t) {
-        const Totals& x = totals[t];
-        std::printf("%-14s %8ld %8ld %10ld %8ld %12ld\n", kTransforms[t].name, x.faces, x.moved, x.shears,
-                    x.moved - x.shears, x.failedMaps);
+        Totals& x = totals[t];
+        std::sort(x.shearOffsets.begin(), x.shearOffsets.end());
+        auto at = [&x](double q) {
+            return x.shearOffsets.empty() ? 0.0 : x.shearOffsets[static_cast<std::size_t>(q * static_cast<double>(x.shearOffsets.size() - 1))];
+        };
+        std::printf("%-14s %8ld %8ld %10ld %8ld %12ld %10.3g / %5.3g / %5.3g\n", kTransforms[t].name, x.faces, x.moved,
+                    x.shears, x.moved - x.shears, x.failedMaps, at(0.5), at(0.9), at(1.0));
     }
     return 0;
 }

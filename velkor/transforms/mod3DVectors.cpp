@@ -312,11 +312,100 @@ void ReferencePointsToTexture(const vec3_t& normal, face_t& face, vec3_t p1, vec
     ReferencePointsToTexture(normal, p1, p2, p3).StoreIn(face.texdef);
 }
 
+namespace {
+
+// Index of the one non-zero component of a base texture axis.
+int AxisIndex(const vec3_t& axis) noexcept { return axis.x != 0 ? 0 : (axis.y != 0 ? 1 : 2); }
+
+// The texture of a turned face as the compiler maps it: s = (cos r u + g sin r w) / hScale + hShift and
+// t = (-g sin r u + cos r w) / vScale + vShift on the coordinates u, w of its projection (g the handedness of
+// the row's axes). A turn can ask for a linear part whose rows are not orthogonal (a shear), which that
+// form cannot carry; then the reference points keep one texture direction exact and let the other drift
+// across the face. This fits the whole linear part as closely as the form allows (least squares over its
+// entries) and places the texture exactly at the middle of the face's points. False when the face needs no
+// shear, or the fit gives nothing usable: the reference points' result stands.
+bool ClosestFitForShear(const face_t& face, const Turn& turn, const vec3_t& centre, TextureValues& out) {
+    const TextureValues t = TextureValues::Of(face.texdef);
+    const plane_t& plane = face.plane;
+    // The original mapping as two world-space rows plus shifts.
+    const TextureAxes axes0 = BaseTextureAxes(plane.normal);
+    const double g0 = VecComponent(axes0.h, AxisIndex(axes0.h)) * VecComponent(axes0.v, AxisIndex(axes0.v));
+    const double r0 = t.Rotation * PiValue() / 180;
+    const double hs0 = t.hScale != 0 ? t.hScale : 1;
+    const double vs0 = t.vScale != 0 ? t.vScale : 1;
+    const vec3_t rowS = VecScale(VecAdd(VecScale(axes0.h, std::cos(r0)), VecScale(axes0.v, g0 * std::sin(r0))), 1 / hs0);
+    const vec3_t rowT = VecScale(VecAdd(VecScale(axes0.h, -g0 * std::sin(r0)), VecScale(axes0.v, std::cos(r0))), 1 / vs0);
+    // After the turn the same texel sits at the turned point: s'(p') = turn(rowS) . (p' - centre) + rowS . centre.
+    const vec3_t turnedS = turn(rowS);
+    const vec3_t turnedT = turn(rowT);
+    const double constS = VecDot(rowS, centre) + t.hShift - VecDot(turnedS, centre);
+    const double constT = VecDot(rowT, centre) + t.vShift - VecDot(turnedT, centre);
+    // Points of the turned plane written in the coordinates of its projection.
+    const vec3_t normal = turn(plane.normal);
+    const TextureAxes axes = BaseTextureAxes(normal);
+    const int i = AxisIndex(axes.h);
+    const int j = AxisIndex(axes.v);
+    const int k = 3 - i - j;
+    const double nk = VecComponent(normal, k);
+    if (nk == 0) return false;
+    const double hi = VecComponent(axes.h, i);
+    const double vj = VecComponent(axes.v, j);
+    const double g = hi * vj;
+    // A world row r gives r . p' = (r_i - r_k n_i / n_k) h_i u + (r_j - r_k n_j / n_k) v_j w + a constant.
+    auto onPlane = [&](const vec3_t& r, double& cu, double& cw) {
+        const double rk = VecComponent(r, k);
+        cu = (VecComponent(r, i) - rk * VecComponent(normal, i) / nk) * hi;
+        cw = (VecComponent(r, j) - rk * VecComponent(normal, j) / nk) * vj;
+    };
+    double a11, a12, a21, a22;
+    onPlane(turnedS, a11, a12);
+    onPlane(turnedT, a21, a22);
+    const double cross = a11 * a21 + a12 * a22;
+    if (!(std::fabs(cross) > 1e-9 * std::hypot(a11, a12) * std::hypot(a21, a22))) return false;
+    // The best direction e = (cos f, sin f), f = g r, maximises (a1 . e)^2 + (a2 . rot90(e))^2.
+    const double b1 = a22, b2 = -a21;  // a2 . rot90(e) = (a22, -a21) . e
+    const double q11 = a11 * a11 + b1 * b1, q12 = a11 * a12 + b1 * b2, q22 = a12 * a12 + b2 * b2;
+    double f = 0.5 * std::atan2(2 * q12, q11 - q22);
+    double c = std::cos(f), sn = std::sin(f);
+    if (a11 * c + a12 * sn < 0) {
+        f += PiValue();
+        c = -c;
+        sn = -sn;
+    }
+    const double invH = a11 * c + a12 * sn;
+    const double invV = -a21 * sn + a22 * c;
+    if (!(invH != 0 && invV != 0)) return false;
+    TextureValues fit;
+    fit.hScale = 1 / invH;
+    fit.vScale = 1 / invV;
+    double rotation = g * f * 180 / PiValue();
+    while (rotation >= 180) rotation -= 360;
+    while (rotation < -180) rotation += 360;
+    fit.Rotation = rotation;
+    // Exact at the middle of the face's points.
+    vec3_t middle{};
+    for (const vec3_t& p : face.planepts) middle = VecAdd(middle, p);
+    middle = VecAdd(turn(VecSubtract(VecScale(middle, 1.0 / static_cast<double>(face.planepts.size())), centre)), centre);
+    const double u = VecDot(axes.h, middle);
+    const double w = VecDot(axes.v, middle);
+    const double wantS = VecDot(turnedS, middle) + constS;
+    const double wantT = VecDot(turnedT, middle) + constT;
+    // g sin r = sin f, and cos r = cos f.
+    fit.hShift = wantS - (c * u + sn * w) * invH;
+    fit.vShift = wantT - (-sn * u + c * w) * invV;
+    if (!Usable(fit)) return false;
+    out = fit;
+    return true;
+}
+
+}  // namespace
+
 void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees) {
     vec3_t angles;
     if (axis >= 0 && axis <= 2) ComponentRef(angles, axis) = degrees;
     const Turn turn(angles);
     const vec3_t centre = CurrentTransform().origin;
+    const bool quarterTurns = std::fmod(degrees, 90) == 0;
     auto& unlocked = UnlockedList();
     unlocked.clear();
     for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -334,6 +423,10 @@ void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees
             unlocked.push_back(i);  // a scale so near 0 that the shifts leave every texture behind
             continue;
         }
+        // An axial face turned by quarter turns keeps its projection against the face: no shear to fit.
+        const vec3_t& n = face.plane.normal;
+        const bool axial = (n.x == 0) + (n.y == 0) + (n.z == 0) >= 2;
+        if (!(quarterTurns && axial)) ClosestFitForShear(face, turn, centre, locked);
         locked.StoreIn(face.texdef);
     }
 }

@@ -87,7 +87,9 @@ void ReferencePointsToTexture(const vec3_t& normal, face_t& face, vec3_t p1, vec
 TextureValues ReferencePointsToTexture(const vec3_t& normal, vec3_t p1, vec3_t p2, vec3_t p3);
 
 // Rotates each face's texture parameters with the face, by degrees about axis around the transform origin.
-// Leaves points and planes alone. A face that cannot be locked keeps its values (see UnlockedFaces).
+// Leaves points and planes alone. A face whose new projection would need a shear, which the face's texture
+// values cannot express, gets the closest values instead, exact at the middle of its points. A face that
+// cannot be locked keeps its values (see UnlockedFaces).
 void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees);
 
 // The faces (indexes into the array) that the last locked FlipBrushFaces, RotateBrushFaces or

@@ -108,6 +108,42 @@ TEST(RotateBrushFaces, TextureLockKeepsEveryTexelWhereItWas) {
     }
 }
 
+TEST(RotateBrushFaces, AMappingThatNeedsAShearGetsTheClosestFit) {
+    // A wall facing +x, turned 45 degrees about z, is still projected along x (the earlier row of the tie):
+    // the texture stretches along the wall only, which with a turned texture is a shear.
+    const vec3_t centre{-200, 300, 0};
+    // Far from the texture's origin, where the reference points make it exact.
+    const face_t wall = Face({2048, 1024, 0}, {2048, 1024, 64}, {2048, 1088, 0}, Tex(16, 8, 30, 0.5, 0.25));
+    const face_t turned = Rotated({wall}, zAxis, 45, true, centre)[0];
+    // The described result from the reference points alone, for comparison.
+    face_t described = wall;
+    CurrentTransform().origin = centre;
+    ReferencePoints p = TextureToReferencePoints(wall);
+    for (vec3_t& q : p) q = RotateAboutPoint(q, {0, 0, -45}, centre);
+    ReferencePointsToTexture(RotateByAngles(wall.plane.normal, {0, 0, -45}), described, p[0], p[1], p[2]);
+    described.planepts = turned.planepts;
+    auto largestError = [&](const face_t& f) {
+        double worst = 0;
+        for (double a : {0.0, 0.5, 1.0}) {
+            for (double b : {0.0, 0.5, 1.0}) {
+                // Points across the face, before and after the turn.
+                const vec3_t q = VecAdd(wall.planepts[0], VecAdd(VecScale(VecSubtract(wall.planepts[1], wall.planepts[0]), a),
+                                                                 VecScale(VecSubtract(wall.planepts[2], wall.planepts[0]), b)));
+                const Texel want = TexelAt(q, Normal(wall), wall.texdef);
+                const Texel got = TexelAt(RotateAboutPoint(q, {0, 0, -45}, centre), Normal(f), f.texdef);
+                worst = std::max({worst, std::fabs(want.s - got.s), std::fabs(want.t - got.t)});
+            }
+        }
+        return worst;
+    };
+    EXPECT_GT(largestError(described), 300);
+    EXPECT_LT(largestError(turned), 30);  // a shear of this size cannot be carried exactly by any values
+    // The texture is exact at the middle of the face's points.
+    vec3_t middle = VecScale(VecAdd(wall.planepts[0], VecAdd(wall.planepts[1], wall.planepts[2])), 1.0 / 3);
+    EXPECT_TRUE(SameTexel(TexelAt(middle, Normal(wall), wall.texdef),
+                          TexelAt(RotateAboutPoint(middle, {0, 0, -45}, centre), Normal(turned), turned.texdef)));
+}
+
 TEST(RotateBrushFaces, AFaceThatCannotBeLockedTurnsWithItsTextureAsItWas) {
     struct Case {
         const char* name;
