@@ -197,10 +197,17 @@ std::size_t FormatMapNumber(double value, char* buf) {
     double r = value;
     // Beyond 1e7 the 15 significant digits already hold fewer than 8 decimals.
     double scaled = 0;
-    const bool rounded = std::fabs(value) < 1e7;
+    bool rounded = std::fabs(value) < 1e7;
     if (rounded) {
         scaled = std::nearbyint(value * 1e8);
         r = scaled / 1e8;
+        // Small values with more digits than 8 decimals hold (texture scales such as 0.0044642859) would
+        // change what a reader sees: they keep their 15 significant digits. Below 1e-6 the rounding stays.
+        const double size = std::fabs(value);
+        if (size >= 1e-6 && std::fabs(r - value) > 1e-7 * size) {
+            rounded = false;
+            r = value;
+        }
     }
     if (r == 0) {
         buf[0] = '0';

@@ -27,7 +27,8 @@ bool TryParseMapNumber(std::string_view text, double& value) noexcept;
 // An integer in [min, max]; a fraction is rounded to the nearest integer, a half to the even one.
 bool TryParseMapInteger(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) noexcept;
 
-// Rounded to 8 decimal places (half to even), shortest form of at most 15 significant digits.
+// Rounded to 8 decimal places (half to even), shortest form of at most 15 significant digits; a value of 1e-6
+// or more that the rounding would change by more than 1e-7 of its size keeps its 15 significant digits.
 std::string FormatMapNumber(double value);
 // Writes into buf (at least kMaxNumberText bytes) and returns the length; for the writer's hot path.
 inline constexpr std::size_t kMaxNumberText = 40;

@@ -44,6 +44,7 @@ const MessageTable& LibraryMessages() {
             {228, "Changed spawnflags on \"%1\" from \"%2\" to \"%3\"."},
             {229, "Changed value on entity \"%1\", key \"%2\" from \"%3\" to \"%4\"."},
             {230, "Autochanged red/blue messagevalue on entity \"%1\", from \"%2\" to \"%3\"."},
+            {231, "Left texture \"%1\" unlocked on entity %2, brush %3, face %4: it cannot be locked."},
             {313, "Changed \"%1\" from \"%2\" to \"%3\"."},
             {314, "Changed value on key \"%1\" from \"%2\" to \"%3\"."},
             {msgUnexpectedData, "Unexpected data. Line.nr: %1, Data: %2"},

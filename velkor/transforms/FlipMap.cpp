@@ -11,6 +11,7 @@ namespace velkor {
 
 namespace {
 constexpr std::int32_t kNoticeChangedAngle = 212;
+constexpr std::int32_t kNoticeTextureNotLocked = 231;
 
 std::string NumberText(double value) {
     if (std::isnan(value)) return "nan";
@@ -71,6 +72,7 @@ void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, do
                         mod3DVectors::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin);
                     else
                         mod3DVectors::FlipBrushFaces(brush->facesRef(), axis, TextureLock, origin);
+                    if (!mod3DVectors::UnlockedFaces().empty()) NotifyUnlockedFaces(*brush, i - 1, j - 1);
                 } else if (auto* patch = dynamic_cast<PatchDef2*>(item)) {
                     // A patch's texture coordinates sit on its control points; a rotation keeps their order,
                     // so it needs no lock. A mirror reverses the order and takes the pairs along when locked.
@@ -128,6 +130,17 @@ void MirrorTools::FlipEntityAngle(Entity& entity, AxisConstants axis) {
     modMapFileParsing::TryParseMapNumber(newText, written);
     if (written != current) NotifyAngleChange(entity, oldText, newText);
     key->Value(newText);  // also unchanged angles: -90 is written as 270
+}
+
+void MirrorTools::NotifyUnlockedFaces(const Brush& brush, std::int32_t entityNumber, std::int32_t brushNumber) {
+    // Every text first: a handler may change the brush or start another transform, which rewrites the list.
+    std::vector<std::string> texts;
+    for (std::size_t face : mod3DVectors::UnlockedFaces()) {
+        texts.push_back(modErrorHandling::LibraryMessages().Format(
+            kNoticeTextureNotLocked, {brush.facesRef()[face].texdef.texture, std::to_string(entityNumber),
+                                      std::to_string(brushNumber), std::to_string(face)}));
+    }
+    for (const std::string& text : texts) Notify(text, ntTextureNotLocked);
 }
 
 void MirrorTools::NotifyAngleChange(const Entity& entity, const std::string& oldText, const std::string& newText) {

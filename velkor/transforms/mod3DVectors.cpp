@@ -98,45 +98,45 @@ std::vector<TextureValues>& ScratchValues() noexcept {
     return values;
 }
 
-bool Inside(double value, double limit) noexcept { return -limit < value && value < limit; }
+std::vector<std::size_t>& UnlockedList() noexcept {
+    thread_local std::vector<std::size_t> unlocked;
+    return unlocked;
+}
 
-// Which scale a mirror reverses: none for a face that mainly faces along the axis, else the texture axis
-// that lies along it. n is the moved face's (unnormalized) normal; the y rule leaves it flattened.
-void ApplyMirrorSignRule(TextureValues& t, vec3_t& n, int axis) noexcept {
-    vec3_t a = n;
-    vec3_t b = n;
-    switch (axis) {
-        case 0: a.y = 0; b.z = 0; break;
-        case 1: a.x = 0; b.z = 0; break;
-        default: a.x = 0; b.y = 0; break;
-    }
-    VecNormalize(a);
-    VecNormalize(b);
-    switch (axis) {
-        case 0:
-            if (Inside(a.x, 0.707107) || Inside(b.x, 0.707106)) {
-                t.hScale = -t.hScale;
-                t.Rotation = -t.Rotation;
-            }
-            break;
-        case 1:
-            if (Inside(a.y, 0.707107) || Inside(b.y, 0.707107)) {
-                n.y = 0;
-                VecNormalize(n);
-                if (n.z > 0.707106 || n.z < -0.707106)
-                    t.vScale = -t.vScale;
-                else
-                    t.hScale = -t.hScale;
-                t.Rotation = -t.Rotation;
-            }
-            break;
-        default:
-            if (Inside(a.z, 0.707106) || Inside(b.z, 0.707106)) {
-                t.vScale = -t.vScale;
-                t.Rotation = -t.Rotation;
-            }
-            break;
-    }
+// A locked texture the game can use: finite numbers, and shifts that a later mirror can still wrap.
+bool Usable(const TextureValues& t) noexcept {
+    auto shiftFits = [](double v) {
+        const double r = std::nearbyint(v);
+        return r >= -2147483648.0 && r <= 2147483647.0;
+    };
+    return std::isfinite(t.Rotation) && std::isfinite(t.hScale) && std::isfinite(t.vScale) && shiftFits(t.hShift) &&
+           shiftFits(t.vShift);
+}
+
+// The mirror reverses the texture axis that lies along its axis, if the face's projection has one: that
+// scale changes sign and the rotation turns the other way. axes are those of the moved face's normal.
+void ApplyMirrorSignRule(TextureValues& t, const TextureAxes& axes, int axis) noexcept {
+    if (VecComponent(axes.h, axis) != 0)
+        t.hScale = -t.hScale;
+    else if (VecComponent(axes.v, axis) != 0)
+        t.vScale = -t.vScale;
+    else
+        return;  // projected along the mirror axis: the texture is mirrored with the face
+    t.Rotation = -t.Rotation;
+}
+
+void CompensateShift(TextureValues& t, const TextureAxes& axes, int axis, double distance) {
+    const double a = distance * VecComponent(axes.h, axis);
+    const double b = distance * VecComponent(axes.v, axis);
+    const double theta = t.Rotation * PiValue() / 180;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    const double hs = t.hScale != 0 ? t.hScale : 1;
+    const double vs = t.vScale != 0 ? t.vScale : 1;
+    const double hShift = WrapShift(t.hShift - (a * c - b * s) / hs, 2048);
+    const double vShift = WrapShift(t.vShift - (a * s + b * c) / vs, 2048);
+    t.hShift = hShift;
+    t.vShift = vShift;
 }
 
 // The mirrored texture of one face, from its points as the flip will leave them (moved, then reversed).
@@ -147,10 +147,12 @@ TextureValues MirroredTexture(const face_t& face, const PointMapper& move, int a
     const vec3_t q0 = move(pts[last]);
     const vec3_t q1 = move(pts[last - 1]);
     const vec3_t q2 = move(pts[last - 2]);
-    vec3_t n = VecCross(VecSubtract(q1, q0), VecSubtract(q2, q0));
+    const vec3_t n = VecCross(VecSubtract(q1, q0), VecSubtract(q2, q0));
+    // One choice of projection for both steps: the one the compiler will make for the moved face.
+    const TextureAxes axes = BaseTextureAxes(n);
     TextureValues values = TextureValues::Of(face.texdef);
-    ApplyMirrorSignRule(values, n, axis);
-    CompensateMirrorShift(values, n, axis, distance);
+    ApplyMirrorSignRule(values, axes, axis);
+    CompensateShift(values, axes, axis, distance);
     return values;
 }
 
@@ -210,11 +212,15 @@ void PlaneFromPoints(face_t& face) noexcept {
 }
 
 TextureAxes BaseTextureAxes(const vec3_t& normal) noexcept {
+    // As the map compiler chooses: a later row wins only by more than 0.0001 on the unit normal, so a face
+    // at or near 45 degrees keeps the earlier axis whatever rounding noise a transform left in its normal.
+    vec3_t unit = normal;
+    VecNormalize(unit);
     double best = 0;
     std::size_t chosen = 0;
     for (std::size_t i = 0; i < kBaseAxes.size(); ++i) {
-        const double d = VecDot(normal, kBaseAxes[i].normal);
-        if (d > best) {  // strictly: on a tie the earlier row wins
+        const double d = VecDot(unit, kBaseAxes[i].normal);
+        if (d > best + 0.0001) {
             best = d;
             chosen = i;
         }
@@ -306,34 +312,129 @@ void ReferencePointsToTexture(const vec3_t& normal, face_t& face, vec3_t p1, vec
     ReferencePointsToTexture(normal, p1, p2, p3).StoreIn(face.texdef);
 }
 
+namespace {
+
+// Index of the one non-zero component of a base texture axis.
+int AxisIndex(const vec3_t& axis) noexcept { return axis.x != 0 ? 0 : (axis.y != 0 ? 1 : 2); }
+
+// The texture of a turned face as the compiler maps it: s = (cos r u + g sin r w) / hScale + hShift and
+// t = (-g sin r u + cos r w) / vScale + vShift on the coordinates u, w of its projection (g the handedness of
+// the row's axes). A turn can ask for a linear part whose rows are not orthogonal (a shear), which that
+// form cannot carry; then the reference points keep one texture direction exact and let the other drift
+// across the face. This fits the whole linear part as closely as the form allows (least squares over its
+// entries) and places the texture exactly at the middle of the face's points. False when the face needs no
+// shear, or the fit gives nothing usable: the reference points' result stands.
+bool ClosestFitForShear(const face_t& face, const Turn& turn, const vec3_t& centre, TextureValues& out) {
+    const TextureValues t = TextureValues::Of(face.texdef);
+    const plane_t& plane = face.plane;
+    // The original mapping as two world-space rows plus shifts.
+    const TextureAxes axes0 = BaseTextureAxes(plane.normal);
+    const double g0 = VecComponent(axes0.h, AxisIndex(axes0.h)) * VecComponent(axes0.v, AxisIndex(axes0.v));
+    const double r0 = t.Rotation * PiValue() / 180;
+    const double hs0 = t.hScale != 0 ? t.hScale : 1;
+    const double vs0 = t.vScale != 0 ? t.vScale : 1;
+    const vec3_t rowS = VecScale(VecAdd(VecScale(axes0.h, std::cos(r0)), VecScale(axes0.v, g0 * std::sin(r0))), 1 / hs0);
+    const vec3_t rowT = VecScale(VecAdd(VecScale(axes0.h, -g0 * std::sin(r0)), VecScale(axes0.v, std::cos(r0))), 1 / vs0);
+    // After the turn the same texel sits at the turned point: s'(p') = turn(rowS) . (p' - centre) + rowS . centre.
+    const vec3_t turnedS = turn(rowS);
+    const vec3_t turnedT = turn(rowT);
+    const double constS = VecDot(rowS, centre) + t.hShift - VecDot(turnedS, centre);
+    const double constT = VecDot(rowT, centre) + t.vShift - VecDot(turnedT, centre);
+    // Points of the turned plane written in the coordinates of its projection.
+    const vec3_t normal = turn(plane.normal);
+    const TextureAxes axes = BaseTextureAxes(normal);
+    const int i = AxisIndex(axes.h);
+    const int j = AxisIndex(axes.v);
+    const int k = 3 - i - j;
+    const double nk = VecComponent(normal, k);
+    if (nk == 0) return false;
+    const double hi = VecComponent(axes.h, i);
+    const double vj = VecComponent(axes.v, j);
+    const double g = hi * vj;
+    // A world row r gives r . p' = (r_i - r_k n_i / n_k) h_i u + (r_j - r_k n_j / n_k) v_j w + a constant.
+    auto onPlane = [&](const vec3_t& r, double& cu, double& cw) {
+        const double rk = VecComponent(r, k);
+        cu = (VecComponent(r, i) - rk * VecComponent(normal, i) / nk) * hi;
+        cw = (VecComponent(r, j) - rk * VecComponent(normal, j) / nk) * vj;
+    };
+    double a11, a12, a21, a22;
+    onPlane(turnedS, a11, a12);
+    onPlane(turnedT, a21, a22);
+    const double cross = a11 * a21 + a12 * a22;
+    if (!(std::fabs(cross) > 1e-9 * std::hypot(a11, a12) * std::hypot(a21, a22))) return false;
+    // The best direction e = (cos f, sin f), f = g r, maximises (a1 . e)^2 + (a2 . rot90(e))^2.
+    const double b1 = a22, b2 = -a21;  // a2 . rot90(e) = (a22, -a21) . e
+    const double q11 = a11 * a11 + b1 * b1, q12 = a11 * a12 + b1 * b2, q22 = a12 * a12 + b2 * b2;
+    double f = 0.5 * std::atan2(2 * q12, q11 - q22);
+    double c = std::cos(f), sn = std::sin(f);
+    if (a11 * c + a12 * sn < 0) {
+        f += PiValue();
+        c = -c;
+        sn = -sn;
+    }
+    const double invH = a11 * c + a12 * sn;
+    const double invV = -a21 * sn + a22 * c;
+    if (!(invH != 0 && invV != 0)) return false;
+    TextureValues fit;
+    fit.hScale = 1 / invH;
+    fit.vScale = 1 / invV;
+    double rotation = g * f * 180 / PiValue();
+    while (rotation >= 180) rotation -= 360;
+    while (rotation < -180) rotation += 360;
+    fit.Rotation = rotation;
+    // Exact at the middle of the face's points.
+    vec3_t middle{};
+    for (const vec3_t& p : face.planepts) middle = VecAdd(middle, p);
+    middle = VecAdd(turn(VecSubtract(VecScale(middle, 1.0 / static_cast<double>(face.planepts.size())), centre)), centre);
+    const double u = VecDot(axes.h, middle);
+    const double w = VecDot(axes.v, middle);
+    const double wantS = VecDot(turnedS, middle) + constS;
+    const double wantT = VecDot(turnedT, middle) + constT;
+    // g sin r = sin f, and cos r = cos f.
+    fit.hShift = wantS - (c * u + sn * w) * invH;
+    fit.vShift = wantT - (-sn * u + c * w) * invV;
+    if (!Usable(fit)) return false;
+    out = fit;
+    return true;
+}
+
+}  // namespace
+
 void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees) {
     vec3_t angles;
     if (axis >= 0 && axis <= 2) ComponentRef(angles, axis) = degrees;
     const Turn turn(angles);
     const vec3_t centre = CurrentTransform().origin;
-    auto& values = ScratchValues();
-    values.clear();
-    for (const face_t& face : faces) {
-        ReferencePoints p = TextureToReferencePoints(TextureValues::Of(face.texdef), face.plane);
-        for (vec3_t& q : p) q = VecAdd(turn(VecSubtract(q, centre)), centre);
-        values.push_back(ReferencePointsToTexture(turn(face.plane.normal), p[0], p[1], p[2]));
+    const bool quarterTurns = std::fmod(degrees, 90) == 0;
+    auto& unlocked = UnlockedList();
+    unlocked.clear();
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        face_t& face = faces[i];
+        TextureValues locked;
+        try {
+            ReferencePoints p = TextureToReferencePoints(TextureValues::Of(face.texdef), face.plane);
+            for (vec3_t& q : p) q = VecAdd(turn(VecSubtract(q, centre)), centre);
+            locked = ReferencePointsToTexture(turn(face.plane.normal), p[0], p[1], p[2]);
+        } catch (const Error&) {
+            unlocked.push_back(i);  // no texture direction to recover (zero scales, points in a line)
+            continue;
+        }
+        if (!Usable(locked)) {
+            unlocked.push_back(i);  // a scale so near 0 that the shifts leave every texture behind
+            continue;
+        }
+        // An axial face turned by quarter turns keeps its projection against the face: no shear to fit.
+        const vec3_t& n = face.plane.normal;
+        const bool axial = (n.x == 0) + (n.y == 0) + (n.z == 0) >= 2;
+        if (!(quarterTurns && axial)) ClosestFitForShear(face, turn, centre, locked);
+        locked.StoreIn(face.texdef);
     }
-    for (std::size_t i = 0; i < faces.size(); ++i) values[i].StoreIn(faces[i].texdef);
 }
 
+const std::vector<std::size_t>& UnlockedFaces() noexcept { return UnlockedList(); }
+
 void CompensateMirrorShift(TextureValues& t, const vec3_t& normal, int axis, double distance) {
-    const TextureAxes axes = BaseTextureAxes(normal);
-    const double a = distance * VecComponent(axes.h, axis);
-    const double b = distance * VecComponent(axes.v, axis);
-    const double theta = t.Rotation * PiValue() / 180;
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
-    const double hs = t.hScale != 0 ? t.hScale : 1;
-    const double vs = t.vScale != 0 ? t.vScale : 1;
-    const double hShift = WrapShift(t.hShift - (a * c - b * s) / hs, 2048);
-    const double vShift = WrapShift(t.vShift - (a * s + b * c) / vs, 2048);
-    t.hShift = hShift;
-    t.vShift = vShift;
+    CompensateShift(t, BaseTextureAxes(normal), axis, distance);
 }
 
 void CompensateMirrorShift(face_t& face, const vec3_t& normal, int axis, double distance) {
@@ -362,6 +463,8 @@ void TransformFacePoints(std::vector<face_t>& faces) noexcept {
 void ReverseFacePoints(face_t& face) noexcept { std::reverse(face.planepts.begin(), face.planepts.end()); }
 
 void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, const vec3_t& origin) {
+    auto& unlocked = UnlockedList();
+    unlocked.clear();
     RequireAxis(axis);
     TransformDescription& t = CurrentTransform();
     t = TransformDescription{};
@@ -371,11 +474,19 @@ void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, cons
 
     auto& values = ScratchValues();
     if (TextureLock) {
-        // Everything that can fail happens here, before a single face changes.
+        // Worked out from the points before they move.
         const PointMapper move(t);
         const double distance = 2 * VecComponent(origin, axis);
         values.clear();
-        for (const face_t& face : faces) values.push_back(MirroredTexture(face, move, axis, distance));
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            try {
+                values.push_back(MirroredTexture(faces[i], move, axis, distance));
+            } catch (const Error&) {
+                // Fewer than three points, or a shift beyond 32 bits: the texture stays as it was.
+                unlocked.push_back(i);
+                values.push_back(TextureValues::Of(faces[i].texdef));
+            }
+        }
     }
     TransformFacePoints(faces);
     if (!TextureLock) return;
@@ -388,6 +499,7 @@ void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, cons
 }
 
 void RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool TextureLock, const vec3_t& origin) {
+    UnlockedList().clear();
     RequireAxis(axis);
     if (degrees == 0) return;
     TransformDescription& t = CurrentTransform();
@@ -408,7 +520,7 @@ void RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool
         case 1: t.R0 = {c, 0, s}; t.R2 = {-s, 0, c}; break;
         default: t.R0 = {c, -s, 0}; t.R1 = {s, c, 0}; break;
     }
-    // The lock reads the stored planes, so it runs before the points move; it changes nothing if it fails.
+    // The lock reads the stored planes, so it runs before the points move.
     if (TextureLock) LockTextureForRotation(faces, axis, theta);
     TransformFacePoints(faces);
 }

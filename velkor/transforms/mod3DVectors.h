@@ -44,7 +44,9 @@ double FullArcTangent(double y, double x);
 // Plane of a brush face from its first three points; collinear points give a zero normal and distance.
 void PlaneFromPoints(face_t& face) noexcept;
 
-// The horizontal and vertical texture axes that project a face with this normal (any length, any sign).
+// The horizontal and vertical texture axes that project a face with this normal (any length, any sign), chosen
+// as the map compiler chooses them: the first of the six base rows unless a later one fits the unit normal
+// better by more than 0.0001.
 struct TextureAxes {
     vec3_t h;
     vec3_t v;
@@ -85,8 +87,16 @@ void ReferencePointsToTexture(const vec3_t& normal, face_t& face, vec3_t p1, vec
 TextureValues ReferencePointsToTexture(const vec3_t& normal, vec3_t p1, vec3_t p2, vec3_t p3);
 
 // Rotates each face's texture parameters with the face, by degrees about axis around the transform origin.
-// Leaves points and planes alone. Either every face gets its new values or, on an error, none does.
+// Leaves points and planes alone. A face whose new projection would need a shear, which the face's texture
+// values cannot express, gets the closest values instead, exact at the middle of its points. A face that
+// cannot be locked keeps its values (see UnlockedFaces).
 void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees);
+
+// The faces (indexes into the array) that the last locked FlipBrushFaces, RotateBrushFaces or
+// LockTextureForRotation on this thread could not lock and left with their texture values: no texture
+// direction to recover (zero scales, points in a line), too few points, or a scale so close to 0 that the
+// shifts come out beyond the signed 32-bit range. Empty after a call without texture lock.
+const std::vector<std::size_t>& UnlockedFaces() noexcept;
 
 // Corrects the shifts for a translation by distance along world axis axis; normal is the moved face's.
 void CompensateMirrorShift(face_t& face, const vec3_t& normal, int axis, double distance);
@@ -108,14 +118,15 @@ void TransformFacePoints(std::vector<face_t>& faces) noexcept;
 void ReverseFacePoints(face_t& face) noexcept;
 
 // Mirrors the faces (brush faces or patch rows) in the plane through origin perpendicular to axis, keeping
-// each face's facing; with TextureLock the textures stay on the geometry. Either all faces change or, on an
-// error, none does. Raises the invalid-argument error for an axis other than 0, 1 or 2.
+// each face's facing; with TextureLock the textures stay on the geometry, except on faces that cannot be
+// locked (UnlockedFaces). Raises the invalid-argument error for an axis other than 0, 1 or 2, and then
+// changes nothing.
 void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, const vec3_t& origin);
 
 // Turns the faces clockwise by degrees (seen from the axis' positive end) about the line through origin
-// parallel to axis; with TextureLock the textures stay on the geometry (read from the stored planes). Either
-// all faces change or, on an error, none does. Raises the invalid-argument error for an axis other than 0, 1
-// or 2.
+// parallel to axis; with TextureLock the textures stay on the geometry (read from the stored planes), except
+// on faces that cannot be locked (UnlockedFaces). Raises the invalid-argument error for an axis other than 0,
+// 1 or 2, and then changes nothing.
 void RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool TextureLock, const vec3_t& origin);
 
 }  // namespace velkor::mod3DVectors

@@ -71,6 +71,22 @@ TEST(CliRotate, TurnsTheMapWithTextureLockAboutAnOrigin) {
     EXPECT_EQ(ReadFile(notices), "4\t67\tChanged angle \"0\" to \"270\" on entity \"team_CTF_redspawn\".\n");
 }
 
+TEST(CliRotate, NamesAFaceWhoseTextureCannotBeLocked) {
+    TempDir dir;
+    const std::string in = dir.Write("in.map",
+                                     "{\n\"classname\" \"worldspawn\"\n"
+                                     "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 0 0 0 0.5 0.5 0 0 0\n}\n"
+                                     "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 0 0 0 0.5 0.5 0 0 0\n"
+                                     "( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) base/wall 16 0 0 0 0.5 0 0 0\n}\n}\n");
+    const std::string out = (dir.path() / "out.map").string();
+    const std::string notices = (dir.path() / "notices.txt").string();
+    auto r = RunCli({"rotate", "--axis", "z", "--degrees", "90", "--texture-lock", "--notices", notices, in, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(notices),
+              "10\t33\tLeft texture \"base/wall\" unlocked on entity 0, brush 1, face 1: it cannot be locked.\n");
+    EXPECT_NE(ReadFile(out).find("( 0 0 0 ) ( 0 0 64 ) ( 0 -64 0 ) base/wall 16 0 0 0 0.5 0 0 0"), std::string::npos);
+}
+
 TEST(CliTransforms, RoundTripsGiveTheMapBackByteForByte) {
     TempDir dir;
     const std::string example = std::string(EXAMPLES_DIR) + "/ctf_half.map";
@@ -91,7 +107,6 @@ TEST(CliTransforms, RoundTripsGiveTheMapBackByteForByte) {
 TEST(CliTransforms, FailuresLeaveNeitherMapNorNoticesBehind) {
     TempDir dir;
     const std::string good = dir.Write("good.map", kMap);
-    // A face whose texture has no direction cannot be locked.
     const std::string bad = dir.Write("bad.map",
                                       "{\n\"classname\" \"worldspawn\"\n\"angle\" \"90\"\n"
                                       "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 0 0 0 0 0.5 0 0 0\n}\n}\n");
@@ -103,9 +118,10 @@ TEST(CliTransforms, FailuresLeaveNeitherMapNorNoticesBehind) {
         std::string lastLine;
     };
     for (const Case& c : std::vector<Case>{
-             {"transform fails",
-              {"rotate", "--axis", "z", "--degrees", "90", "--texture-lock", "--notices", notices, bad, out},
-              "error 5 (Velkor): Invalid procedure call or argument"},
+             {"transform overflows the coordinates",
+              {"rotate", "--axis", "z", "--degrees", "90", "--origin", "1e308 1e308 0", "--texture-lock", "--notices",
+               notices, bad, out},
+              "error 6 (Velkor): Overflow"},
              {"load fails",
               {"flip", "--axis", "x", "--notices", notices, (dir.path() / "missing.map").string(), out},
               "error 2 (Velkor): No such file or directory"},

@@ -152,6 +152,28 @@ TEST(ConversionJob, RotatesBeforeItFlips) {
     EXPECT_LT(log.find("Performing map-rotation"), log.find("Performing map-flip"));
 }
 
+TEST(ConversionJob, AFaceThatCannotBeLockedIsNamedInTheLogAndTheJobGoesOn) {
+    Fixture f;
+    // A texture scale so close to 0 that any move far from the face's texture origin makes a shift beyond
+    // 32 bits.
+    auto entry = f.Add("a.map", Entity("\"classname\" \"worldspawn\"\n",
+                                       Brush(0) + "{\n( 2752 568 520 ) ( 2752 568 688 ) ( 2776 568 520 ) "
+                                                  "light 0 0 0 -0.000000001 0.1 0 0 0\n}\n"));
+    entry->RotateMap(true);
+    entry->RotateDegrees(180);
+    entry->RotateLockTextures(true);
+    entry->FlipMap(true);
+    entry->FlipAxis(0);
+    entry->FlipOrigin({8, 0, 0});
+    entry->FlipLockTextures(true);
+    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    const std::string log = ReadFile(f.logPath);
+    const std::string notice = "Left texture &quot;light&quot; unlocked on entity 0, brush 1, face 0: it cannot be locked.";
+    const auto rotated = log.find(notice, log.find("Performing map-rotation"));
+    ASSERT_NE(rotated, std::string::npos) << log;
+    EXPECT_NE(log.find(notice, log.find("Performing map-flip")), std::string::npos) << log;
+}
+
 TEST(ConversionJob, AbortDuringALoadLeavesNoTargetAndAnOpenLog) {
     Fixture f;
     std::string big;

@@ -229,7 +229,7 @@ TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
         {"an axis out of range for the flip", [&](Job& j) { entry(j, 2).FlipAxis(-1); },
          "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
         {"a turn about an origin so far out that coordinates overflow",
-         [&](Job& j) { entry(j, 2).RotateOrigin({1e308, 1e308, 0}); }, "Invalid procedure call or argument"},
+         [&](Job& j) { entry(j, 2).RotateOrigin({1e308, 1e308, 0}); }, "Overflow"},
         {"a full disk at the save", nullptr, "File too large"},
     };
     for (const Case& c : cases) {

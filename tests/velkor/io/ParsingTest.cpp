@@ -69,12 +69,42 @@ TEST(FormatMapNumber, RoundsToEightDecimalsInShortestForm) {
     EXPECT_TRUE(testsupport::CaptureError([] { (void)FormatMapNumber(std::nan("")); }));
 }
 
+TEST(FormatMapNumber, SmallValuesKeepTheDigitsThatEightDecimalsWouldLose) {
+    // Kept: from 1e-6 up, when rounding would change the value by more than 1e-7 of its size (only values
+    // below 0.05 can be changed that much).
+    const std::pair<double, const char*> cases[] = {
+        {-0.0044642859, "-0.0044642859"},   // a real map's texture scale: 8 decimals made it -0.00446429
+        {0.0044642859, "0.0044642859"},
+        {0.030000004, "0.030000004"},       // changed by 4e-9, more than 3e-9
+        {0.030000002, "0.03"},              // changed by 2e-9, less than 3e-9: rounded as ever
+        {0.000123456789, "0.000123456789"},
+        {1.234567e-6, "1.234567E-06"},      // exponent form below 1e-4, as for every small value
+        {-2.5e-5, "-2.5E-05"},              // exact in 8 decimals
+        {1e-6, "1E-06"},
+        {9.99e-7, "1E-06"},                 // below 1e-6: rounded
+        {4e-9, "0"},
+        {0.0499999999, "0.05"},             // 0.05 and above never lose 1e-7 of their size
+        {0.333333333333, "0.33333333"},
+        {1.0 / 3e4, "3.33333333333333E-05"},
+    };
+    for (auto [value, text] : cases) {
+        EXPECT_EQ(FormatMapNumber(value), text) << value;
+        // What is written reads back within 1e-7 of the value's size, or as the rounded value below 1e-6.
+        const double back = ParseMapNumber(FormatMapNumber(value));
+        if (std::fabs(value) >= 1e-6) {
+            EXPECT_LE(std::fabs(back - value), 1e-7 * std::fabs(value)) << value;
+        }
+    }
+}
+
 namespace {
-// The writer's number rule spelled out the slow way: round to 8 decimals, then the general form with 15
-// significant digits. The writer's own formatting must give the same text for every value.
+// The writer's number rule spelled out the slow way: round to 8 decimals unless that changes a value of 1e-6
+// or more by more than 1e-7 of its size, then the general form with 15 significant digits. The writer's own
+// formatting must give the same text for every value.
 std::string ReferenceFormat(double value) {
     double r = value;
     if (std::fabs(value) < 1e7) r = std::nearbyint(value * 1e8) / 1e8;
+    if (std::fabs(value) >= 1e-6 && std::fabs(r - value) > 1e-7 * std::fabs(value)) r = value;
     if (r == 0) return "0";
     char buf[64];
     if (std::fabs(r) < 1e15 && r == std::trunc(r))

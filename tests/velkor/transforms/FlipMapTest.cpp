@@ -74,7 +74,7 @@ TEST(FlipBrushFaces, SignRulesPickTheScaleThatLiesAlongTheAxis) {
     const face_t wallMinusX = Face({0, 0, 0}, {0, 64, 0}, {0, 0, 64}, tex);
     const face_t floor = Face({0, 0, 64}, {0, 64, 64}, {64, 0, 64}, tex);
     const face_t wallY = Face({0, 64, 0}, {64, 64, 0}, {0, 64, 64}, tex);
-    // Exactly 45 degrees: the two thresholds decide differently.
+    // Exactly 45 degrees: the earlier row of the tie projects them (up for x/z and y/z, +x for x/y).
     const face_t xz45 = Face({64, 0, 0}, {0, 0, 64}, {0, 64, 64}, tex);
     const face_t xy45 = Face({64, 0, 0}, {0, 64, 0}, {0, 64, 64}, tex);
     const face_t yz45 = Face({0, 64, 0}, {0, 0, 64}, {64, 0, 64}, tex);
@@ -88,11 +88,11 @@ TEST(FlipBrushFaces, SignRulesPickTheScaleThatLiesAlongTheAxis) {
              {"wall +y on x", wallY, xAxis, -0.5, 0.25, -30},
              {"wall +y on y", wallY, yAxis, 0.5, 0.25, 30},
              {"wall +y on z", wallY, zAxis, 0.5, -0.25, -30},
-             {"45 x/z on x", xz45, xAxis, -0.5, 0.25, -30},  // a.x just below 0.707107
+             {"45 x/z on x", xz45, xAxis, -0.5, 0.25, -30},
              {"45 x/z on y", xz45, yAxis, 0.5, -0.25, -30},
-             {"45 x/z on z", xz45, zAxis, 0.5, 0.25, 30},    // b.z just above 0.707106
-             {"45 x/y on x", xy45, xAxis, 0.5, 0.25, 30},    // b.x just above 0.707106
-             {"45 x/y on y", xy45, yAxis, -0.5, 0.25, -30},  // b.y just below 0.707107
+             {"45 x/z on z", xz45, zAxis, 0.5, 0.25, 30},  // projected along the mirror axis
+             {"45 x/y on x", xy45, xAxis, 0.5, 0.25, 30},  // projected along the mirror axis
+             {"45 x/y on y", xy45, yAxis, -0.5, 0.25, -30},
              {"45 x/y on z", xy45, zAxis, 0.5, -0.25, -30},
              {"45 y/z on x", yz45, xAxis, -0.5, 0.25, -30},
              {"45 y/z on y", yz45, yAxis, 0.5, -0.25, -30},
@@ -159,27 +159,37 @@ TEST(FlipBrushFaces, PatchRowsKeepTheirTexturePairsWithTheirPointsOnlyWhenLocked
     EXPECT_EQ(unlocked.st, (std::vector<st_t>{A, B, C}));
 }
 
-TEST(FlipBrushFaces, AFailureLeavesEveryFaceAsItWas) {
+TEST(FlipBrushFaces, AFaceThatCannotBeLockedMovesWithItsTextureAsItWas) {
     struct Case {
         const char* name;
         std::vector<face_t> faces;
-        std::int32_t error;
+        std::size_t unlocked;
     };
     std::vector<face_t> shortRow = {PatchRow({{0, 0, 0}, {1, 1, 1}, {2, 0, 0}}, {{0, 0}, {1, 0}, {2, 0}}),
                                     PatchRow({{0, 0, 0}, {64, 0, 0}}, {{0, 0}, {1, 0}})};
     std::vector<face_t> hugeShift = Box(0, 0, 0, 64, Tex(0, 0, 0, 0.5, 0.5));
     hugeShift[4].texdef.hShift = 3e9;
-    for (const Case& c : std::vector<Case>{{"row of two points", shortRow, RuntimeErrors::SubscriptOutOfRange},
-                                           {"shift beyond 32 bits", hugeShift, RuntimeErrors::Overflow}}) {
+    std::vector<face_t> tinyScale = Box(0, 0, 0, 64, Tex(0, 0, 0, 0.5, 0.5));
+    tinyScale[5].texdef.hScale = 1e-9;  // 16 units away make a shift of 1.6e10
+    for (const Case& c : std::vector<Case>{{"row of two points", shortRow, 1},
+                                           {"shift beyond 32 bits", hugeShift, 4},
+                                           {"scale close to 0", tinyScale, 5}}) {
         SCOPED_TRACE(c.name);
         std::vector<face_t> faces = c.faces;
-        auto e = CaptureError([&] { FlipBrushFaces(faces, xAxis, true, {8, 0, 0}); });
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->Number(), c.error);
-        EXPECT_EQ(faces, c.faces);
-        // Without the lock nothing can fail.
+        FlipBrushFaces(faces, xAxis, true, {8, 0, 0});
+        EXPECT_EQ(UnlockedFaces(), std::vector<std::size_t>{c.unlocked});
+        const std::vector<face_t> unlockedFlip = Flipped(c.faces, xAxis, false, {8, 0, 0});
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            EXPECT_EQ(faces[i].planepts, unlockedFlip[i].planepts);
+            if (i == c.unlocked) {
+                EXPECT_EQ(faces[i].texdef, c.faces[i].texdef);
+            } else {
+                // The others are locked as they would be on their own.
+                EXPECT_EQ(faces[i].texdef, Flipped({c.faces[i]}, xAxis, true, {8, 0, 0})[0].texdef) << i;
+            }
+        }
         FlipBrushFaces(faces, xAxis, false, {8, 0, 0});
-        EXPECT_NE(faces, c.faces);
+        EXPECT_TRUE(UnlockedFaces().empty());
     }
 }
 
@@ -359,19 +369,29 @@ TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
     EXPECT_EQ(m.key(3, "angle"), "180");
 }
 
-TEST(FlipMap, AFailingBrushKeepsItsFacesAndEarlierItemsStayFlipped) {
+TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
     LoadedMap m(
         "{\n\"classname\" \"worldspawn\"\n"
         "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
-        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) b 3000000000 0 0 0.5 0.5 0 0 0\n}\n"
+        "}\n"
+        "{\n\"classname\" \"func_door\"\n"
+        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n"
+        "( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) b 0 0 0 0.000000001 0.5 0 0 0\n}\n"
         "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) c 0 0 0 0.5 0.5 0 0 0\n}\n"
         "}\n");
-    const auto before = m.brush(1, 2)->faces();
+    const auto before = m.brush(2, 1)->faces();
     MirrorTools tools;
-    EXPECT_VELKOR_ERROR(tools.FlipMap(*m.map, xAxis, true, {}), RuntimeErrors::Overflow, "Velkor");
-    EXPECT_EQ(m.brush(1, 1)->faces()[0].planepts[0], (vec3_t{-64, 0, 64}));
-    EXPECT_EQ(m.brush(1, 2)->faces(), before);
-    EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[0], (vec3_t{0, 0, 64}));
+    std::vector<Notice> notices;
+    Record(tools, notices);
+    tools.FlipMap(*m.map, xAxis, true, {8, 0, 0});
+    EXPECT_EQ(WithoutProgress(notices),
+              (std::vector<Notice>{{"Left texture \"b\" unlocked on entity 1, brush 0, face 1: it cannot be locked.", 40,
+                                    ntTextureNotLocked}}));
+    const auto faces = m.brush(2, 1)->faces();
+    EXPECT_EQ(faces[0].texdef.hScale, -0.5);  // its other face is locked
+    EXPECT_EQ(faces[1].texdef, before[1].texdef);
+    EXPECT_EQ(faces[1].planepts[0], (vec3_t{16, 64, 0}));
+    EXPECT_EQ(m.brush(2, 2)->faces()[0].texdef.hScale, -0.5);
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
 }
 

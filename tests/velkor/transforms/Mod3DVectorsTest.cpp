@@ -68,6 +68,13 @@ TEST(Vectors, BaseTextureAxesWithTheirTieRules) {
              {{0, 0, 0}, x, my},              // nothing positive: row 0
              {{0.2, -0.9, 0.3}, x, mz},       // any length will do
              {{-1e-9, 0, -1e-9}, x, my},
+             // A later row wins only by more than 0.0001 on the unit normal, as the map compiler decides.
+             {{0.7071067811865475, 0.7071067811865477, 0}, y, mz},    // noise of a turn: still +x
+             {{-0.7071067811865475, -0.7071067811865477, 0}, y, mz},  // still -x
+             {{0.70706, 0.70715, 0}, y, mz},  // +y better by 0.00009: +x
+             {{0.7, 0.71, 0}, x, mz},         // +y better by 0.007: +y
+             {{0.70715, 0, 0.70706}, x, my},  // +x better by 0.00009: up
+             {{30, 30.003, 0}, y, mz},        // 0.003 apart, but only 0.00007 once unit length: +x
          }) {
         SCOPED_TRACE(testing::PrintToString(c.normal));
         const TextureAxes axes = BaseTextureAxes(c.normal);
@@ -217,13 +224,22 @@ TEST(TextureLock, RotationAboutZOfAFloorKeepsScalesAndMovesShiftsWithTheCentre) 
     }
 }
 
-TEST(TextureLock, LockForRotationChangesNoFaceWhenOneFails) {
+TEST(TextureLock, LockForRotationLeavesTheFacesItCannotLockAsTheyWere) {
     std::vector<face_t> faces = Box(0, 0, 0, 64, Tex(1, 2, 0, 0.5, 0.5));
-    faces[3].texdef.hScale = 0;  // rotation 0 and hScale 0: no texture direction to recover
+    faces[3].texdef.hScale = 0;      // rotation 0 and hScale 0: no texture direction to recover
+    faces[4].texdef.hScale = 1e-12;  // shifts of about 1e15 around a centre 1000 units away
     const auto before = faces;
-    CurrentTransform().origin = {};
-    ExpectRuntimeError([&] { LockTextureForRotation(faces, zAxis, -90); }, RuntimeErrors::InvalidArgument);
-    EXPECT_EQ(faces, before);
+    CurrentTransform().origin = {1000, 0, 0};
+    LockTextureForRotation(faces, zAxis, -90);
+    EXPECT_EQ(UnlockedFaces(), (std::vector<std::size_t>{3, 4}));
+    EXPECT_EQ(faces[3], before[3]);
+    EXPECT_EQ(faces[4], before[4]);
+    EXPECT_NE(faces[5].texdef, before[5].texdef);  // the top is locked all the same
+    faces = before;
+    faces[3].texdef.hScale = 0.5;
+    faces[4].texdef.hScale = 0.5;
+    LockTextureForRotation(faces, zAxis, -90);
+    EXPECT_TRUE(UnlockedFaces().empty());
 }
 
 TEST(TextureLock, CompensateMirrorShift) {

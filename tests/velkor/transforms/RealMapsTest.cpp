@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 
 #include "support/TestSupport.h"
+#include "support/TextureDrift.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/transforms/MirrorTools.h"
 
@@ -41,12 +43,6 @@ std::vector<face_t> AllFaces(MapFile& map) {
     return ::testing::AssertionSuccess();
 }
 
-bool NearATie(const vec3_t& n) {
-    double c[3] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
-    std::sort(c, c + 3);
-    return c[2] - c[1] < 1e-6;
-}
-
 }  // namespace
 
 TEST(TransformRealMaps, FlippingTwiceAndFourQuarterTurnsGiveEveryMapBack) {
@@ -78,9 +74,6 @@ TEST(TransformRealMaps, FlippingTwiceAndFourQuarterTurnsGiveEveryMapBack) {
             ASSERT_EQ(faces[i].texdef.hScale, original[i].texdef.hScale);
             ASSERT_EQ(faces[i].texdef.vScale, original[i].texdef.vScale);
             ASSERT_EQ(faces[i].texdef.Rotation, original[i].texdef.Rotation);
-            // At a tie between two base axes the last bits of the moved points pick the axis; the shifts
-            // then follow whichever was picked.
-            if (NearATie(original[i].plane.normal)) continue;
             ASSERT_NEAR(std::remainder(faces[i].texdef.hShift - original[i].texdef.hShift, 2048), 0, 1e-6);
             ASSERT_NEAR(std::remainder(faces[i].texdef.vShift - original[i].texdef.vShift, 2048), 0, 1e-6);
         }
@@ -89,4 +82,68 @@ TEST(TransformRealMaps, FlippingTwiceAndFourQuarterTurnsGiveEveryMapBack) {
         for (std::size_t i = 0; i < faces.size(); ++i) ASSERT_TRUE(SamePoints(faces[i], original[i]));
     }
     EXPECT_GE(maps, 20);
+}
+
+// The game's view: each map transformed with texture lock, saved and loaded again, and every brush face's
+// points projected as the compiler projects them. Flips, quarter and half turns keep every texel; a resave
+// changes no mapping. The only exception is a face whose projection axis changes against the face on a
+// quarter turn (a slope tied between two walls): the mapping it needs has a shear that the classic form
+// cannot carry. A face whose texture is finer than a 32-bit float can place counts as kept.
+TEST(TransformRealMaps, LockedFlipsAndTurnsKeepWhatTheGameShows) {
+    auto shared = testsupport::SharedMapsDir();
+    if (!shared) GTEST_SKIP() << "shared real maps not present";
+    struct Move {
+        const char* name;
+        bool flip;
+        AxisConstants axis;
+        double degrees;
+    };
+    const Move moves[] = {{"resave", false, zAxis, 0},        {"flip x", true, xAxis, 0},
+                          {"flip y", true, yAxis, 0},         {"flip z", true, zAxis, 0},
+                          {"turn 90 about z", false, zAxis, 90}, {"turn 180 about z", false, zAxis, 180}};
+    testsupport::TempDir dir;
+    const std::string written = (dir.path() / "out.map").string();
+    std::size_t shears[std::size(moves)] = {};
+    int maps = 0;
+    for (const auto& file : std::filesystem::directory_iterator(*shared / "real")) {
+        if (file.path().extension() != ".map") continue;
+        SCOPED_TRACE(file.path().filename().string());
+        std::vector<face_t> original;
+        try {
+            auto map = CreateMapFile();
+            map->LoadFile(file.path().string());
+            original = testsupport::BrushFaces(*map);
+        } catch (const Error&) {
+            continue;
+        }
+        ++maps;
+        for (std::size_t m = 0; m < std::size(moves); ++m) {
+            const Move& move = moves[m];
+            SCOPED_TRACE(move.name);
+            auto map = CreateMapFile();
+            map->LoadFile(file.path().string());
+            MirrorTools tools;
+            if (move.flip)
+                tools.FlipMap(*map, move.axis, true, {8, -16, 24});
+            else if (move.degrees != 0)
+                tools.RotateMap(*map, move.axis, move.degrees, true, {8, -16, 24});
+            map->SaveFile(written);
+            auto back = CreateMapFile();
+            back->LoadFile(written);
+            const std::vector<face_t> after = testsupport::BrushFaces(*back);
+            ASSERT_EQ(after.size(), original.size());
+            // 0.02 texel: written values may differ from the exact ones by 1e-7 of their size.
+            for (const auto& drift : testsupport::MovedTextures(original, after, move.flip, 0.02)) {
+                if (drift.shear && move.degrees == 90) {
+                    ++shears[m];
+                    continue;
+                }
+                ADD_FAILURE() << "face " << drift.index << " off by " << drift.offset << " texels: "
+                              << original[drift.index] << " became " << after[drift.index];
+            }
+        }
+    }
+    EXPECT_GE(maps, 20);
+    for (std::size_t m = 0; m < std::size(moves); ++m)
+        if (shears[m] != 0) std::cout << moves[m].name << ": " << shears[m] << " faces need a shear\n";
 }

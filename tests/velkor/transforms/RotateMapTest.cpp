@@ -108,29 +108,68 @@ TEST(RotateBrushFaces, TextureLockKeepsEveryTexelWhereItWas) {
     }
 }
 
-TEST(RotateBrushFaces, AFailureLeavesEveryFaceAsItWas) {
+TEST(RotateBrushFaces, AMappingThatNeedsAShearGetsTheClosestFit) {
+    // A wall facing +x, turned 45 degrees about z, is still projected along x (the earlier row of the tie):
+    // the texture stretches along the wall only, which with a turned texture is a shear.
+    const vec3_t centre{-200, 300, 0};
+    // Far from the texture's origin, where the reference points make it exact.
+    const face_t wall = Face({2048, 1024, 0}, {2048, 1024, 64}, {2048, 1088, 0}, Tex(16, 8, 30, 0.5, 0.25));
+    const face_t turned = Rotated({wall}, zAxis, 45, true, centre)[0];
+    // The described result from the reference points alone, for comparison.
+    face_t described = wall;
+    CurrentTransform().origin = centre;
+    ReferencePoints p = TextureToReferencePoints(wall);
+    for (vec3_t& q : p) q = RotateAboutPoint(q, {0, 0, -45}, centre);
+    ReferencePointsToTexture(RotateByAngles(wall.plane.normal, {0, 0, -45}), described, p[0], p[1], p[2]);
+    described.planepts = turned.planepts;
+    auto largestError = [&](const face_t& f) {
+        double worst = 0;
+        for (double a : {0.0, 0.5, 1.0}) {
+            for (double b : {0.0, 0.5, 1.0}) {
+                // Points across the face, before and after the turn.
+                const vec3_t q = VecAdd(wall.planepts[0], VecAdd(VecScale(VecSubtract(wall.planepts[1], wall.planepts[0]), a),
+                                                                 VecScale(VecSubtract(wall.planepts[2], wall.planepts[0]), b)));
+                const Texel want = TexelAt(q, Normal(wall), wall.texdef);
+                const Texel got = TexelAt(RotateAboutPoint(q, {0, 0, -45}, centre), Normal(f), f.texdef);
+                worst = std::max({worst, std::fabs(want.s - got.s), std::fabs(want.t - got.t)});
+            }
+        }
+        return worst;
+    };
+    EXPECT_GT(largestError(described), 300);
+    EXPECT_LT(largestError(turned), 30);  // a shear of this size cannot be carried exactly by any values
+    // The texture is exact at the middle of the face's points.
+    vec3_t middle = VecScale(VecAdd(wall.planepts[0], VecAdd(wall.planepts[1], wall.planepts[2])), 1.0 / 3);
+    EXPECT_TRUE(SameTexel(TexelAt(middle, Normal(wall), wall.texdef),
+                          TexelAt(RotateAboutPoint(middle, {0, 0, -45}, centre), Normal(turned), turned.texdef)));
+}
+
+TEST(RotateBrushFaces, AFaceThatCannotBeLockedTurnsWithItsTextureAsItWas) {
     struct Case {
         const char* name;
         texdef_t tex;
-        std::int32_t error;
     };
-    for (const Case& c : std::vector<Case>{{"hScale 0, rotation 0", Tex(1, 2, 0, 0, 0.5), RuntimeErrors::InvalidArgument},
-                                           {"both scales 0", Tex(1, 2, 45, 0, 0), RuntimeErrors::InvalidArgument}}) {
+    for (const Case& c : std::vector<Case>{{"hScale 0, rotation 0", Tex(1, 2, 0, 0, 0.5)},
+                                           {"both scales 0", Tex(1, 2, 45, 0, 0)},
+                                           {"scale close to 0", Tex(1, 2, 0, 1e-9, 0.5)}}) {
         SCOPED_TRACE(c.name);
         std::vector<face_t> faces = Box(0, 0, 0, 64, Tex(0, 0, 0, 0.5, 0.5));
-        faces[5].texdef = c.tex;
+        faces[1].texdef = c.tex;  // the wall facing +x, 64 units from the centre
         const auto before = faces;
-        auto e = CaptureError([&] { RotateBrushFaces(faces, zAxis, 90, true, {}); });
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->Number(), c.error);
-        EXPECT_EQ(faces, before);
+        RotateBrushFaces(faces, zAxis, 90, true, {-64, 0, 0});
+        EXPECT_EQ(UnlockedFaces(), std::vector<std::size_t>{1});
+        EXPECT_EQ(faces[1].texdef, before[1].texdef);
+        EXPECT_EQ(faces[1].planepts, Rotated({before[1]}, zAxis, 90, false, {-64, 0, 0})[0].planepts);
+        EXPECT_NE(faces[5].texdef, before[5].texdef);  // the top is locked
     }
     std::vector<face_t> line{Face({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, Tex(0, 0, 0, 1, 1))};
     const auto before = line;
-    EXPECT_VELKOR_ERROR(RotateBrushFaces(line, zAxis, 90, true, {}), RuntimeErrors::DivisionByZero, "Velkor");
-    EXPECT_EQ(line, before);
-    RotateBrushFaces(line, zAxis, 90, false, {});  // without the lock nothing can fail
-    EXPECT_NE(line, before);
+    RotateBrushFaces(line, zAxis, 90, true, {});
+    EXPECT_EQ(UnlockedFaces(), std::vector<std::size_t>{0});
+    EXPECT_EQ(line[0].texdef, before[0].texdef);
+    EXPECT_NE(line[0].planepts, before[0].planepts);
+    RotateBrushFaces(line, zAxis, 90, false, {});
+    EXPECT_TRUE(UnlockedFaces().empty());
 }
 
 TEST(RotateBrushFaces, CountsBeyond256FacesAndPoints) {
@@ -249,7 +288,7 @@ TEST(RotateMap, ZeroDegreesRewritesOriginsButMovesNothing) {
     EXPECT_EQ(m.key(2, "angle"), "90");
 }
 
-TEST(RotateMap, AFailingFaceStopsTheMapWithEarlierItemsTurned) {
+TEST(RotateMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheTurnGoesOn) {
     LoadedMap m(
         "{\n\"classname\" \"worldspawn\"\n"
         "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
@@ -259,12 +298,17 @@ TEST(RotateMap, AFailingFaceStopsTheMapWithEarlierItemsTurned) {
         "{\n\"origin\" \"64 0 0\"\n}\n");
     const auto before = m.brush(1, 2)->faces();
     MirrorTools tools;
-    EXPECT_VELKOR_ERROR(tools.RotateMap(*m.map, zAxis, 180, true, {}), RuntimeErrors::InvalidArgument, "Velkor");
-    EXPECT_EQ(m.brush(1, 1)->faces()[0].planepts[0], (vec3_t{0, 0, 64}));
+    std::vector<Notice> notices;
+    Record(tools, notices);
+    tools.RotateMap(*m.map, zAxis, 180, true, {});
+    EXPECT_EQ(WithoutProgress(notices),
+              (std::vector<Notice>{{"Left texture \"b\" unlocked on entity 0, brush 1, face 0: it cannot be locked.", 20,
+                                    ntTextureNotLocked}}));
     EXPECT_EQ(m.brush(1, 1)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
-    EXPECT_EQ(m.brush(1, 2)->faces(), before);
-    EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, 64, 64}));
-    EXPECT_EQ(m.key(2, "origin"), "64 0 0");
+    EXPECT_EQ(m.brush(1, 2)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
+    EXPECT_EQ(m.brush(1, 2)->faces()[0].texdef, before[0].texdef);
+    EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
+    EXPECT_EQ(m.key(2, "origin"), "-64 0 0");
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "support/CompilerProjection.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Records.h"
@@ -51,50 +52,11 @@ inline vec3_t Normal(const face_t& f) {
     return copy.plane.normal;
 }
 
-// Texel coordinates of a point on a face as a Quake III map compiler projects them: the base axis of the
-// normal's dominant direction, turned by the rotation in the axes' own two components, divided by the scales
-// (0 counting as 1), plus the shifts. Written from the compiler's description, not from the library's code.
-struct Texel {
-    double s, t;
-};
+// Texel coordinates of a point on a face as the Quake III map compiler projects them (its axis choice with
+// the 0.0001 margin included), written from the compiler's description, not from the library's code.
+using testsupport::Texel;
 inline Texel TexelAt(const vec3_t& p, const vec3_t& normal, const texdef_t& tex) {
-    static const double base[6][3][3] = {
-        {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-    };
-    const double n[3] = {normal.x, normal.y, normal.z};
-    int best = 0;
-    double bestDot = 0;
-    for (int i = 0; i < 6; ++i) {
-        const double d = n[0] * base[i][0][0] + n[1] * base[i][0][1] + n[2] * base[i][0][2];
-        if (d > bestDot) {
-            bestDot = d;
-            best = i;
-        }
-    }
-    double vecs[2][3];
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 3; ++j) vecs[i][j] = base[best][i + 1][j];
-    const double ang = tex.Rotation / 180 * std::numbers::pi;
-    const double sinv = std::sin(ang), cosv = std::cos(ang);
-    const int sv = vecs[0][0] != 0 ? 0 : (vecs[0][1] != 0 ? 1 : 2);
-    const int tv = vecs[1][0] != 0 ? 0 : (vecs[1][1] != 0 ? 1 : 2);
-    for (auto& vec : vecs) {
-        const double ns = cosv * vec[sv] - sinv * vec[tv];
-        const double nt = sinv * vec[sv] + cosv * vec[tv];
-        vec[sv] = ns;
-        vec[tv] = nt;
-    }
-    const double hs = tex.hScale != 0 ? tex.hScale : 1;
-    const double vs = tex.vScale != 0 ? tex.vScale : 1;
-    const double q[3] = {p.x, p.y, p.z};
-    double s = 0, t = 0;
-    for (int j = 0; j < 3; ++j) {
-        s += q[j] * vecs[0][j];
-        t += q[j] * vecs[1][j];
-    }
-    return {s / hs + tex.hShift, t / vs + tex.vShift};
+    return testsupport::CompilerTexelAt(p, normal, tex);
 }
 
 // Texel coordinates agree up to whole periods of the shift wrap (a texture of up to 2048 texels repeats).
