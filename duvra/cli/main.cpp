@@ -7,6 +7,11 @@
 int main(int argc, char** argv) {
     using namespace duvra::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Global options come before the command.
+    if (!args.empty() && args.front() == "--classic-only") {
+        SetClassicOnly(true);
+        args.erase(args.begin());
+    }
     if (args.empty()) return Usage(false);
     const std::string command = args.front();
     args.erase(args.begin());
