@@ -61,18 +61,22 @@ private:
 
 enum class FaceForm { Classic, Matrix, Valve, Broken };
 
-// Cheap test for a line that may be in an extended form: a "[" anywhere, or a "(" right after the third ")".
-// Lines that pass are parsed strictly; the rest are classic lines.
+// Cheap test for a line that may be in an extended form, looking no further than the word after the texture:
+// a "(" right after the third ")", or a "[" after the word that follows it. Lines that pass are parsed
+// strictly; the rest are classic lines, and most of a classic line is never looked at twice.
 bool MayBeExtended(std::string_view line) noexcept {
-    if (line.find('[') != std::string_view::npos) return true;
-    std::size_t at = 0;
+    const char* p = line.data();
+    const char* const end = p + line.size();
     for (int i = 0; i < 3; ++i) {
-        at = line.find(')', at);
-        if (at == std::string_view::npos) return false;
-        ++at;
+        while (p != end && *p != ')') ++p;
+        if (p == end) return false;
+        ++p;
     }
-    while (at < line.size() && line[at] == ' ') ++at;
-    return at < line.size() && line[at] == '(';
+    while (p != end && *p == ' ') ++p;
+    if (p != end && *p == '(') return true;
+    while (p != end && *p != ' ') ++p;
+    while (p != end && *p == ' ') ++p;
+    return p != end && *p == '[';
 }
 
 // Parses a face line written in one of the extended forms. Lines without the strict point syntax, or without

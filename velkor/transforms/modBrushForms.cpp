@@ -47,6 +47,12 @@ void LockValve(std::vector<face_t>& faces, std::vector<texaxes_t>& axes, const T
     }
 }
 
+st_t Apply(const texmat_t& m, const TextureAxes& base, const vec3_t& p) noexcept {
+    const double x = VecDot(p, base.h);
+    const double y = VecDot(p, base.v);
+    return {m.xx * x + m.xy * y + m.xz, m.yx * x + m.yy * y + m.yz};
+}
+
 // Three points on each face and their texture coordinates, taken before the faces move.
 struct Reference {
     vec3_t points[3];
@@ -72,7 +78,7 @@ void TakeReferences(const std::vector<face_t>& faces, const std::vector<texmat_t
         r.points[0] = face.planepts[0];
         r.points[1] = VecAdd(r.points[0], base.h);
         r.points[2] = VecAdd(r.points[0], base.v);
-        for (int k = 0; k < 3; ++k) r.coords[k] = BrushDefTexCoords(matrices[i], plane.normal, r.points[k]);
+        for (int k = 0; k < 3; ++k) r.coords[k] = Apply(matrices[i], base, r.points[k]);
         r.usable = true;
     }
 }
@@ -130,10 +136,7 @@ TextureAxes BrushDefAxes(vec3_t n) noexcept {
 }
 
 st_t BrushDefTexCoords(const texmat_t& m, const vec3_t& normal, const vec3_t& p) noexcept {
-    const TextureAxes base = BrushDefAxes(normal);
-    const double x = VecDot(p, base.h);
-    const double y = VecDot(p, base.v);
-    return {m.xx * x + m.xy * y + m.xz, m.yx * x + m.yy * y + m.yz};
+    return Apply(m, BrushDefAxes(normal), p);
 }
 
 st_t ValveTexCoords(const texdef_t& d, const texaxes_t& a, const vec3_t& p) noexcept {

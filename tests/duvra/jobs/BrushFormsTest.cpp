@@ -173,7 +173,7 @@ TEST(BrushForms, ClassicAndBrushPrimitivesMergeIntoBrushPrimitivesKeepingEveryTe
         const face_t& before = classicFaces[i];
         const double w = before.texdef.texture == "base/floor" ? 128 : 256;
         const double h = before.texdef.texture == "base/floor" ? 64 : 256;
-        const face_t& after = converted->faces()[i];
+        const face_t after = converted->faces()[i];
         EXPECT_EQ(after.texdef.texture, before.texdef.texture);
         for (const vec3_t& p : {before.planepts[0], before.planepts[1], before.planepts[2]}) {
             const st_t texels = ClassicTexels(before, p);

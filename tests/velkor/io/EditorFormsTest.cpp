@@ -52,7 +52,7 @@ TEST(EditorForms, ValveFacesKeepTheirAxesOffsetsAndNumbers) {
     ASSERT_EQ(brush->facesRef().size(), 6u);
     ASSERT_EQ(brush->TextureAxes().size(), 6u);
     const face_t& top = brush->facesRef()[3];
-    const texaxes_t& a = brush->TextureAxes()[3];
+    const texaxes_t a = brush->TextureAxes()[3];
     EXPECT_EQ(top.texdef.texture, "base_wall/metal");
     EXPECT_EQ(a.u, (vec3_t{0.6, 0.8, 0}));
     EXPECT_EQ(a.v, (vec3_t{0.8, -0.6, 0}));
