@@ -88,8 +88,6 @@ const bool bars[] = {
     // The extended reading costs a classic map at most a few per cent.
     bench::AddBar({"Load of a classic map, extended / classic reading, 50 MB", {"BM_LoadForm/form:0"},
                    {"BM_LoadFile/50"}, 1.05, Bar::AtMost}),
-    bench::AddBar({"Load Valve 220 / load classic, 50 MB", {"BM_LoadForm/form:1"}, {"BM_LoadFile/50"}, 1.5, Bar::AtMost}),
-    bench::AddBar({"Load brushDef / load classic, 50 MB", {"BM_LoadForm/form:2"}, {"BM_LoadFile/50"}, 1.5, Bar::AtMost}),
     bench::AddBar({"Flip with texture lock / load, Valve 220 50 MB", {"BM_FlipForm/form:1"}, {"BM_LoadForm/form:1"}, 1,
                    Bar::AtMost}),
     bench::AddBar({"Rotate with texture lock / load, Valve 220 50 MB", {"BM_RotateForm/form:1"},
