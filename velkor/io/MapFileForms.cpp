@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "velkor/io/MapFile.h"
@@ -61,22 +62,13 @@ private:
 
 enum class FaceForm { Classic, Matrix, Valve, Broken };
 
-// Cheap test for a line that may be in an extended form, looking no further than the word after the texture:
-// a "(" right after the third ")", or a "[" after the word that follows it. Lines that pass are parsed
-// strictly; the rest are classic lines, and most of a classic line is never looked at twice.
-bool MayBeExtended(std::string_view line) noexcept {
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    for (int i = 0; i < 3; ++i) {
-        while (p != end && *p != ')') ++p;
-        if (p == end) return false;
-        ++p;
-    }
-    while (p != end && *p == ' ') ++p;
-    if (p != end && *p == '(') return true;
-    while (p != end && *p != ' ') ++p;
-    while (p != end && *p == ' ') ++p;
-    return p != end && *p == '[';
+// Whether a face line that the classic parser has read may be in an extended form: a Valve 220 line has a
+// "[", and the classic reading of a texture-matrix line takes the matrix's first number for the texture. Only
+// such lines are parsed again, strictly; a classic line costs one search for "[".
+bool MayBeExtended(std::string_view line, const face_t& classic) noexcept {
+    if (line.find('[') != std::string_view::npos) return true;
+    const std::string& texture = classic.texdef.texture;
+    return !texture.empty() && std::strchr("0123456789+-.", texture.front()) != nullptr;
 }
 
 // Parses a face line written in one of the extended forms. Lines without the strict point syntax, or without
@@ -175,8 +167,12 @@ void MapFile::LoadEditorBrush(Entity& entity) {
         face_t& face = scratchFaces_.emplace_back();
         texmat_t matrix;
         texaxes_t axes;
-        FaceForm form = MayBeExtended(current_) ? ParseExtendedFace(current_, face, matrix, axes) : FaceForm::Classic;
-        if (form == FaceForm::Classic && !ParseFaceLine(current_, face)) form = FaceForm::Broken;
+        FaceForm form = ParseFaceLine(current_, face) ? FaceForm::Classic : FaceForm::Broken;
+        if (form == FaceForm::Classic && MayBeExtended(current_, face)) {
+            face_t extended;
+            form = ParseExtendedFace(current_, extended, matrix, axes);
+            if (form != FaceForm::Classic) face = std::move(extended);
+        }
         if (!brush && !def) begin(form);
         if (form != kind) Fail(modErrorHandling::msgUnexpectedData, routine);
         if (kind == FaceForm::Matrix) scratchMatrices_.push_back(matrix);
