@@ -62,11 +62,9 @@ private:
 
 enum class FaceForm { Classic, Matrix, Valve, Broken };
 
-// Whether a face line that the classic parser has read may be in an extended form: a Valve 220 line has a
-// "[", and the classic reading of a texture-matrix line takes the matrix's first number for the texture. Only
-// such lines are parsed again, strictly; a classic line costs one search for "[".
-bool MayBeExtended(std::string_view line, const face_t& classic) noexcept {
-    if (line.find('[') != std::string_view::npos) return true;
+// Whether a face line that the classic parser has read may hold a texture matrix: the classic reading takes
+// the matrix's first number for the texture. Only such lines are parsed again, strictly.
+bool MayHoldMatrix(const face_t& classic) noexcept {
     const std::string& texture = classic.texdef.texture;
     return !texture.empty() && std::strchr("0123456789+-.", texture.front()) != nullptr;
 }
@@ -167,11 +165,17 @@ void MapFile::LoadEditorBrush(Entity& entity) {
         face_t& face = scratchFaces_.emplace_back();
         texmat_t matrix;
         texaxes_t axes;
-        FaceForm form = ParseFaceLine(current_, face) ? FaceForm::Classic : FaceForm::Broken;
-        if (form == FaceForm::Classic && MayBeExtended(current_, face)) {
-            face_t extended;
-            form = ParseExtendedFace(current_, extended, matrix, axes);
-            if (form != FaceForm::Classic) face = std::move(extended);
+        // A Valve 220 line has a "[": parsed strictly at once. Any other line the classic way first, so that
+        // a classic line costs one search more than in the classic reading.
+        FaceForm form = FaceForm::Classic;
+        if (current_.find('[') != std::string_view::npos) form = ParseExtendedFace(current_, face, matrix, axes);
+        if (form == FaceForm::Classic) {
+            form = ParseFaceLine(current_, face) ? FaceForm::Classic : FaceForm::Broken;
+            if (form == FaceForm::Classic && MayHoldMatrix(face)) {
+                face_t extended;
+                form = ParseExtendedFace(current_, extended, matrix, axes);
+                if (form != FaceForm::Classic) face = std::move(extended);
+            }
         }
         if (!brush && !def) begin(form);
         if (form != kind) Fail(modErrorHandling::msgUnexpectedData, routine);
