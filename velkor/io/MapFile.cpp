@@ -468,7 +468,16 @@ void MapFile::WriteBrush(const Brush& brush, std::int32_t number) {
         if (face.planepts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
         std::string& line = rawLine_;
         line.clear();
-        AppendPoints(face);
+        for (int i = 0; i < 3; ++i) {
+            const vec3_t& p = face.planepts[static_cast<std::size_t>(i)];
+            line += "( ";
+            AppendNumber(line, p.x);
+            line += ' ';
+            AppendNumber(line, p.y);
+            line += ' ';
+            AppendNumber(line, p.z);
+            line += " ) ";
+        }
         const texdef_t& t = face.texdef;
         line += t.texture;
         for (double v : {t.hShift, t.vShift, t.Rotation, t.hScale, t.vScale}) {
@@ -530,18 +539,5 @@ void MapFile::WritePatchDef2(const PatchDef2& patch, std::int32_t number) {
     WriteLine(" }");
 }
 
-void MapFile::AppendPoints(const face_t& face) {
-    std::string& line = rawLine_;
-    for (int i = 0; i < 3; ++i) {
-        const vec3_t& p = face.planepts[static_cast<std::size_t>(i)];
-        line += "( ";
-        AppendNumber(line, p.x);
-        line += ' ';
-        AppendNumber(line, p.y);
-        line += ' ';
-        AppendNumber(line, p.z);
-        line += " ) ";
-    }
-}
 
 }  // namespace velkor

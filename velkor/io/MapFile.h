@@ -88,7 +88,6 @@ private:
     void WritePatchDef2(const PatchDef2& patch, std::int32_t number);
     void WriteBrushDef(const BrushDef& item, std::int32_t number);
     void WriteValveBrush(const Brush& brush, std::int32_t number);
-    void AppendPoints(const face_t& face);
     void AfterBrushItem(std::int32_t& number);
 
     std::shared_ptr<velkor::Entities> entities_;

@@ -119,6 +119,20 @@ void AppendInteger(std::string& out, std::int32_t value) {
     out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
 }
 
+// The three points as the classic writer writes them.
+void AppendPoints(std::string& out, const face_t& face) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        const vec3_t& p = face.planepts[i];
+        out += "( ";
+        AppendNumber(out, p.x);
+        out += ' ';
+        AppendNumber(out, p.y);
+        out += ' ';
+        AppendNumber(out, p.z);
+        out += " ) ";
+    }
+}
+
 void AppendFlags(std::string& out, const texdef_t& t) {
     for (std::int32_t v : {t.ContentFlags, t.SurfaceFlags, t.LightingFlags}) {
         out += ' ';
@@ -234,7 +248,7 @@ void MapFile::WriteValveBrush(const Brush& brush, std::int32_t number) {
         const texdef_t& t = face.texdef;
         std::string& line = rawLine_;
         line.clear();
-        AppendPoints(face);
+        AppendPoints(line, face);
         line += t.texture;
         const texaxes_t& a = axes[i];
         for (const auto& [axis, offset] : {std::pair{a.u, t.hShift}, std::pair{a.v, t.vShift}}) {
@@ -272,7 +286,7 @@ void MapFile::WriteBrushDef(const BrushDef& item, std::int32_t number) {
         const texmat_t& m = matrices[i];
         std::string& line = rawLine_;
         line.clear();
-        AppendPoints(face);
+        AppendPoints(line, face);
         line += '(';
         for (const auto& row : {std::array{m.xx, m.xy, m.xz}, std::array{m.yx, m.yy, m.yz}}) {
             line += " (";
