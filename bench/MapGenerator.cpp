@@ -20,7 +20,12 @@ constexpr std::array<const char*, 7> kTextures = {
 constexpr const char* kTeamTexture = "ctf/red_trim01";
 constexpr std::array<const char*, 5> kScales = {"0.5", "0.33333333", "1", "0.25", "1.234375"};
 
-void WriteBrush(std::ostream& out, std::mt19937& rng, int n) {
+// The texture axes of the six box faces below, as the base axes of their planes give them, and the axes of
+// the brush-primitive plane of each (s horizontal, t downwards).
+constexpr const char* kValveAxes[6][2] = {{"0 1 0", "0 0 -1"}, {"0 1 0", "0 0 -1"}, {"1 0 0", "0 0 -1"},
+                                          {"1 0 0", "0 0 -1"}, {"1 0 0", "0 -1 0"}, {"1 0 0", "0 -1 0"}};
+
+void WriteBrush(std::ostream& out, std::mt19937& rng, int n, MapForm form) {
     std::uniform_int_distribution<int> coord(-4096, 4096);
     std::uniform_real_distribution<double> frac(0, 1);
     const int x = coord(rng), y = coord(rng), z = coord(rng) / 4;
@@ -28,6 +33,7 @@ void WriteBrush(std::ostream& out, std::mt19937& rng, int n) {
     // Every tenth brush sits off the grid by a half unit.
     const char* half = n % 10 == 0 ? ".5" : "";
     out << "// brush " << n << "\r\n{\r\n";
+    if (form == MapForm::BrushDef) out << "brushDef\r\n{\r\n";
     const int pts[6][9] = {
         {x, y, z, x, y + s, z, x, y, z + s},         {x + s, y, z, x + s, y, z + s, x + s, y + s, z},
         {x, y, z, x, y, z + s, x + s, y, z},         {x, y + s, z, x + s, y + s, z, x, y + s, z + s},
@@ -35,15 +41,31 @@ void WriteBrush(std::ostream& out, std::mt19937& rng, int n) {
     int face = 0;
     for (const auto& p : pts) {
         out << "( " << p[0] << half << ' ' << p[1] << ' ' << p[2] << " ) ( " << p[3] << half << ' ' << p[4] << ' '
-            << p[5] << " ) ( " << p[6] << half << ' ' << p[7] << ' ' << p[8] << " ) "
-            << ((n * 6 + face) % 40 == 0 ? kTeamTexture
-                                          : kTextures[static_cast<std::size_t>(n + face * 3) % kTextures.size()])
-            << ' '
-            << static_cast<int>(frac(rng) * 64) << ".25 " << -static_cast<int>(frac(rng) * 64) << ".5 "
-            << (n % 24) * 15 << ".125 " << kScales[static_cast<std::size_t>(n + face) % kScales.size()] << ' '
-            << kScales[static_cast<std::size_t>(n) % kScales.size()] << " 0 0 0\r\n";
+            << p[5] << " ) ( " << p[6] << half << ' ' << p[7] << ' ' << p[8] << " ) ";
+        const char* texture = (n * 6 + face) % 40 == 0
+                                  ? kTeamTexture
+                                  : kTextures[static_cast<std::size_t>(n + face * 3) % kTextures.size()];
+        const int hShift = static_cast<int>(frac(rng) * 64);
+        const int vShift = -static_cast<int>(frac(rng) * 64);
+        const char* hScale = kScales[static_cast<std::size_t>(n + face) % kScales.size()];
+        const char* vScale = kScales[static_cast<std::size_t>(n) % kScales.size()];
+        switch (form) {
+            case MapForm::Classic:
+                out << texture << ' ' << hShift << ".25 " << vShift << ".5 " << (n % 24) * 15 << ".125 " << hScale
+                    << ' ' << vScale << " 0 0 0\r\n";
+                break;
+            case MapForm::Valve220:
+                out << texture << " [ " << kValveAxes[face][0] << ' ' << hShift << ".25 ] [ " << kValveAxes[face][1]
+                    << ' ' << vShift << ".5 ] " << (n % 24) * 15 << ".125 " << hScale << ' ' << vScale << " 0 0 0\r\n";
+                break;
+            case MapForm::BrushDef:
+                out << "( ( 0.0078125 " << (n % 5) * 0.00048828125 << ' ' << hShift << ".25 ) ( 0 " << hScale
+                    << "e-2 " << vShift << ".5 ) ) " << texture << " 0 0 0\r\n";
+                break;
+        }
         ++face;
     }
+    if (form == MapForm::BrushDef) out << "}\r\n";
     out << "}\r\n";
 }
 
@@ -62,10 +84,11 @@ void WritePatch(std::ostream& out, int n) {
 }
 }  // namespace
 
-std::string GeneratedMap(std::size_t targetBytes) {
+std::string GeneratedMap(std::size_t targetBytes, MapForm form) {
     // The name carries the generator's version: a map written by an older one is not reused.
+    const char* kind = form == MapForm::Classic ? "" : (form == MapForm::Valve220 ? "valve-" : "brushdef-");
     const auto path = std::filesystem::temp_directory_path() /
-                      ("velkor-bench-v4-" + std::to_string(targetBytes / (1024 * 1024)) + "mb.map");
+                      ("velkor-bench-v4-" + std::string(kind) + std::to_string(targetBytes / (1024 * 1024)) + "mb.map");
     if (std::filesystem::exists(path) && std::filesystem::file_size(path) >= targetBytes) return path.string();
     const auto temp = path.string() + ".part";
     {
@@ -78,7 +101,7 @@ std::string GeneratedMap(std::size_t targetBytes) {
             if (n % 20 == 19)
                 WritePatch(out, n);
             else
-                WriteBrush(out, rng, n);
+                WriteBrush(out, rng, n, form);
             ++n;
             if (n % 256 == 0) written = static_cast<std::size_t>(out.tellp());
         }

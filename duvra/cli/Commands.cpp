@@ -13,7 +13,11 @@ namespace duvra::cli {
 
 namespace {
 constexpr const char* kUsage =
-    "usage: duvra-cli <command> [options]\n"
+    "usage: duvra-cli [--classic-only] <command> [options]\n"
+    "\n"
+    "Maps in the forms of today's editors (\"brushDef\" brush primitives, Valve 220 texture axes, tab\n"
+    "indentation) are read and written back in their form; --classic-only reads classic maps only and\n"
+    "refuses the others as the classic reader does.\n"
     "\n"
     "commands:\n"
     "  info MAP              load MAP and print its summary\n"
@@ -43,6 +47,8 @@ constexpr const char* kUsage =
     "  --help                show this text\n"
     "  --version             show the program's and the library's versions\n";
 
+bool classicOnly = false;
+
 bool WantsHelp(const std::vector<std::string>& args) {
     for (const auto& a : args)
         if (a == "--help" || a == "-h") return true;
@@ -56,6 +62,15 @@ void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar) {
     };
 }
 }  // namespace
+
+void SetClassicOnly(bool value) noexcept { classicOnly = value; }
+bool ClassicOnly() noexcept { return classicOnly; }
+
+std::shared_ptr<velkor::MapFile> NewMap() {
+    auto map = velkor::CreateMapFile();
+    map->ExtendedReading(!classicOnly);
+    return map;
+}
 
 int ReportError(const velkor::Error& e, const std::string& what) {
     std::cerr << "duvra-cli: " << what << '\n' << e << std::endl;
@@ -77,7 +92,7 @@ int Version() {
 int Info(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage(true);
     if (args.size() != 1) return Usage(false);
-    auto map = velkor::CreateMapFile();
+    auto map = NewMap();
     try {
         {
             ProgressBar bar("loading");
@@ -100,7 +115,7 @@ int Info(const std::vector<std::string>& args) {
 int Resave(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage(true);
     if (args.size() != 2) return Usage(false);
-    auto map = velkor::CreateMapFile();
+    auto map = NewMap();
     try {
         ProgressBar bar("loading");
         ShowLoadProgress(*map, bar);

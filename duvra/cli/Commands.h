@@ -1,11 +1,13 @@
 // The sub-commands of duvra-cli; each returns the process exit status.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace velkor {
 class Error;
+class MapFile;
 }
 
 namespace duvra::cli {
@@ -20,6 +22,12 @@ int Flip(const std::vector<std::string>& args);
 int Rotate(const std::vector<std::string>& args);
 int Ctf(const std::vector<std::string>& args);
 int Convert(const std::vector<std::string>& args);
+
+// --classic-only: maps are read exactly as the classic reader reads them, without the forms of today's editors.
+void SetClassicOnly(bool value) noexcept;
+bool ClassicOnly() noexcept;
+// A map that reads the forms the command line was asked to read.
+std::shared_ptr<velkor::MapFile> NewMap();
 
 // Prints what failed and, as the last line on stderr, the error; returns the failure status.
 int ReportError(const velkor::Error& e, const std::string& what);

@@ -146,6 +146,7 @@ int Convert(const std::vector<std::string>& args) {
 
     CliFrontEnd ui(overwrite);
     ConversionJob job(ui, logPath, listsFolder);
+    job.ExtendedReading(!ClassicOnly());
     interrupted = 0;
     std::signal(SIGINT, OnInterrupt);
     // Ctrl-C is seen where the library lets the host process its input, as the Abort button is.

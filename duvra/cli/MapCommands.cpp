@@ -172,7 +172,7 @@ int RunMapCommand(const CommandOptions& o, const char* label, const char* verb, 
         }
     }
 
-    auto map = velkor::CreateMapFile();
+    auto map = NewMap();
     try {
         ProgressBar bar("loading");
         if (ProgressBar::Enabled())

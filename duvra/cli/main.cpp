@@ -12,6 +12,11 @@ namespace {
 
 int Run(std::vector<std::string> args) {
     using namespace duvra::cli;
+    // Global options come before the command.
+    if (!args.empty() && args.front() == "--classic-only") {
+        SetClassicOnly(true);
+        args.erase(args.begin());
+    }
     if (args.empty()) return Usage(false);
     const std::string command = args.front();
     args.erase(args.begin());

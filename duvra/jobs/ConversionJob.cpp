@@ -1,19 +1,24 @@
 #include "duvra/jobs/ConversionJob.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "duvra/jobs/BrushForms.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/jobs/modErrorHandling.h"
 #include "duvra/jobs/modNumberText.h"
 #include "duvra/jobs/modSubstitutionLists.h"
+#include "velkor/model/Error.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/KeyedCollection.h"
 
@@ -187,11 +192,13 @@ void ConversionJob::RunSteps(DuvraFile& project) {
                               bool& abort) { mt_Notification(changed, percent, nt, abort); };
     const auto files = project.Files();
     LoadedMaps.assign(static_cast<std::size_t>(files->count()), nullptr);
+    mapPaths_.clear();
     ui_.SelectFirstFile();
 
     std::size_t j = 0;
     for (const auto& entry : *files) ConvertEntry(*entry, j++);
 
+    UnifyBrushForms();
     MergeWorlds();
     MergeEntities();
 
@@ -203,12 +210,14 @@ void ConversionJob::RunSteps(DuvraFile& project) {
 
 void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
     MapSource = velkor::CreateMapFile();
+    MapSource->ExtendedReading(extendedReading_);
     MapSource->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
         MapSource_FileLoading(percent, abort);
     };
     log_.WriteLog("<hr size=1>");
     Step("Loading " + entry.Filename());
     MapSource->LoadFile(entry.Filename());
+    mapPaths_.push_back(entry.Filename());
 
     if (entry.RotateMap()) {
         Step(msg::LoadMessage(msg::msgRotating,
@@ -245,6 +254,42 @@ void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
     LoadedMaps[index] = std::move(MapSource);
     ShowStatus(ui_, 0, std::string());
     ui_.SelectNextFile();
+}
+
+void ConversionJob::UnifyBrushForms() {
+    const BrushFormCounts counts = CountBrushForms(LoadedMaps);
+    const std::int64_t texel = counts.classic + counts.valve;
+    const bool mixed = (counts.brushDef > 0 && texel > 0) || (counts.valve > 0 && counts.classic > 0);
+    if (!mixed) return;
+    auto n = [](std::int64_t v) { return std::to_string(v); };
+    Step("Brush forms differ (" + n(counts.classic) + " classic, " + n(counts.valve) + " Valve 220, " +
+         n(counts.brushDef) + " brushDef); the map compiler reads one form per file");
+    if (counts.brushDef == 0) {
+        const std::int64_t converted = ConvertClassicToValve(LoadedMaps);
+        Step("Converted " + n(converted) + " classic brushes to Valve 220 texture axes (nothing lost)");
+        return;
+    }
+    // Texel forms into brush primitives, which express every texture placement of theirs; the other way
+    // would lose the shears and free axes of brush primitives.
+    std::vector<std::string> folders;
+    for (const auto& path : mapPaths_) {
+        const QFileInfo map(QString::fromLocal8Bit(path));
+        for (const QString& folder : {map.absolutePath() + QStringLiteral("/.."), map.absolutePath()}) {
+            const std::string f = QDir::cleanPath(folder).toLocal8Bit().toStdString();
+            if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
+        }
+    }
+    const BrushDefConversion result = ConvertToBrushDef(LoadedMaps, TextureSizes(folders));
+    if (!result.missing.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < result.missing.size() && i < 5; ++i) names += (i ? ", " : "") + result.missing[i];
+        if (result.missing.size() > 5) names += ", ...";
+        throw velkor::Error(0, "Duvra ::: UnifyBrushForms",
+                            "Cannot convert classic brushes to brush primitives without the image sizes of " +
+                                std::to_string(result.missing.size()) + " textures (" + names +
+                                "); put their images under textures/ beside the maps' folder");
+    }
+    Step("Converted " + n(result.converted) + " classic and Valve 220 brushes to brush primitives (nothing lost)");
 }
 
 void ConversionJob::MergeWorlds() {
@@ -379,6 +424,7 @@ void ConversionJob::Release() noexcept {
     MapSource.reset();
     MapTarget.reset();
     LoadedMaps.clear();
+    mapPaths_.clear();
     textures_ = {};
     models_ = {};
     mt.reset();

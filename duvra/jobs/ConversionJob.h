@@ -25,6 +25,11 @@ public:
 
     JobResult RunConversion(DuvraFile& project);
 
+    // Whether maps are read in the forms of today's editors too (the program's default) or as classic maps
+    // only; a setting of the program.
+    void ExtendedReading(bool value) noexcept { extendedReading_ = value; }
+    bool ExtendedReading() const noexcept { return extendedReading_; }
+
     // The Abort command: remembered for every later progress event, and passed to the running operation.
     void Abort() noexcept;
     bool AbortRequested() const noexcept { return abortRequested_; }
@@ -37,6 +42,7 @@ private:
     void Step(const std::string& text, std::optional<int> percent = 0);
     void RunSteps(DuvraFile& project);
     void ConvertEntry(const File& entry, std::size_t index);
+    void UnifyBrushForms();
     void MergeWorlds();
     void MergeEntities();
     void Release() noexcept;
@@ -49,12 +55,14 @@ private:
     ConversionLog log_;
     std::string listsFolder_;
 
+    bool extendedReading_ = true;
     bool running_ = false;
     bool abortRequested_ = false;
     std::shared_ptr<velkor::MapFile> MapSource;
     std::shared_ptr<velkor::MapFile> MapTarget;
     std::shared_ptr<velkor::MirrorTools> mt;
     std::vector<std::shared_ptr<velkor::MapFile>> LoadedMaps;
+    std::vector<std::string> mapPaths_;
     velkor::SubstitutionTable textures_;
     velkor::SubstitutionTable models_;
     MergeReport report_;

@@ -68,10 +68,16 @@ bool MirrorTools::SwapEntityModel(Entity& entity, const SubstitutionTable& table
 }
 
 void MirrorTools::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable& table) {
-    if (auto* brush = dynamic_cast<Brush*>(&item)) {
+    // Valve 220 brushes hold their textures as classic ones do, and so do brush-primitive items that were read.
+    std::vector<face_t>* faceList = nullptr;
+    if (auto* brush = dynamic_cast<Brush*>(&item))
+        faceList = &brush->facesRef();
+    else if (auto* def = dynamic_cast<BrushDef*>(&item); def && !def->facesRef().empty())
+        faceList = &def->facesRef();
+    if (faceList) {
         RequireInitialized(table, modErrorHandling::msgTexturesNotInitialized);
         // In place: a face that matches no row costs its comparisons and nothing else.
-        std::vector<face_t>& faces = brush->facesRef();
+        std::vector<face_t>& faces = *faceList;
         for (std::size_t f = 0; f < faces.size(); ++f) {
             const std::string* substitute = FindSubstitute(table, faces[f].texdef.texture);
             if (!substitute) continue;
@@ -88,7 +94,7 @@ void MirrorTools::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable
         Notify(Notice(msgSwappedTexture, {patch->texture(), swapped}), ntSwappedTexture);
         patch->texture(std::move(swapped));
     }
-    // A brush-primitive item has no texture names we know of; it only counts.
+    // A brush-primitive item that was not read (classic reading) has no texture names; it only counts.
 }
 
 }  // namespace velkor

@@ -235,6 +235,7 @@ void MapFile::ReadLine() {
     ++lineNumber_;
     bytesRead_ += static_cast<std::int64_t>(rawLine_.size()) + 2;
     current_ = StripComment(rawLine_);
+    if (extendedReading_) BlankTabs();
 }
 
 void MapFile::ReadLineOrFail(std::string_view routine) {
@@ -255,9 +256,15 @@ void MapFile::LoadEntity(velkor::Entities& entities) {
             if (EqualsLower(item, "patchdef2")) {
                 LoadPatchDef2(*entity);
             } else if (EqualsLower(item, "brushdef")) {
-                LoadBrushDef(*entity);
+                if (extendedReading_)
+                    LoadBrushDefBlock(*entity);
+                else
+                    LoadBrushDef(*entity);
             } else if (item != "}") {
-                LoadBrush(*entity);
+                if (extendedReading_)
+                    LoadEditorBrush(*entity);
+                else
+                    LoadBrush(*entity);
             }
             CheckAbort();
             continue;
@@ -440,7 +447,7 @@ void MapFile::WriteEntity(Entity& entity, std::int32_t number) {
         for (std::int32_t i = 1; i <= brushes->Count(); ++i) {
             const auto element = brushes->Item(i);
             if (const auto* brush = dynamic_cast<const Brush*>(element.get()))
-                WriteBrush(*brush, item);
+                brush->IsValve220() ? WriteValveBrush(*brush, item) : WriteBrush(*brush, item);
             else if (const auto* patch = dynamic_cast<const PatchDef2*>(element.get()))
                 WritePatchDef2(*patch, item);
             else
@@ -532,6 +539,5 @@ void MapFile::WritePatchDef2(const PatchDef2& patch, std::int32_t number) {
     WriteLine(" }");
 }
 
-void MapFile::WriteBrushDef(const BrushDef&, std::int32_t) {}
 
 }  // namespace velkor

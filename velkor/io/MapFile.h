@@ -49,6 +49,11 @@ public:
         FileLoading;
     std::function<void(std::uint8_t Percent, std::int32_t FileSize, std::int32_t LineNumber, bool& Abort)> FileSaving;
 
+    // Whether LoadFile also reads the forms of today's editors: "brushDef" items, face lines with Valve 220
+    // texture axes, and tabs as blanks. Off by default, so that such files fail as they always did.
+    bool ExtendedReading() const noexcept { return extendedReading_; }
+    void ExtendedReading(bool value) noexcept { extendedReading_ = value; }
+
     // The raw line last read or written, as quoted in error messages.
     const std::string& RawLine() const noexcept { return rawLine_; }
 
@@ -71,6 +76,10 @@ private:
     [[noreturn]] void LoadBrushDef(Entity& entity);
     bool ParseFaceLine(std::string_view line, face_t& face);
     std::string_view Tokens(std::string_view line);
+    // The extended forms (MapFileForms.cpp).
+    void BlankTabs();
+    void LoadEditorBrush(Entity& entity);
+    void LoadBrushDefBlock(Entity& entity);
 
     // Writing.
     void WriteLine(std::string_view text);
@@ -78,6 +87,7 @@ private:
     void WriteBrush(const Brush& brush, std::int32_t number);
     void WritePatchDef2(const PatchDef2& patch, std::int32_t number);
     void WriteBrushDef(const BrushDef& item, std::int32_t number);
+    void WriteValveBrush(const Brush& brush, std::int32_t number);
     void AfterBrushItem(std::int32_t& number);
 
     std::shared_ptr<velkor::Entities> entities_;
@@ -86,6 +96,7 @@ private:
     Operation operation_ = Operation::None;
     bool abort_ = false;
     std::int32_t progressInterval_ = 50;
+    bool extendedReading_ = false;
     std::unique_ptr<CTimer> objTimer_;
 
     LineReader reader_;
@@ -100,6 +111,9 @@ private:
     std::string_view current_;  // the raw line without its comment
     std::string scratch_;
     std::vector<face_t> scratchFaces_;
+    std::string blankedLine_;  // the current line with its tabs made blanks, in extended reading
+    std::vector<texmat_t> scratchMatrices_;
+    std::vector<texaxes_t> scratchAxes_;
 };
 
 // The creatable class's factory.

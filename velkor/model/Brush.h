@@ -1,4 +1,5 @@
-// A classic brush: its faces in file order, and two stored bounds that nothing computes.
+// A classic brush: its faces in file order, and two stored bounds that nothing computes. A brush read in the
+// Valve 220 form also holds one set of texture axes per face.
 #pragma once
 
 #include <vector>
@@ -19,12 +20,20 @@ public:
     vec3_t maxs() const noexcept { return maxs_; }
     void maxs(const vec3_t& value) noexcept { maxs_ = value; }
 
+    // The Valve 220 texture axes, one per face in face order; empty for a brush in the classic form.
+    std::vector<texaxes_t> TextureAxes() const { return axes_; }
+    void TextureAxes(std::vector<texaxes_t> value) { axes_ = std::move(value); }
+    bool IsValve220() const noexcept { return !axes_.empty(); }
+
     // In-place access for the library's own walkers, which would otherwise copy every face twice.
     std::vector<face_t>& facesRef() noexcept { return faces_; }
     const std::vector<face_t>& facesRef() const noexcept { return faces_; }
+    std::vector<texaxes_t>& axesRef() noexcept { return axes_; }
+    const std::vector<texaxes_t>& axesRef() const noexcept { return axes_; }
 
 private:
     std::vector<face_t> faces_;
+    std::vector<texaxes_t> axes_;
     vec3_t mins_;
     vec3_t maxs_;
 };

@@ -48,6 +48,22 @@ struct face_t {
     friend bool operator==(const face_t&, const face_t&) = default;
 };
 
+// Texture matrix of a brush-primitive face, as written: ( ( xx xy xz ) ( yx yy yz ) ). It maps a point's
+// coordinates on the face's own texture plane to texture coordinates, where 1 is one repeat of the image.
+struct texmat_t {
+    double xx = 0, xy = 0, xz = 0;
+    double yx = 0, yy = 0, yz = 0;
+    friend bool operator==(const texmat_t&, const texmat_t&) = default;
+};
+
+// Texture axes of a face in the Valve 220 form, [ u.x u.y u.z offU ] [ v.x v.y v.z offV ]; the offsets,
+// rotation and scales of such a face are its texdef's shifts, rotation and scales.
+struct texaxes_t {
+    vec3_t u;
+    vec3_t v;
+    friend bool operator==(const texaxes_t&, const texaxes_t&) = default;
+};
+
 // Declared for clients of the public interface; nothing in the library uses these two.
 struct faces_t {
     std::vector<face_t> faces;

@@ -67,7 +67,9 @@ void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, do
                 // No client code runs until the check point, so the item needs no reference of its own. The
                 // faces are changed in place: the face functions change all of them or none.
                 BrushItem* item = brushes->Item(j).get();
-                if (auto* brush = dynamic_cast<Brush*>(item)) {
+                if (auto* brush = dynamic_cast<Brush*>(item); brush && brush->IsValve220()) {
+                    TransformEditorForm(*brush, axis, rotate, degrees, TextureLock, origin);
+                } else if (brush) {
                     if (rotate)
                         mod3DVectors::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin);
                     else
@@ -80,6 +82,8 @@ void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, do
                         mod3DVectors::RotateBrushFaces(patch->facesRef(), axis, degrees, false, origin);
                     else
                         mod3DVectors::FlipBrushFaces(patch->facesRef(), axis, TextureLock, origin);
+                } else if (auto* def = dynamic_cast<BrushDef*>(item)) {
+                    TransformEditorForm(*def, axis, rotate, degrees, TextureLock, origin);
                 }
                 ++itemsDone_;
                 CheckAbort();

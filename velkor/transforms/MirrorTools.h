@@ -65,6 +65,11 @@ private:
     // The walk shared by FlipMap and RotateMap: entity origins and angles, then every brush and patch.
     void TransformMap(MapFile& map, AxisConstants axis, bool rotate, double degrees, bool TextureLock,
                       const vec3_t& origin);
+    // Valve 220 brushes and brush-primitive items (MirrorToolsForms.cpp).
+    static void TransformEditorForm(Brush& brush, AxisConstants axis, bool rotate, double degrees, bool TextureLock,
+                                    const vec3_t& origin);
+    static void TransformEditorForm(BrushDef& item, AxisConstants axis, bool rotate, double degrees,
+                                    bool TextureLock, const vec3_t& origin);
     void TransformEntityOrigin(Entity& entity, AxisConstants axis, bool rotate, double degrees,
                                const vec3_t& origin);
     void FlipEntityAngle(Entity& entity, AxisConstants axis);

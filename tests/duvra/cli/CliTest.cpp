@@ -54,15 +54,23 @@ TEST(CliInfo, AgreesWithTheExpectedFiguresOfEveryRealMap) {
     ASSERT_GE(rows.size(), 20u);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        auto r = RunCli({"info", (*shared / "real" / row.file).string()});
+        const std::string path = (*shared / "real" / row.file).string();
+        // The figures are those of the classic reader; the default reading differs only where it reads a form
+        // of today's editors that the classic one refuses.
+        auto r = RunCli({"--classic-only", "info", path});
+        auto extended = RunCli({"info", path});
         if (row.info.rfind("error ", 0) == 0) {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(LastLine(r.err), row.info);
             EXPECT_EQ(r.out, "");
+            if (row.info.find("Brush primitives not supported") != std::string::npos) {
+                EXPECT_EQ(extended.status, 0) << extended.err;
+            }
         } else {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.out, AsLines(row.info));
             EXPECT_EQ(r.err, "");
+            EXPECT_EQ(extended.out, r.out);
         }
     }
 }

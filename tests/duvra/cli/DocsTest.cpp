@@ -12,6 +12,7 @@
 namespace {
 
 using Synopsis = std::map<std::string, std::set<std::string>>;  // command -> its options
+const std::string kGlobal = "(before the command)";
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,22 +51,54 @@ Synopsis FromHelp() {
     EXPECT_EQ(r.status, 0);
     // "  flip --axis ..." opens a command; "      [--swap-..." (a second synopsis line) continues it. Description
     // lines, indented to the description column, are not part of the synopsis.
-    return Collect(r.out, std::regex(R"(^  ([a-z]+) )"), std::regex(R"(^      \[)"));
+    Synopsis result = Collect(r.out, std::regex(R"(^  ([a-z]+) )"), std::regex(R"(^      \[)"));
+    // Global options stand between the program's name and "<command>" in the usage line.
+    std::smatch m;
+    if (std::regex_search(r.out, m, std::regex(R"(usage: duvra-cli (.*)<command>)")))
+        AddOptions(result[kGlobal], m[1]);
+    return result;
 }
 
 Synopsis FromReadme() {
-    return Collect(ReadText(std::string(SOURCE_DIR) + "/README.md"), std::regex(R"(^    duvra-cli ([a-z]+) ?)"),
-                   std::regex(R"(^                  \[)"));
+    const std::string readme = ReadText(std::string(SOURCE_DIR) + "/README.md");
+    Synopsis result =
+        Collect(readme, std::regex(R"(^    duvra-cli ([a-z]+) ?)"), std::regex(R"(^                  \[)"));
+    static const std::regex global(R"(\n    duvra-cli (--[a-z][a-z-]*) COMMAND)");
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), global); it != std::sregex_iterator(); ++it)
+        result[kGlobal].insert((*it)[1]);
+    return result;
 }
 
+// Each synopsis line (up to ".br") reads "duvra-cli [global options] command [options]" once the markup is gone.
 Synopsis FromManualPage() {
     std::string page = ReadText(std::string(SOURCE_DIR) + "/doc/man/duvra-cli.1");
     page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
     const auto from = page.find(".SH SYNOPSIS"), to = page.find(".SH DESCRIPTION");
     EXPECT_NE(from, std::string::npos);
     EXPECT_NE(to, std::string::npos);
-    return Collect(page.substr(from, to - from), std::regex(R"(^\.B duvra-cli ([a-z]+))"),
-                   std::regex(R"(^\.(RB|BR|B|I|IR|BI))"));
+    std::istringstream in(page.substr(from, to - from));
+    Synopsis result;
+    std::string line, text;
+    auto finish = [&] {
+        static const std::regex shape(R"(^duvra-cli ((?:\[ --[a-z-]+ \] )*)([a-z]+)(.*))");
+        std::smatch m;
+        if (std::regex_search(text, m, shape)) {
+            AddOptions(result[kGlobal], m[1]);
+            AddOptions(result[m[2]], m[3]);
+        }
+        text.clear();
+    };
+    while (std::getline(in, line)) {
+        if (line == ".br") {
+            finish();
+        } else if (line.rfind(".SH", 0) != 0) {
+            const auto space = line.find(' ');
+            if (line.rfind('.', 0) == 0) line = space == std::string::npos ? "" : line.substr(space + 1);
+            text += (text.empty() ? "" : " ") + line;
+        }
+    }
+    finish();
+    return result;
 }
 
 }  // namespace
@@ -73,6 +106,7 @@ Synopsis FromManualPage() {
 TEST(CommandLineDocs, HelpReadmeAndManualPageAgreeOnCommandsAndOptions) {
     const Synopsis help = FromHelp();
     ASSERT_TRUE(help.count("convert")) << "the help text lists no convert command";
+    ASSERT_TRUE(help.count(kGlobal)) << "the usage line names no global option";
     EXPECT_EQ(FromReadme(), help) << "README's command-line section differs from duvra-cli --help";
     EXPECT_EQ(FromManualPage(), help) << "doc/man/duvra-cli.1 differs from duvra-cli --help";
 }

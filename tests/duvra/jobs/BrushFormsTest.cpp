@@ -1,0 +1,251 @@
+// Merging maps of different brush forms: the result holds one form, the one that loses nothing, and every
+// face keeps its texture placement as the map compiler projects it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "duvra/jobs/BrushForms.h"
+#include "duvra/jobs/ConversionJob.h"
+#include "support/EditorForms.h"
+#include "support/TestSupport.h"
+
+using namespace duvra;
+using namespace velkor;
+using testsupport::TempDir;
+
+namespace {
+
+class QuietFrontEnd final : public JobFrontEnd {
+public:
+    std::vector<std::string> statuses;
+    void SetBusy(bool) override {}
+    void SetStatusText(const std::string& text) override {
+        status_ = text;
+        statuses.push_back(text);
+    }
+    std::string StatusText() const override { return status_; }
+    bool IsForeground() const override { return true; }
+    bool CaptionShowsPercent() const override { return false; }
+    void UpdateCaption(int) override {}
+    void SetPercentText(const std::string&) override {}
+    void SetProgressBar(int) override {}
+    void SelectFirstFile() override {}
+    void SelectNextFile() override {}
+    void BringToFront() override {}
+    void FocusConvert() override {}
+    std::int32_t ShowMessageBox(const std::string&, std::int32_t, const std::string&) override {
+        return MsgBoxResult::vbOK;
+    }
+
+private:
+    std::string status_;
+};
+
+// A game folder: maps in maps/, images in textures/.
+struct Game {
+    TempDir dir;
+    QuietFrontEnd ui;
+    DuvraFile project;
+    std::string target = (dir.path() / "maps" / "out.map").string();
+
+    Game() {
+        std::filesystem::create_directories(dir.path() / "maps");
+        project.TargetMapFile(target);
+    }
+    void AddMap(const std::string& name, const std::string& text) {
+        project.Files()->Add(dir.Write("maps/" + name, text));
+    }
+    void AddImage(const std::string& texture, int width, int height) {
+        std::filesystem::create_directories((dir.path() / "textures" / texture).parent_path());
+        std::string header(18, '\0');
+        header[2] = 2;
+        header[12] = static_cast<char>(width & 0xFF);
+        header[13] = static_cast<char>(width >> 8);
+        header[14] = static_cast<char>(height & 0xFF);
+        header[15] = static_cast<char>(height >> 8);
+        header[16] = 32;
+        dir.Write("textures/" + texture + ".tga", header);
+    }
+    JobResult Run(bool extended = true) {
+        ConversionJob job(ui, (dir.path() / "log.html").string(), dir.path().string());
+        job.ExtendedReading(extended);
+        return job.RunConversion(project);
+    }
+    std::shared_ptr<MapFile> Result() {
+        auto map = CreateMapFile();
+        map->ExtendedReading(true);
+        map->LoadFile(target);
+        return map;
+    }
+    bool Shown(const std::string& part) const {
+        for (const auto& s : ui.statuses)
+            if (s.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+double Dot(const vec3_t& a, const vec3_t& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+vec3_t Sub(const vec3_t& a, const vec3_t& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+vec3_t Normal(const face_t& f) {
+    const vec3_t a = Sub(f.planepts[0], f.planepts[1]);
+    const vec3_t b = Sub(f.planepts[2], f.planepts[1]);
+    vec3_t n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    const double l = std::sqrt(Dot(n, n));
+    return {n.x / l, n.y / l, n.z / l};
+}
+
+// The compiler's projection of a classic face, in texels: the axes of the nearest of six directions, turned
+// by the rotation, divided by the scales, plus the shifts.
+st_t ClassicTexels(const face_t& f, const vec3_t& p) {
+    static const vec3_t table[6][3] = {{{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
+                                       {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+                                       {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
+    const vec3_t n = Normal(f);
+    int best = 0;
+    double bestDot = 0;
+    for (int i = 0; i < 6; ++i)
+        if (Dot(n, table[i][0]) > bestDot) bestDot = Dot(n, table[i][0]), best = i;
+    vec3_t axes[2] = {table[best][1], table[best][2]};
+    const double a = f.texdef.Rotation * std::numbers::pi / 180;
+    const double s = std::sin(a), c = std::cos(a);
+    auto comp = [](vec3_t& v, int k) -> double& { return k == 0 ? v.x : (k == 1 ? v.y : v.z); };
+    auto main = [](const vec3_t& v) { return v.x != 0 ? 0 : (v.y != 0 ? 1 : 2); };
+    const int sv = main(axes[0]), tv = main(axes[1]);
+    for (vec3_t& v : axes) {
+        const double ns = c * comp(v, sv) - s * comp(v, tv), nt = s * comp(v, sv) + c * comp(v, tv);
+        comp(v, sv) = ns;
+        comp(v, tv) = nt;
+    }
+    const double su = f.texdef.hScale == 0 ? 1 : f.texdef.hScale, sc = f.texdef.vScale == 0 ? 1 : f.texdef.vScale;
+    return {Dot(p, axes[0]) / su + f.texdef.hShift, Dot(p, axes[1]) / sc + f.texdef.vShift};
+}
+
+st_t BrushDefCoords(const texmat_t& m, vec3_t n, const vec3_t& p) {
+    for (double* c : {&n.x, &n.y, &n.z})
+        if (std::fabs(*c) < 1e-6) *c = 0;
+    const double rotY = -std::atan2(n.z, std::sqrt(n.y * n.y + n.x * n.x));
+    const double rotZ = std::atan2(n.y, n.x);
+    const vec3_t s{-std::sin(rotZ), std::cos(rotZ), 0};
+    const vec3_t t{-std::sin(rotY) * std::cos(rotZ), -std::sin(rotY) * std::sin(rotZ), -std::cos(rotY)};
+    const double x = Dot(p, s), y = Dot(p, t);
+    return {m.xx * x + m.xy * y + m.xz, m.yx * x + m.yy * y + m.yz};
+}
+
+// Classic brushes with turned, shifted and scaled textures, on walls, floor and a slope.
+const std::string kClassic =
+    "{\n\"classname\" \"worldspawn\"\n\"_ambient\" \"5\"\n"
+    "{\n"
+    "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base/floor 16 8 30 0.5 0.25 0 0 0\n"
+    "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base/floor 0 0 90 1 1 0 0 0\n"
+    "( 0 0 0 ) ( 64 0 0 ) ( 0 0 64 ) base/wall 3 -7 0 -0.5 2 0 0 0\n"
+    "( 0 64 0 ) ( 0 64 64 ) ( 64 64 0 ) base/wall 0 0 45 1 1 0 0 0\n"
+    "( 0 0 0 ) ( 0 0 64 ) ( 0 64 0 ) base/wall 11 0 270 0.25 0.25 0 0 0\n"
+    "( 64 0 0 ) ( 64 64 0 ) ( 32 0 64 ) base/wall 0 5 180 1 0 0 0 0\n"
+    "}\n}\n";
+
+}  // namespace
+
+TEST(BrushForms, ClassicAndBrushPrimitivesMergeIntoBrushPrimitivesKeepingEveryTexture) {
+    Game g;
+    g.AddMap("classic.map", kClassic);
+    g.AddMap("bp.map", editorforms::kBrushDefMap);
+    g.AddImage("base/floor", 128, 64);
+    g.AddImage("base/wall", 256, 256);
+    auto original = CreateMapFile();
+    original->LoadFile((g.dir.path() / "maps" / "classic.map").string());
+    const auto classicFaces =
+        std::dynamic_pointer_cast<Brush>(original->Entities()->Item(1)->Brushes()->Item(1))->faces();
+
+    ASSERT_EQ(g.Run(), JobResult::Completed) << g.ui.StatusText();
+    EXPECT_TRUE(g.Shown("Brush forms differ (1 classic, 0 Valve 220, 2 brushDef); the map compiler reads one form per file"));
+    EXPECT_TRUE(g.Shown("Converted 1 classic and Valve 220 brushes to brush primitives (nothing lost)"));
+    auto result = g.Result();
+    const auto world = result->Entities()->Item(1);
+    ASSERT_EQ(world->Brushes()->Count(), 4);
+    for (const auto& item : *world->Brushes())
+        EXPECT_TRUE(std::dynamic_pointer_cast<BrushDef>(item) || std::dynamic_pointer_cast<PatchDef2>(item));
+    const auto converted = std::dynamic_pointer_cast<BrushDef>(world->Brushes()->Item(1));
+    ASSERT_TRUE(converted);
+    ASSERT_EQ(converted->faces().size(), classicFaces.size());
+    for (std::size_t i = 0; i < classicFaces.size(); ++i) {
+        const face_t& before = classicFaces[i];
+        const double w = before.texdef.texture == "base/floor" ? 128 : 256;
+        const double h = before.texdef.texture == "base/floor" ? 64 : 256;
+        const face_t after = converted->faces()[i];
+        EXPECT_EQ(after.texdef.texture, before.texdef.texture);
+        for (const vec3_t& p : {before.planepts[0], before.planepts[1], before.planepts[2]}) {
+            const st_t texels = ClassicTexels(before, p);
+            const st_t st = BrushDefCoords(converted->matricesRef()[i], Normal(after), p);
+            EXPECT_NEAR(texels.s / w, st.s, 1e-6) << "face " << i;
+            EXPECT_NEAR(texels.t / h, st.t, 1e-6) << "face " << i;
+        }
+    }
+}
+
+TEST(BrushForms, ClassicAndValveMergeIntoValveWithoutImageSizes) {
+    Game g;
+    g.AddMap("classic.map", kClassic);
+    g.AddMap("valve.map", editorforms::kValveMap);
+    auto original = CreateMapFile();
+    original->LoadFile((g.dir.path() / "maps" / "classic.map").string());
+    const auto classicFaces =
+        std::dynamic_pointer_cast<Brush>(original->Entities()->Item(1)->Brushes()->Item(1))->faces();
+    ASSERT_EQ(g.Run(), JobResult::Completed) << g.ui.StatusText();
+    EXPECT_TRUE(g.Shown("Converted 2 classic brushes to Valve 220 texture axes (nothing lost)"));
+    const auto world = g.Result()->Entities()->Item(1);
+    ASSERT_EQ(world->Brushes()->Count(), 3);
+    for (const auto& item : *world->Brushes()) EXPECT_TRUE(std::dynamic_pointer_cast<Brush>(item)->IsValve220());
+    const auto converted = std::dynamic_pointer_cast<Brush>(world->Brushes()->Item(1));
+    for (std::size_t i = 0; i < classicFaces.size(); ++i) {
+        const texaxes_t& a = converted->axesRef()[i];
+        const texdef_t& d = converted->facesRef()[i].texdef;
+        for (const vec3_t& p : {classicFaces[i].planepts[0], classicFaces[i].planepts[1], vec3_t{17, -3, 29}}) {
+            const st_t texels = ClassicTexels(classicFaces[i], p);
+            const double su = d.hScale == 0 ? 1 : d.hScale, sv = d.vScale == 0 ? 1 : d.vScale;
+            EXPECT_NEAR(texels.s, Dot(p, a.u) / su + d.hShift, 1e-6) << "face " << i;
+            EXPECT_NEAR(texels.t, Dot(p, a.v) / sv + d.vShift, 1e-6) << "face " << i;
+        }
+    }
+}
+
+TEST(BrushForms, AMissingImageSizeStopsTheJobBeforeAnythingIsWritten) {
+    Game g;
+    g.AddMap("classic.map", kClassic);
+    g.AddMap("bp.map", editorforms::kBrushDefMap);
+    g.AddImage("base/floor", 128, 64);
+    EXPECT_EQ(g.Run(), JobResult::Aborted);
+    EXPECT_NE(g.ui.StatusText().find("Aborted...: Cannot convert classic brushes to brush primitives without the "
+                                     "image sizes of 1 textures (base/wall)"),
+              std::string::npos)
+        << g.ui.StatusText();
+    EXPECT_FALSE(std::filesystem::exists(g.target));
+}
+
+TEST(BrushForms, MapsOfOneFormMergeUntouchedAndTheClassicReadingRefusesBrushPrimitives) {
+    Game g;
+    g.AddMap("a.map", editorforms::kBrushDefMap);
+    g.AddMap("b.map", editorforms::kHybridMap);
+    ASSERT_EQ(g.Run(), JobResult::Completed) << g.ui.StatusText();
+    EXPECT_FALSE(g.Shown("Brush forms differ"));
+    EXPECT_EQ(g.Result()->TotalBrushCount(), 4);
+
+    Game classicOnly;
+    classicOnly.AddMap("a.map", editorforms::kBrushDefMap);
+    EXPECT_EQ(classicOnly.Run(false), JobResult::Aborted);
+    EXPECT_EQ(classicOnly.ui.StatusText(), "Aborted...: Brush primitives not supported...");
+}
+
+TEST(BrushForms, ImageSizesComeFromTheHeadersOfTgaPngAndJpeg) {
+    TempDir dir;
+    std::string tga(18, '\0');
+    tga[2] = 2, tga[12] = 64, tga[14] = 0, tga[15] = 1;
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x02\0\0\0\0\x80", 24);
+    const std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x04xx\xff\xc0\0\x11\x08\0\x20\x01\x00", 18);
+    EXPECT_EQ(ImageSize(dir.Write("a.tga", tga)), (std::pair{64, 256}));
+    EXPECT_EQ(ImageSize(dir.Write("b.png", png)), (std::pair{512, 128}));
+    EXPECT_EQ(ImageSize(dir.Write("c.jpg", jpeg)), (std::pair{256, 32}));
+    EXPECT_FALSE(ImageSize(dir.Write("d.jpg", "\xff\xd8\xff")));
+    EXPECT_FALSE(ImageSize((dir.path() / "missing.tga").string()));
+}
