@@ -106,12 +106,11 @@ CommandChannel::CommandChannel(QObject* parent) : QObject(parent), server_(new Q
 CommandChannel::~CommandChannel() = default;
 
 bool CommandChannel::Listen(const QString& endpoint) {
-    if (server_->listen(endpoint)) return true;
-    if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
+    // Asked first: listening with access options replaces an existing endpoint instead of failing.
     QLocalSocket probe;
     probe.connectToServer(endpoint);
     if (probe.waitForConnected(kConnectMs)) return false;  // a running instance holds it
-    // Left behind by an instance that did not end cleanly.
+    // What is left is from an instance that did not end cleanly.
     QLocalServer::removeServer(endpoint);
     return server_->listen(endpoint);
 }

@@ -943,6 +943,8 @@ void frmMain::ShowMapProperties() {
     ShowStatus(*this, -1);
     frmProperties dialog(this);
     dialog.ShowProperties(*MapSource);
+    // A file without a single line leaves the map without a name; the dialog still says which file it is.
+    if (dialog.lblFilename->text().isEmpty()) dialog.lblFilename->setText(Q(file->Filename()));
     prompts_->RunDialog(dialog);
     QCoreApplication::processEvents();
     MapSource.reset();
