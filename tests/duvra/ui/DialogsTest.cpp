@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -257,4 +258,35 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
     };
     t.w->mnuModels->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), header);
+}
+
+TEST(Dialogs, EveryControlHasItsNameAndEveryActionableOneAnAccessibleName) {
+    auto prompts = std::make_shared<uitest::ScriptedPrompts>();
+    ui::frmProperties properties(nullptr);
+    ui::frmAbout about(nullptr);
+    ui::frmAddTexture pair(nullptr, prompts);
+    pair.Prepare("", "", "Add substitution", "Model");
+    ui::frmSubstituteLists lists(nullptr, prompts);
+    const struct {
+        QDialog* dialog;
+        std::vector<const char*> names;
+    } dialogs[] = {
+        {&properties,
+         {"Panel1", "lblFilename", "lblFilesize", "lblEntityCount", "lblBrushCount", "lblHasWorldspawn", "cmdOK"}},
+        {&about,
+         {"ProductDescription", "Panel1", "Panel2", "Picture1", "FileDescription", "Label1", "CopyrightNotice", "mailto",
+          "Label3", "Line3D1", "Panel6", "Panel3", "Line3D2", "cmdOK"}},
+        {&pair, {"Label1_0", "Label1_1", "txtBlue", "txtRed", "cmdOK", "cmdCancel"}},
+        {&lists, {"Panel1", "lv1", "cmdAdd", "cmdEdit", "cmdRemove", "Line3D1", "cmdOK", "cmdCancel"}},
+    };
+    for (const auto& d : dialogs) {
+        const std::string dialog = d.dialog->objectName().toStdString();
+        for (const char* name : d.names)
+            EXPECT_NE(d.dialog->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << dialog << " " << name;
+        for (QWidget* w : d.dialog->findChildren<QWidget*>()) {
+            const bool actionable = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                    qobject_cast<QTreeWidget*>(w);
+            if (actionable) EXPECT_FALSE(w->accessibleName().isEmpty()) << dialog << " " << w->objectName().toStdString();
+        }
+    }
 }
