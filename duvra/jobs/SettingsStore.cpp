@@ -43,6 +43,7 @@ public:
         for (const QString& k : keys) out.push_back(k.toLocal8Bit().toStdString());
         return out;
     }
+    void Sync() override { settings_.sync(); }
 
 private:
     QSettings settings_;

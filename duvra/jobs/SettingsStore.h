@@ -22,6 +22,8 @@ public:
     virtual void DeleteSetting(std::string_view section, std::string_view key) = 0;
     // The keys the section holds.
     virtual std::vector<std::string> Keys(std::string_view section) = 0;
+    // Writes pending changes and takes in those another process made since.
+    virtual void Sync() {}
 };
 
 // The user's store: QSettings (native format, user scope), organization "Duvra", application "Duvra :::".

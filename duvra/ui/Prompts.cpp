@@ -1,5 +1,6 @@
 #include "duvra/ui/Prompts.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -17,6 +18,8 @@ std::optional<std::string> Chosen(const QString& path) {
 }
 
 }  // namespace
+
+int Prompts::RunDialog(QDialog& dialog) { return dialog.exec(); }
 
 QString QtNameFilters(const std::string& filter) {
     const QStringList parts = Text(filter).split(QLatin1Char('|'));

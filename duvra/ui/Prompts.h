@@ -8,6 +8,7 @@
 
 #include "duvra/jobs/MessageSink.h"
 
+class QDialog;
 class QString;
 class QWidget;
 
@@ -22,6 +23,9 @@ public:
     // As OpenFileName; the dialog itself asks before an existing file is chosen.
     virtual std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExt,
                                                     const std::string& initialName) = 0;
+    // Shows one of the program's own dialogs modally and returns its result code (QDialog::Accepted or
+    // Rejected).
+    virtual int RunDialog(QDialog& dialog);
 };
 
 // The desktop's own message boxes and file dialogs, owned by a window.

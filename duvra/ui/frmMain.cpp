@@ -26,10 +26,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <chrono>
 #include <filesystem>
 
 #include "duvra/jobs/ConversionJob.h"
+#include "duvra/ui/CommandChannel.h"
+#include "duvra/ui/Dialogs.h"
+#include "velkor/io/MapFile.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/jobs/modErrorHandling.h"
@@ -92,6 +98,10 @@ void PumpEvents() {
 }
 
 const QString kIconKeyRole = QStringLiteral("iconKey");
+
+std::string ProjectFilter() {
+    return msg::LoadMessage(msg::msgProjectFilter) + "|" + msg::LoadMessage(msg::msgAllFilesFilter);
+}
 
 }  // namespace
 
@@ -160,21 +170,29 @@ void frmMain::BuildMenus() {
     }
     connect(mnuFile, &QMenu::aboutToShow, this,
             [this] { mnuSave->setEnabled(objDuvraFile->IsDirty() && CommandAvailable(mnuSave)); });
+    connect(mnuNew, &QAction::triggered, this, [this] { NewProject(); });
     connect(mnuOpen, &QAction::triggered, this, [this] {
         if (IsBusy()) return;
-        const auto path = ShowOpenDialog(msg::LoadMessage(msg::msgProjectFilter) + "|" +
-                                             msg::LoadMessage(msg::msgAllFilesFilter),
-                                         "dvr", "");
+        const auto path = ShowOpenDialog(ProjectFilter(), "dvr", objDuvraFile->Filename());
         if (path) OpenProject(*path);
     });
+    connect(mnuSave, &QAction::triggered, this, [this] {
+        if (!IsBusy()) SaveProject(objDuvraFile->Filename());
+    });
+    connect(mnuSaveAs, &QAction::triggered, this, [this] {
+        if (!IsBusy()) SaveProject("");
+    });
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuTexturesShaders, &QAction::triggered, this,
+            [this] { ShowSubstitutionList("textures.txt", "Texture/shader"); });
+    connect(mnuModels, &QAction::triggered, this, [this] { ShowSubstitutionList("models.txt", "Model"); });
+    connect(mnuReadme, &QAction::triggered, this, [] { mWindowsRoutines::ShellOpen(HelpDocument("readme.html")); });
+    connect(mnuFixes, &QAction::triggered, this, [] { mWindowsRoutines::ShellOpen(HelpDocument("fixes.html")); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { ShowAbout(); });
+    mnuRecentFiles.push_back(mnuRecentFiles0);
 }
 
-bool frmMain::CommandAvailable(const QAction* action) const {
-    static const QStringList available{QStringLiteral("mnuOpen"), QStringLiteral("mnuExit"), QStringLiteral("Open"),
-                                       QStringLiteral("AddMapfile"), QStringLiteral("Delete")};
-    return action && available.contains(action->objectName());
-}
+bool frmMain::CommandAvailable(const QAction* action) const { return action != nullptr; }
 
 void frmMain::BuildToolbar() {
     Toolbar1 = Named(new QToolBar(QStringLiteral("Toolbar"), this), QStringLiteral("Toolbar1"));
@@ -216,8 +234,14 @@ void frmMain::Toolbar1_ButtonClick(QAction* action) {
     // Errors of the actions are the actions' own business; the toolbar goes on.
     try {
         const QString key = action->objectName();
-        if (key.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0) {
+        if (key.compare(QLatin1String("New"), Qt::CaseInsensitive) == 0) {
+            NewProject();
+        } else if (key.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0) {
             mnuOpen->trigger();
+        } else if (key.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0) {
+            mnuSave->trigger();
+        } else if (key.compare(QLatin1String("Properties"), Qt::CaseInsensitive) == 0) {
+            ShowMapProperties();
         } else if (key.compare(QLatin1String("AddMapfile"), Qt::CaseInsensitive) == 0) {
             AddMapFile("");
         } else if (key.compare(QLatin1String("Delete"), Qt::CaseInsensitive) == 0) {
@@ -566,8 +590,11 @@ void frmMain::Form_Load() {
     NewProjectState();
     objRecentFiles = std::make_unique<RecentFiles>(settings_);
     objRecentFiles->MaxFiles(4);
+    objRecentFiles->Changed = [this] { RebuildRecentMenu(); };
     objRecentFiles->LoadRecent();
+    RebuildRecentMenu();
     LogPath = programFolder_ + "/html/conversionlog.html";
+    HookCommandMessage();
     TrackChanges = true;
 }
 
@@ -640,6 +667,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    UnhookCommandMessage();
     SavePlacement();
     if (objRecentFiles) objRecentFiles->SaveRecent();
     event->accept();
@@ -703,39 +731,225 @@ void frmMain::cmdBrowse_Click() {
 // ---------------------------------------------------------------------------------------------------------
 // Projects
 
-bool frmMain::OpenProject(const std::string& path) {
+bool frmMain::OpenProject(const std::string& given) {
     if (IsBusy()) return false;  // the running job holds the project
-    auto project = std::make_unique<DuvraFile>();
-    try {
-        if (mDuvraSpecific::IsOldProjectFormat(path)) msg::RaiseError(msg::msgErrorOpening, "OpenProject", {path});
-        project->OpenFile(path);
-    } catch (const velkor::Error& e) {
-        msg::MsgBox(*this, e.Description(), MsgBoxStyle::vbExclamation);
+    // A bare name, as a typed command line may give, is a file in the current folder.
+    std::string path = given;
+    if (!path.empty() && std::filesystem::path(path).is_relative())
+        path = std::filesystem::absolute(path).lexically_normal().string();
+    if (!mWindowsRoutines::FileExists(path)) {
+        msg::ShowMessage(*this, msg::msgFileNotExist, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        try {
+            objRecentFiles->Remove(path);
+        } catch (const velkor::Error&) {
+        }
         return false;
     }
-    // Relative paths in a project are relative to its folder.
-    const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
-    auto resolve = [&folder](const std::string& name) {
-        if (name.empty() || std::filesystem::path(name).is_absolute()) return name;
-        return (folder / name).lexically_normal().string();
-    };
-    for (const auto& entry : *project->Files()) entry->Filename(resolve(entry->Filename()));
-    project->TargetMapFile(resolve(project->TargetMapFile()));
-    project->IsDirty(false);
-
+    if (mDuvraSpecific::IsOldProjectFormat(path)) {
+        msg::MsgBox(*this,
+                    "The file you tried to open is an older or unsupported fileformat and can't be opened...",
+                    MsgBoxStyle::vbExclamation);
+        return false;
+    }
+    if (!QuerySaveChanges()) return false;
     TrackChanges = false;
-    objDuvraFile = std::move(project);
-    objDuvraFile->IsDirtyEvent = [this] { UpdateCaption(0); };
-    txtTargetMap->setText(Q(objDuvraFile->TargetMapFile()));
-    FillFileList();
-    if (SelectedIndex() > 0) ShowFileOptions(SelectedIndex());
+    try {
+        ResetProject();
+        objDuvraFile->OpenFile(path);
+        // Relative paths in a project are relative to its folder, whatever the current folder is.
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        auto resolve = [&folder](const std::string& name) {
+            if (name.empty() || std::filesystem::path(name).is_absolute()) return name;
+            return (folder / name).lexically_normal().string();
+        };
+        for (const auto& entry : *objDuvraFile->Files()) entry->Filename(resolve(entry->Filename()));
+        objDuvraFile->TargetMapFile(resolve(objDuvraFile->TargetMapFile()));
+        txtTargetMap->setText(Q(objDuvraFile->TargetMapFile()));
+        FillFileList();
+        objRecentFiles->Add(objDuvraFile->Filename());
+        if (lv1->topLevelItemCount() > 0) {
+            SelectRow(1);
+            ShowFileOptions(1);
+        }
+        objDuvraFile->IsDirty(false);
+        tbSave->setEnabled(false);
+        UpdateCaption(0);
+        UpdateSelectionCommands();
+        ShowOptionPage(currentPage_);
+    } catch (const std::exception&) {
+        msg::ShowMessage(*this, msg::msgErrorOpening, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        TrackChanges = true;
+        UpdateCaption(0);
+        return false;
+    }
     TrackChanges = true;
-    tbSave->setEnabled(false);
-    UpdateCaption(0);
-    UpdateSelectionCommands();
-    ShowOptionPage(currentPage_);
     return true;
 }
+
+void frmMain::NewProject() {
+    if (IsBusy() || !QuerySaveChanges()) return;
+    TrackChanges = false;
+    ResetProject();
+    TrackChanges = true;
+}
+
+void frmMain::ResetProject() { NewProjectState(); }
+
+bool frmMain::QuerySaveChanges() {
+    if (!objDuvraFile || !objDuvraFile->IsDirty()) return true;
+    const std::string name =
+        objDuvraFile->Filename().empty() ? msg::LoadMessage(msg::msgUntitled) : objDuvraFile->Filename();
+    const auto answer = msg::ShowMessage(*this, msg::msgSaveChanges,
+                                         MsgBoxStyle::vbYesNoCancel | MsgBoxStyle::vbExclamation, {name});
+    if (answer == MsgBoxResult::vbNo) return true;
+    if (answer != MsgBoxResult::vbYes) return false;
+    return SaveProject(objDuvraFile->Filename());
+}
+
+bool frmMain::SaveProject(const std::string& given) {
+    std::string path = given;
+    if (path.empty()) {
+        const auto chosen = ShowSaveDialog(ProjectFilter(), "dvr", objDuvraFile->Filename());
+        if (!chosen) return false;
+        path = *chosen;
+    }
+    try {
+        objDuvraFile->SaveFile(path);
+    } catch (const std::exception&) {
+        msg::ShowMessage(*this, msg::msgUnableToSave, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        return false;
+    }
+    objRecentFiles->Add(objDuvraFile->Filename());
+    tbSave->setEnabled(false);
+    UpdateCaption(0);
+    return true;
+}
+
+void frmMain::RebuildRecentMenu() {
+    const std::vector<std::string> names(objRecentFiles->begin(), objRecentFiles->end());
+    if (mnuRecentFiles.size() != names.size() + 1) {
+        for (std::size_t i = 1; i < mnuRecentFiles.size(); ++i) {
+            mnuFile->removeAction(mnuRecentFiles[i]);
+            mnuRecentFiles[i]->deleteLater();
+        }
+        mnuRecentFiles.resize(1);
+        // The items stand between their separator and the one before Exit.
+        const QList<QAction*> actions = mnuFile->actions();
+        const auto at = actions.indexOf(mnuRecentFiles0) + 1;
+        QAction* before = at < actions.size() ? actions[at] : nullptr;
+        for (std::size_t i = 1; i <= names.size(); ++i) {
+            auto* item = new QAction(mnuFile);
+            item->setObjectName(QStringLiteral("mnuRecentFiles_%1").arg(i));
+            mnuFile->insertAction(before, item);
+            connect(item, &QAction::triggered, this, [this, item] {
+                if (!IsBusy()) OpenProject(S(item->data().toString()));
+            });
+            mnuRecentFiles.push_back(item);
+        }
+    }
+    for (std::size_t i = 1; i <= names.size(); ++i) {
+        // The path shown as it is; "&" is no mnemonic here.
+        QString caption = Q(names[i - 1]);
+        mnuRecentFiles[i]->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        mnuRecentFiles[i]->setData(Q(names[i - 1]));
+        mnuRecentFiles[i]->setVisible(true);
+    }
+    mnuRecentFiles0->setVisible(!names.empty());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Command lines and later starts
+
+void frmMain::ProcessCommand(const std::string& commandLine) {
+    const Command command = ParseCommand(commandLine);
+    if (command.path.empty()) return;
+    OpenProject(command.path);
+    if (command.run) RunConversion();
+}
+
+void frmMain::HookCommandMessage() {
+    UnhookCommandMessage();
+    if (!channel_) return;
+    channel_->Caption = [this] { return windowTitle(); };
+    channel_->Listener = [this] { CommandMessage(); };
+    channel_->Attach();
+}
+
+void frmMain::UnhookCommandMessage() {
+    if (channel_) channel_->Detach();
+}
+
+void frmMain::CommandMessage() {
+    BringToFront();
+    if (!cmdConvert->isEnabled()) return;  // busy: the command is dropped
+    settings_->Sync();
+    std::string command = settings_->GetSetting("Settings", CommandChannel::kCommandValue, "");
+    const auto first = command.find_first_not_of(' ');
+    command = first == std::string::npos ? std::string() : command.substr(first, command.find_last_not_of(' ') - first + 1);
+    try {
+        ProcessCommand(command);
+    } catch (const std::exception&) {
+        // The sender waits for the listener's return whatever happened.
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Help menu, map properties, substitution lists
+
+#ifndef DUVRA_SOURCE_DOC_DIR
+#define DUVRA_SOURCE_DOC_DIR ""
+#endif
+
+std::string frmMain::HelpDocument(const std::string& name) {
+    const QString file = QString::fromStdString(name);
+    const QString installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/duvra/") + file);
+    if (QFileInfo::exists(installed)) return S(installed);
+    // Run from the build tree: the documents in the sources.
+    const QString sources = QString::fromUtf8(DUVRA_SOURCE_DOC_DIR) + QLatin1Char('/') + file;
+    if (!QString::fromUtf8(DUVRA_SOURCE_DOC_DIR).isEmpty() && QFileInfo::exists(sources)) return S(sources);
+    return S(installed);
+}
+
+void frmMain::ShowAbout() {
+    frmAbout dialog(this);
+    prompts_->RunDialog(dialog);
+}
+
+void frmMain::ShowSubstitutionList(const std::string& file, const std::string& kind) {
+    if (IsBusy()) return;  // a running job reads the lists
+    frmSubstituteLists::ShowList(programFolder_ + "/" + file, this, prompts_, kind);
+}
+
+void frmMain::ShowMapProperties() {
+    auto file = SelectedFile();
+    if (IsBusy() || !file) return;
+    MapSource = std::make_shared<velkor::MapFile>();
+    MapSource->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+        ShowStatus(*this, percent);
+        abort = propertiesAbort_;
+    };
+    SetBusy(true);
+    propertiesAbort_ = false;
+    try {
+        MapSource->LoadFile(file->Filename());
+    } catch (const std::exception&) {
+        ShowStatus(*this, -1, "Aborted...");
+        MapSource.reset();
+        SetBusy(false);
+        return;
+    }
+    SetBusy(false);
+    ShowStatus(*this, -1);
+    frmProperties dialog(this);
+    dialog.ShowProperties(*MapSource);
+    // A file without a single line leaves the map without a name; the dialog still says which file it is.
+    if (dialog.lblFilename->text().isEmpty()) dialog.lblFilename->setText(Q(file->Filename()));
+    prompts_->RunDialog(dialog);
+    QCoreApplication::processEvents();
+    MapSource.reset();
+}
+
 
 // ---------------------------------------------------------------------------------------------------------
 // Option pages
@@ -1095,7 +1309,10 @@ void frmMain::RunConversion() {
     if (IsBusy()) return;
     ConversionJob job(*this, LogPath, programFolder_);
     job_ = &job;
+    // Commands handed over while the job runs have no effect.
+    UnhookCommandMessage();
     const JobResult result = job.RunConversion(*objDuvraFile);
+    HookCommandMessage();
     job_ = nullptr;
     if (result == JobResult::Completed) ShowConversionReport(job);
 }
@@ -1113,6 +1330,10 @@ void frmMain::ShowConversionReport(const ConversionJob& job) {
 
 void frmMain::cmdAbort_Click() {
     if (job_) job_->Abort();
+    if (MapSource) {
+        propertiesAbort_ = true;
+        MapSource->Abort();
+    }
 }
 
 void frmMain::cmdViewlog_Click() { mWindowsRoutines::ShellOpen(LogPath); }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/JobFrontEnd.h"
@@ -35,9 +36,13 @@ class QTreeWidgetItem;
 namespace duvra {
 class ConversionJob;
 }
+namespace velkor {
+class MapFile;
+}
 
 namespace duvra::ui {
 
+class CommandChannel;
 class Line3D;
 class OriginEdit;
 class Panel;
@@ -58,10 +63,38 @@ public:
     // Project.
     DuvraFile& Project() { return *objDuvraFile; }
     RecentFiles& Recent() { return *objRecentFiles; }
-    // Opens a project file through the core and shows it; false (after telling the user) when it cannot be
-    // read. The project commands build on this.
-    virtual bool OpenProject(const std::string& path);
+    // Opens a project file and shows it; false (after telling the user) when it was not opened. A bare file
+    // name is taken from the current folder.
+    bool OpenProject(const std::string& path);
+    // New: after the save-changes question, an empty project.
+    void NewProject();
+    void ResetProject();
+    // Saves to path, or to a path the user chooses when it is empty; false when not saved.
+    bool SaveProject(const std::string& path);
+    // The save-changes question: true means go on, false stop.
+    bool QuerySaveChanges();
+    // The recent projects after the separator mnuRecentFiles[0], one item per entry.
+    std::vector<QAction*> mnuRecentFiles;
+    void RebuildRecentMenu();
     void MakeDirty();
+
+    // Command lines: the project to open and the run switch "/r". See ParseCommand.
+    void ProcessCommand(const std::string& commandLine);
+    // The channel through which later starts hand over their command lines; the window's listener on it is
+    // attached from loading to unloading, except while a job runs.
+    void CommandChannelToUse(CommandChannel* channel) { channel_ = channel; }
+    void HookCommandMessage();
+    void UnhookCommandMessage();
+    // What a handed-over command does: the window comes forward and, unless busy, carries the command out.
+    void CommandMessage();
+
+    // Help menu and the toolbar's Properties.
+    // The installed document (beside the program: ../share/doc/duvra/NAME), else the one in the sources.
+    static std::string HelpDocument(const std::string& name);
+    void ShowMapProperties();
+    void ShowAbout();
+    // Edits a substitution list of the program folder ("textures.txt", kind "Texture/shader").
+    void ShowSubstitutionList(const std::string& file, const std::string& kind);
     bool TrackChanges = false;
     std::string LogPath;
 
@@ -124,10 +157,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Asked after the busy test before the window closes; the project commands add the save-changes question.
-    virtual bool QueryClose() { return true; }
-    // Whether a command of the menus or the toolbar is there yet: those of the project commands, the map
-    // properties, the About dialog and the list editors come with their own modules.
+    // Asked after the busy test before the window closes.
+    virtual bool QueryClose() { return QuerySaveChanges(); }
+    // Whether a command of the menus or the toolbar is offered.
     virtual bool CommandAvailable(const QAction* action) const;
     // After "Conversion complete": shows what the merge did.
     virtual void ShowConversionReport(const ConversionJob& job);
@@ -162,6 +194,9 @@ private:
     std::unique_ptr<DuvraFile> objDuvraFile;
     std::unique_ptr<RecentFiles> objRecentFiles;
     ConversionJob* job_ = nullptr;
+    CommandChannel* channel_ = nullptr;
+    std::shared_ptr<velkor::MapFile> MapSource;  // the map loading for the properties dialog
+    bool propertiesAbort_ = false;
     int currentPage_ = 1;
     std::optional<QSize> restoredOuter_;
     bool busy_ = false;

@@ -1,9 +1,12 @@
-// duvra: the desktop program. Opens the main window on the user's settings and data folder.
+// duvra: the desktop program. The first start opens the main window on the user's settings and data folder;
+// a later start hands its command line (a project, and "/r" to convert it) to the running window and ends.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 
 #include "duvra/jobs/mWindowsRoutines.h"
+#include "duvra/ui/CommandChannel.h"
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/frmMain.h"
 
@@ -14,18 +17,29 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Duvra"));
     QApplication::setDesktopFileName(QStringLiteral("org.velkor.Duvra"));  // the installed desktop entry
 
+    auto settings = duvra::UserSettings();
+    const std::string command = duvra::ui::CommandLineText(QApplication::arguments().mid(1), QDir::currentPath());
+    duvra::ui::CommandChannel channel;
+    if (!channel.Listen()) {
+        // Another instance runs: it gets the command, or (its window busy with a job) nobody does.
+        if (duvra::ui::CommandChannel::Send(command, *settings) != duvra::ui::CommandChannel::HandOver::NoInstance)
+            return 0;
+        channel.Listen();  // it ended meanwhile
+    }
+
     duvra::mWindowsRoutines::SetShellOpenHandler([](const std::string& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(path)));
+        const QString text = QString::fromLocal8Bit(path);
+        const QUrl url = text.startsWith(QLatin1String("mailto:")) ? QUrl(text) : QUrl::fromLocalFile(text);
+        return QDesktopServices::openUrl(url);
     });
     const std::string folder = duvra::ui::PrepareProgramFolder();
     auto prompts = std::make_shared<duvra::ui::DesktopPrompts>(nullptr);
-    duvra::ui::frmMain window(duvra::UserSettings(), prompts, folder);
+    duvra::ui::frmMain window(settings, prompts, folder);
     prompts->Owner(&window);
+    window.CommandChannelToUse(&channel);
     window.Form_Load();
     window.show();
-    // A project named on the command line is opened at once.
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-')))
-        window.OpenProject(args.at(1).toLocal8Bit().toStdString());
+    // The program's own command line, once the window is in view: a conversion it asks for shows its progress.
+    window.ProcessCommand(command);
     return QApplication::exec();
 }

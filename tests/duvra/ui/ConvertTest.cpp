@@ -104,5 +104,6 @@ TEST(Convert, AbortWhileALargeMapLoads) {
     EXPECT_TRUE(t.w->cmdConvert->isEnabled());
     EXPECT_FALSE(t.w->cmdAbort->isEnabled());
     EXPECT_TRUE(t.w->isVisible());
+    t.prompts->answers = {MsgBoxResult::vbNo};  // the changed project is not saved
     EXPECT_TRUE(t.w->close());  // after the job, closing works
 }

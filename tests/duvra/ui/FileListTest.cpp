@@ -75,7 +75,7 @@ TEST(FileList, RemovingARowSelectsTheOneNowAtItsPlaceOrTheOneBefore) {
         EXPECT_EQ(t.w->SelectedIndex(), c.selectedAfter) << label;
         const bool any = c.selectedAfter > 0;
         EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("Delete"))->isEnabled(), any) << label;
-        EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("Properties"))->isEnabled(), false) << label;
+        EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("Properties"))->isEnabled(), any) << label;
         EXPECT_EQ(t.w->Props[1]->isEnabled(), any) << label;
         for (int i = 0; i < t.Rows(); ++i)
             EXPECT_EQ(t.RowText(i), t.w->Project().Files()->Item(i + 1)->Filename()) << label;

@@ -24,6 +24,7 @@ TEST(MainWindow, CaptionNamesTheProjectAndItsChanges) {
     EXPECT_EQ(t.Caption(), "(42%) Duvra ::: [Untitled*]");
 
     const std::string project = t.dir.Write("p.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=a.map\n");
+    t.prompts->answers = {MsgBoxResult::vbNo};  // drop the changes
     ASSERT_TRUE(t.w->OpenProject(project));
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + project + "]");
     t.w->txtTargetMap->setText(QStringLiteral("other.map"));

@@ -1,10 +1,13 @@
 // Renders the main window with a project open (its last row selected, the rotation page shown) to a PNG,
 // offscreen: duvra_screenshot PROJECT.dvr OUT.png [PAGE]. (PAGE 1 to 3, the rotation page 2 by default.) The project's folder is copied to a fixed place first, so
 // that the picture shows the same paths wherever the sources are.
+// The dialogs: duvra_screenshot --properties MAP OUT.png (the properties of the map), --list OUT.png (the
+// default texture list), --about OUT.png.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -12,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "duvra/ui/Dialogs.h"
 #include "duvra/ui/ProgramFolder.h"
+#include "velkor/io/MapFile.h"
 #include "duvra/ui/frmMain.h"
 
 namespace {
@@ -31,11 +36,48 @@ public:
     }
 };
 
+int Save(QWidget& widget, const char* out) {
+    widget.show();
+    QApplication::processEvents();
+    if (!widget.grab().save(QString::fromLocal8Bit(out), "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
+int Dialog(const std::string& kind, int argc, char* argv[]) {
+    QTemporaryDir folder;
+    duvra::ui::PrepareProgramFolder(folder.path().toStdString());
+    auto prompts = std::make_shared<NoPrompts>();
+    if (kind == "--properties" && argc == 4) {
+        velkor::MapFile map;
+        map.LoadFile(argv[2]);
+        duvra::ui::frmProperties dialog(nullptr);
+        dialog.ShowProperties(map);
+        // The name as a user would see it, wherever the sources are.
+        dialog.lblFilename->setText(QStringLiteral("/home/me/maps/") + QFileInfo(QString::fromLocal8Bit(argv[2])).fileName());
+        return Save(dialog, argv[3]);
+    }
+    if (kind == "--list" && argc == 3) {
+        duvra::ui::frmSubstituteLists dialog(nullptr, prompts);
+        dialog.Load(folder.path().toStdString() + "/textures.txt", "Texture/shader");
+        return Save(dialog, argv[2]);
+    }
+    if (kind == "--about" && argc == 3) {
+        duvra::ui::frmAbout dialog(nullptr);
+        return Save(dialog, argv[2]);
+    }
+    std::fprintf(stderr, "usage: duvra_screenshot --properties MAP OUT.png | --list OUT.png | --about OUT.png\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') return Dialog(argv[1], argc, argv);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: duvra_screenshot PROJECT.dvr OUT.png [PAGE]\n");
         return 2;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -42,6 +43,10 @@ public:
     std::vector<std::string> dialogFilters;
     std::vector<std::string> dialogInitialNames;
     std::function<void()> onMessage;  // runs while a message is "shown"
+    // Runs while one of the program's dialogs is "shown", and gives its result; without it the dialog is
+    // closed as its close button would.
+    std::function<int(QDialog&)> onDialog;
+    std::vector<std::string> dialogs;  // the object names of the dialogs shown
 
     std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override {
         shown.push_back({text, style, caption});
@@ -63,6 +68,12 @@ public:
     std::optional<std::string> SaveFileName(const std::string& filter, const std::string&,
                                             const std::string& initial) override {
         return Next(filter, initial);
+    }
+    int RunDialog(QDialog& dialog) override {
+        dialogs.push_back(dialog.objectName().toStdString());
+        if (onDialog) return onDialog(dialog);
+        dialog.reject();
+        return QDialog::Rejected;
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> t;

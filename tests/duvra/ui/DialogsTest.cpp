@@ -1,0 +1,292 @@
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "UiTestSupport.h"
+#include "duvra/ui/Dialogs.h"
+
+using namespace duvra;
+using uitest::Window;
+
+namespace {
+
+struct PropertiesSeen {
+    std::string filename, filesize, entities, brushes, worldspawn;
+};
+
+// Shows the properties of the map in the window's only row; what the dialog showed, if it opened.
+std::optional<PropertiesSeen> Properties(Window& t, const std::string& map) {
+    t.w->AddMapFile(map);
+    std::optional<PropertiesSeen> seen;
+    t.prompts->onDialog = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<ui::frmProperties*>(&dialog);
+        if (!d) return 0;
+        EXPECT_FALSE(t.w->IsBusy());
+        seen = PropertiesSeen{d->lblFilename->text().toStdString(), d->lblFilesize->text().toStdString(),
+                              d->lblEntityCount->text().toStdString(), d->lblBrushCount->text().toStdString(),
+                              d->lblHasWorldspawn->text().toStdString()};
+        d->cmdOK->click();
+        return d->result();
+    };
+    t.w->tbProperties->trigger();
+    return seen;
+}
+
+std::string LargeMap(const testsupport::TempDir& dir) {
+    std::string text = "{\n\"classname\" \"worldspawn\"\n";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string x = std::to_string(i * 8);
+        text += "{\n( " + x + " 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n( " + x +
+                " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
+    }
+    return dir.Write("large.map", text + "}\n");
+}
+
+}  // namespace
+
+TEST(MapProperties, ShowsTheFiveValues) {
+    {
+        Window t;
+        const std::string empty = t.dir.Write("empty.map", "");
+        const auto seen = Properties(t, empty);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->filename, empty);
+        EXPECT_EQ(seen->filesize, "1KB");
+        EXPECT_EQ(seen->entities, "0");
+        EXPECT_EQ(seen->brushes, "0");
+        EXPECT_EQ(seen->worldspawn, "false");
+    }
+    const auto shared = testsupport::SharedMapsDir();
+    if (!shared) GTEST_SKIP() << "no shared maps";
+    Window t;
+    const auto seen = Properties(t, (*shared / "real" / "batka.map").string());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->filesize, "49KB");
+    EXPECT_EQ(seen->entities, "5");
+    EXPECT_EQ(seen->brushes, "100");
+    EXPECT_EQ(seen->worldspawn, "true");
+}
+
+TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
+    Window t;
+    t.w->AddMapFile(t.Map("gone.map"));
+    std::filesystem::remove(t.dir.path() / "gone.map");
+    t.prompts->onDialog = [](QDialog&) { return 0; };
+    t.w->tbProperties->trigger();
+    EXPECT_EQ(t.prompts->dialogs.size(), 0u);
+    EXPECT_EQ(t.w->StatusText(), "Aborted...");
+    EXPECT_TRUE(t.prompts->shown.empty());
+    EXPECT_FALSE(t.w->IsBusy());
+
+    Window u;
+    u.w->show();
+    bool busyWhileLoading = false;
+    QTimer::singleShot(0, u.w.get(), [&] {
+        busyWhileLoading = u.w->IsBusy() && !u.w->cmdConvert->isEnabled();
+        u.w->cmdAbort->click();
+    });
+    EXPECT_FALSE(Properties(u, LargeMap(u.dir)));
+    EXPECT_TRUE(busyWhileLoading);
+    EXPECT_EQ(u.w->StatusText(), "Aborted...");
+    EXPECT_FALSE(u.w->IsBusy());
+    EXPECT_TRUE(u.w->cmdConvert->isEnabled());
+    EXPECT_EQ(u.w->pbar->value(), 0);
+}
+
+TEST(About, ShowsTheGeneratedVersionAndTheWordSize) {
+    Window t;
+    std::string product, platform, caption;
+    t.prompts->onDialog = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<ui::frmAbout&>(dialog);
+        caption = d.windowTitle().toStdString();
+        product = d.ProductDescription->Caption().toStdString();
+        platform = d.Label1->text().toStdString();
+        EXPECT_FALSE(d.CopyrightNotice->text().isEmpty());
+        EXPECT_FALSE(d.FileDescription->text().isEmpty());
+        EXPECT_EQ(d.Picture1->toolTip(), QStringLiteral("Sjek it out!"));
+        emit d.mailto->linkActivated(d.mailto->property("tag").toString());
+        d.cmdOK->click();
+        return d.result();
+    };
+    t.w->mnuAbout->trigger();
+    EXPECT_EQ(caption, "About Duvra :::");
+    EXPECT_EQ(product, "Duvra ::: 2.0 (build 1)");
+    EXPECT_EQ(platform, "For " + std::to_string(sizeof(void*) * 8) + "-bit platforms");
+    EXPECT_EQ(t.opened, std::vector<std::string>{ui::frmAbout::kContact});
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Substitution lists
+
+namespace {
+
+// Answers the pair dialogs in turn: the two names typed and OK, or Cancel for nothing.
+struct PairAnswers {
+    std::deque<std::optional<std::pair<std::string, std::string>>> pairs;
+    std::vector<std::string> seen;  // title, labels and fields as shown
+    int Run(QDialog& dialog) {
+        auto& d = dynamic_cast<ui::frmAddTexture&>(dialog);
+        seen.push_back(d.windowTitle().toStdString() + "|" + d.Label1[0]->text().toStdString() + "|" +
+                       d.Label1[1]->text().toStdString() + "|" + d.txtBlue->text().toStdString() + "|" +
+                       d.txtRed->text().toStdString());
+        auto next = pairs.empty() ? std::nullopt : pairs.front();
+        if (!pairs.empty()) pairs.pop_front();
+        if (!next) {
+            d.cmdCancel->click();
+        } else {
+            d.txtBlue->setText(QString::fromStdString(next->first));
+            d.txtRed->setText(QString::fromStdString(next->second));
+            d.cmdOK->click();
+        }
+        return d.result();
+    }
+};
+
+std::vector<std::string> Rows(const ui::frmSubstituteLists& d) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < d.lv1->topLevelItemCount(); ++i)
+        rows.push_back(d.lv1->topLevelItem(i)->text(0).toStdString() + "=" + d.lv1->topLevelItem(i)->text(1).toStdString());
+    return rows;
+}
+
+}  // namespace
+
+TEST(SubstitutionLists, PairDialogRefusesEmptyAndEqualNames) {
+    auto prompts = std::make_shared<uitest::ScriptedPrompts>();
+    ui::frmAddTexture d(nullptr, prompts);
+    d.Prepare("", "", "Add substitution", "Model");
+    const struct {
+        const char* a;
+        const char* b;
+        const char* message;
+    } cases[] = {{" ", "b", "You must specify both fields."},
+                 {"a", "", "You must specify both fields."},
+                 {"foo", "foo", "Fields can't be the same."},
+                 {"Foo", "foo", nullptr}};
+    for (const auto& c : cases) {
+        prompts->shown.clear();
+        d.setResult(0);
+        d.txtBlue->setText(QString::fromLatin1(c.a));
+        d.txtRed->setText(QString::fromLatin1(c.b));
+        d.cmdOK->click();
+        if (c.message) {
+            ASSERT_EQ(prompts->Texts(), std::vector<std::string>{c.message}) << c.a;
+            EXPECT_EQ(prompts->shown[0].style & 0x70, MsgBoxStyle::vbInformation);
+            EXPECT_EQ(d.result(), 0) << c.a;
+        } else {
+            EXPECT_TRUE(prompts->shown.empty());
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        }
+    }
+}
+
+TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
+    Window t;
+    const std::string list = t.folder + "/models.txt";
+    const std::string original = "// mine\r\nModels/Red.md3\tmodels/blue.md3 // swap\r\nno tab here\r\nx\ty\r\n";
+    std::ofstream(list, std::ios::binary) << original;
+    PairAnswers answers;
+
+    // Cancel writes nothing, whatever was changed.
+    t.prompts->onDialog = [&](QDialog& dialog) {
+        if (dialog.objectName() == QLatin1String("frmAddTexture")) return answers.Run(dialog);
+        auto& d = dynamic_cast<ui::frmSubstituteLists&>(dialog);
+        EXPECT_EQ(d.lv1->headerItem()->text(0), QStringLiteral("Model A"));
+        EXPECT_EQ(Rows(d), (std::vector<std::string>{"models/red.md3=models/blue.md3", "x=y"}));
+        answers.pairs = {std::pair{"a", "b"}};
+        d.cmdAdd->click();
+        d.cmdCancel->click();
+        return d.result();
+    };
+    t.w->mnuModels->trigger();
+    EXPECT_EQ(testsupport::ReadFile(list), original);
+
+    // Add (one cancelled), edit by Enter, remove after the question, then OK.
+    t.prompts->onDialog = [&](QDialog& dialog) {
+        if (dialog.objectName() == QLatin1String("frmAddTexture")) return answers.Run(dialog);
+        auto& d = dynamic_cast<ui::frmSubstituteLists&>(dialog);
+        answers.pairs = {std::nullopt, std::pair{"Flag_A", "flag_b"}, std::pair{"x2", "y2"}};
+        d.cmdAdd->click();  // cancelled
+        d.cmdAdd->click();
+        EXPECT_EQ(d.lv1->currentItem()->text(0), QStringLiteral("Flag_A"));
+        d.lv1->setCurrentItem(d.lv1->topLevelItem(1));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(d.lv1, &enter);
+        d.lv1->setCurrentItem(d.lv1->topLevelItem(0));
+        t.prompts->answers = {MsgBoxResult::vbCancel, MsgBoxResult::vbOK};
+        d.cmdRemove->click();  // cancelled
+        d.cmdRemove->click();
+        EXPECT_EQ(t.prompts->shown.back().text,
+                  "Are you sure you want to remove \"models/red.md3-models/blue.md3\" from the list?");
+        EXPECT_EQ(t.prompts->shown.back().style, MsgBoxStyle::vbOKCancel | MsgBoxStyle::vbQuestion);
+        EXPECT_EQ(Rows(d), (std::vector<std::string>{"x2=y2", "Flag_A=flag_b"}));
+        d.cmdOK->click();
+        return d.result();
+    };
+    t.w->mnuModels->trigger();
+    EXPECT_EQ(answers.seen[1], "Add substitution|Model A|Model B||");
+    EXPECT_EQ(answers.seen[3], "Edit substitution|Model A|Model B|x|y");
+    const std::string header = "// Duvra ::: 2.0 (build 1) by Velkor and Duvra developers\r\n"
+                               "// Delimite items with one tab\r\n//\r\n//\r\n";
+    EXPECT_EQ(testsupport::ReadFile(list), header + "x2\ty2\r\nFlag_A\tflag_b\r\n");
+
+    // OK without changes rewrites the list in lower case; removing every row leaves the header.
+    t.prompts->onDialog = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<ui::frmSubstituteLists&>(dialog);
+        d.cmdOK->click();
+        return d.result();
+    };
+    t.w->mnuModels->trigger();
+    EXPECT_EQ(testsupport::ReadFile(list), header + "x2\ty2\r\nflag_a\tflag_b\r\n");
+    t.prompts->onDialog = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<ui::frmSubstituteLists&>(dialog);
+        t.prompts->answers = {MsgBoxResult::vbOK, MsgBoxResult::vbOK};
+        d.cmdRemove->click();
+        d.cmdRemove->click();
+        d.cmdRemove->click();  // empty: nothing
+        d.cmdEdit->click();
+        d.cmdOK->click();
+        return d.result();
+    };
+    t.w->mnuModels->trigger();
+    EXPECT_EQ(testsupport::ReadFile(list), header);
+}
+
+TEST(Dialogs, EveryControlHasItsNameAndEveryActionableOneAnAccessibleName) {
+    auto prompts = std::make_shared<uitest::ScriptedPrompts>();
+    ui::frmProperties properties(nullptr);
+    ui::frmAbout about(nullptr);
+    ui::frmAddTexture pair(nullptr, prompts);
+    pair.Prepare("", "", "Add substitution", "Model");
+    ui::frmSubstituteLists lists(nullptr, prompts);
+    const struct {
+        QDialog* dialog;
+        std::vector<const char*> names;
+    } dialogs[] = {
+        {&properties,
+         {"Panel1", "lblFilename", "lblFilesize", "lblEntityCount", "lblBrushCount", "lblHasWorldspawn", "cmdOK"}},
+        {&about,
+         {"ProductDescription", "Panel1", "Panel2", "Picture1", "FileDescription", "Label1", "CopyrightNotice", "mailto",
+          "Label3", "Line3D1", "Panel6", "Panel3", "Line3D2", "cmdOK"}},
+        {&pair, {"Label1_0", "Label1_1", "txtBlue", "txtRed", "cmdOK", "cmdCancel"}},
+        {&lists, {"Panel1", "lv1", "cmdAdd", "cmdEdit", "cmdRemove", "Line3D1", "cmdOK", "cmdCancel"}},
+    };
+    for (const auto& d : dialogs) {
+        const std::string dialog = d.dialog->objectName().toStdString();
+        for (const char* name : d.names)
+            EXPECT_NE(d.dialog->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << dialog << " " << name;
+        for (QWidget* w : d.dialog->findChildren<QWidget*>()) {
+            const bool actionable = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                    qobject_cast<QTreeWidget*>(w);
+            if (actionable) EXPECT_FALSE(w->accessibleName().isEmpty()) << dialog << " " << w->objectName().toStdString();
+        }
+    }
+}
