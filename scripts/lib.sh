@@ -31,11 +31,14 @@ ensure_test_locale() {
   locale-gen >/dev/null 2>&1 || true
 }
 
-# configure_build DIR [cmake args...]: configures once, then only rebuilds what changed.
+# configure_build DIR [cmake args...]: configures a new tree with Ninja; an existing one takes the given settings
+# again (a tree configured by hand keeps no stale option such as warnings-as-errors off).
 configure_build() {
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >&2
+  else
+    cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
   fi
 }
 

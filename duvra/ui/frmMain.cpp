@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -150,6 +151,12 @@ void frmMain::BuildMenus() {
     mnuRecentFiles0->setObjectName(QStringLiteral("mnuRecentFiles_0"));
     mnuRecentFiles0->setVisible(false);
     separator(mnuFile, "s2");
+    // Maps in the forms of today's editors are read unless the user asks for the classic reader only.
+    mnuClassicOnly = item(mnuFile, "mnuClassicOnly", QStringLiteral("Read &classic maps only"));
+    mnuClassicOnly->setCheckable(true);
+    mnuClassicOnly->setStatusTip(
+        QStringLiteral("Refuse brush primitives and Valve 220 texture axes, as the classic map reader does"));
+    separator(mnuFile, "s4");
     mnuExit = item(mnuFile, "mnuExit", QStringLiteral("E&xit"));
 
     mnuSubLists = Named(menuBar()->addMenu(QStringLiteral("S&ubstitution lists")), QStringLiteral("mnuSubLists"));
@@ -183,6 +190,9 @@ void frmMain::BuildMenus() {
         if (!IsBusy()) SaveProject("");
     });
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuClassicOnly, &QAction::toggled, this, [this](bool on) {
+        settings_->SaveSetting("Settings", kClassicOnlySetting, on ? "1" : "0");
+    });
     connect(mnuTexturesShaders, &QAction::triggered, this,
             [this] { ShowSubstitutionList("textures.txt", "Texture/shader"); });
     connect(mnuModels, &QAction::triggered, this, [this] { ShowSubstitutionList("models.txt", "Model"); });
@@ -191,6 +201,8 @@ void frmMain::BuildMenus() {
     connect(mnuAbout, &QAction::triggered, this, [this] { ShowAbout(); });
     mnuRecentFiles.push_back(mnuRecentFiles0);
 }
+
+const char* const frmMain::kClassicOnlySetting = "ClassicOnly";
 
 bool frmMain::CommandAvailable(const QAction* action) const { return action != nullptr; }
 
@@ -586,6 +598,10 @@ void frmMain::BuildStatusBar() {
 
 void frmMain::Form_Load() {
     RestorePlacement();
+    {
+        const QSignalBlocker restoring(mnuClassicOnly);
+        mnuClassicOnly->setChecked(settings_->GetSetting("Settings", kClassicOnlySetting, "0") == "1");
+    }
     currentPage_ = 1;
     NewProjectState();
     objRecentFiles = std::make_unique<RecentFiles>(settings_);
@@ -925,6 +941,7 @@ void frmMain::ShowMapProperties() {
     auto file = SelectedFile();
     if (IsBusy() || !file) return;
     MapSource = std::make_shared<velkor::MapFile>();
+    MapSource->ExtendedReading(!mnuClassicOnly->isChecked());
     MapSource->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
         ShowStatus(*this, percent);
         abort = propertiesAbort_;
@@ -1308,6 +1325,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 void frmMain::RunConversion() {
     if (IsBusy()) return;
     ConversionJob job(*this, LogPath, programFolder_);
+    job.ExtendedReading(!mnuClassicOnly->isChecked());
     job_ = &job;
     // Commands handed over while the job runs have no effect.
     UnhookCommandMessage();

@@ -165,6 +165,9 @@ protected:
     virtual void ShowConversionReport(const ConversionJob& job);
 
 private:
+    // Settings value of the classic-only reading ("1" or "0").
+    static const char* const kClassicOnlySetting;
+
     void BuildMenus();
     void BuildToolbar();
     QWidget* BuildCentral();
@@ -219,6 +222,7 @@ public:
     QAction* mnuSave = nullptr;
     QAction* mnuSaveAs = nullptr;
     QAction* mnuRecentFiles0 = nullptr;
+    QAction* mnuClassicOnly = nullptr;  // a setting of ours: the classic reader only
     QAction* mnuExit = nullptr;
     QAction* mnuTexturesShaders = nullptr;
     QAction* mnuModels = nullptr;

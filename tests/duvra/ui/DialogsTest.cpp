@@ -101,6 +101,33 @@ TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
     EXPECT_EQ(u.w->pbar->value(), 0);
 }
 
+// The setting for the classic reader only applies to what the window loads, and is kept for the next start.
+TEST(MapProperties, ClassicOnlyRefusesTheEditorsFormsAndIsRemembered) {
+    const std::string brushDef =
+        "{\n\"classname\" \"worldspawn\"\n{\nbrushDef\n{\n"
+        "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/caulk 0 0 0\n"
+        "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/caulk 0 0 0\n"
+        "( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/caulk 0 0 0\n"
+        "}\n}\n}\n";
+    Window t;
+    ASSERT_FALSE(t.w->mnuClassicOnly->isChecked());
+    const auto seen = Properties(t, t.dir.Write("primitives.map", brushDef));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->brushes, "1");
+
+    t.w->mnuClassicOnly->trigger();
+    t.prompts->onDialog = [](QDialog&) { return 0; };
+    t.w->tbProperties->trigger();
+    EXPECT_EQ(t.w->StatusText(), "Aborted...");
+    EXPECT_EQ(t.settings->GetSetting("Settings", "ClassicOnly", ""), "1");
+
+    Window u(false);
+    u.settings = t.settings;
+    u.w = std::make_unique<ui::frmMain>(u.settings, u.prompts, u.folder);
+    u.w->Form_Load();
+    EXPECT_TRUE(u.w->mnuClassicOnly->isChecked());
+}
+
 TEST(About, ShowsTheGeneratedVersionAndTheWordSize) {
     Window t;
     std::string product, platform, caption;
@@ -286,7 +313,9 @@ TEST(Dialogs, EveryControlHasItsNameAndEveryActionableOneAnAccessibleName) {
         for (QWidget* w : d.dialog->findChildren<QWidget*>()) {
             const bool actionable = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
                                     qobject_cast<QTreeWidget*>(w);
-            if (actionable) EXPECT_FALSE(w->accessibleName().isEmpty()) << dialog << " " << w->objectName().toStdString();
+            if (actionable) {
+                EXPECT_FALSE(w->accessibleName().isEmpty()) << dialog << " " << w->objectName().toStdString();
+            }
         }
     }
 }
