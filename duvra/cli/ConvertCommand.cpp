@@ -18,11 +18,44 @@ namespace duvra::cli {
 
 namespace {
 
+// The signal that asked the job to stop, 0 while none did. Ctrl-C, a terminal hang-up and a polite kill all
+// abort the job as the Abort button does, so that no half-written map is left beside the target.
 volatile std::sig_atomic_t interrupted = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void OnInterrupt(int) {
-    interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+void OnInterrupt(int signal) {
+    interrupted = signal;
+    std::signal(signal, SIG_DFL);  // the same signal again ends the program at once
+}
+
+void CatchStopSignals(bool on) {
+    for (int signal : kStopSignals) std::signal(signal, on ? OnInterrupt : SIG_DFL);
+}
+
+// Why the job did not complete, as the last line on stderr: the library's error line where there is one.
+void ReportFailure(const ConversionJob& job, JobResult result, const std::string& target) {
+    std::cerr << "duvra-cli: ";
+    switch (result) {
+        case JobResult::NothingToDo: std::cerr << "the project lists no map files" << std::endl; return;
+        case JobResult::NoTarget: std::cerr << "the project names no target map" << std::endl; return;
+        case JobResult::OverwriteDeclined:
+            std::cerr << target << " exists and was kept; --yes replaces it" << std::endl;
+            return;
+        default: break;
+    }
+    if (interrupted) {
+        const char* name = interrupted == SIGINT ? "Ctrl-C" : interrupted == SIGTERM ? "SIGTERM" : "SIGHUP";
+        std::cerr << "interrupted by " << name << "; " << target << " was left as it was" << std::endl;
+        return;
+    }
+    std::cerr << "the conversion failed; " << target << " was left as it was" << std::endl;
+    try {
+        if (job.Failure()) std::rethrow_exception(job.Failure());
+    } catch (const velkor::Error& e) {
+        std::cerr << e << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "error (duvra-cli): " << e.what() << std::endl;
+    }
 }
 
 // The program's texts are 8-bit (Windows-1252), names and map text mostly UTF-8; a UTF-8 terminal gets UTF-8.
@@ -108,6 +141,11 @@ int Convert(const std::vector<std::string>& args) {
         }
     }
     if (projectPath.empty()) return Usage(false);
+    std::error_code ec;
+    if (!std::filesystem::exists(projectPath, ec)) {
+        std::cerr << "duvra-cli: no project file " << projectPath << std::endl;
+        return kExitFailure;
+    }
 
     const std::filesystem::path projectFolder = std::filesystem::absolute(projectPath).parent_path();
     DuvraFile project;
@@ -148,20 +186,26 @@ int Convert(const std::vector<std::string>& args) {
     ConversionJob job(ui, logPath, listsFolder);
     job.ExtendedReading(!ClassicOnly());
     interrupted = 0;
-    std::signal(SIGINT, OnInterrupt);
+    CatchStopSignals(true);
     // Ctrl-C is seen where the library lets the host process its input, as the Abort button is.
     velkor::platform::SetMessagePump([&job] {
         if (interrupted && !job.AbortRequested()) job.Abort();
     });
     const JobResult result = job.RunConversion(project);
     velkor::platform::SetMessagePump({});
-    std::signal(SIGINT, SIG_DFL);
+    CatchStopSignals(false);
 
-    // The report is UTF-8 like the names in it.
-    if (result == JobResult::Completed) std::cout << job.Report().Text() << std::flush;
-    if (result == JobResult::Completed || result == JobResult::Aborted)
-        std::cout << "map: " << project.TargetMapFile() << "\nlog: " << logPath << std::endl;
-    return result == JobResult::Completed ? kExitOk : kExitFailure;
+    // The closing lines name only files that were written; the report is UTF-8 like the names in it.
+    if (result == JobResult::Completed) {
+        std::cout << job.Report().Text() << "map: " << project.TargetMapFile() << '\n';
+    }
+    const bool logged = result == JobResult::Completed || result == JobResult::Aborted;
+    if (logged && std::filesystem::exists(logPath, ec))
+        std::cout << "log: " << logPath << '\n';
+    std::cout << std::flush;
+    if (result == JobResult::Completed) return kExitOk;
+    ReportFailure(job, result, project.TargetMapFile());
+    return interrupted ? 128 + interrupted : kExitFailure;  // as shells report a program a signal ended
 }
 
 }  // namespace duvra::cli

@@ -142,6 +142,7 @@ void ConversionJob::Step(const std::string& text, std::optional<int> percent) {
 JobResult ConversionJob::RunConversion(DuvraFile& project) {
     if (running_) return JobResult::Aborted;  // the window is busy; never started twice
     report_ = {};
+    failure_ = nullptr;
     if (project.Files()->count() == 0) {
         msg::MsgBox(ui_, "Nothing to do...", MsgBoxStyle::vbInformation);
         return JobResult::NothingToDo;
@@ -162,6 +163,7 @@ JobResult ConversionJob::RunConversion(DuvraFile& project) {
     try {
         RunSteps(project);
     } catch (const std::exception& e) {
+        failure_ = std::current_exception();
         ShowStatus(ui_, -1, std::string("Aborted...: ") + e.what());
         report_ = {};  // no map was written for it to describe
         Release();

@@ -3,6 +3,7 @@
 // clash) and saves the result, logging every step and change and reporting what the merge did.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     const ConversionLog& Log() const noexcept { return log_; }
     // What the merge of the last completed run did; empty before a run and after one that stopped or aborted.
     const MergeReport& Report() const noexcept { return report_; }
+    // What ended the last run on its abort path (the abort itself included); null after any other ending.
+    std::exception_ptr Failure() const noexcept { return failure_; }
 
 private:
     void Step(const std::string& text, std::optional<int> percent = 0);
@@ -57,6 +60,7 @@ private:
 
     bool extendedReading_ = true;
     bool running_ = false;
+    std::exception_ptr failure_;
     bool abortRequested_ = false;
     std::shared_ptr<velkor::MapFile> MapSource;
     std::shared_ptr<velkor::MapFile> MapTarget;

@@ -118,6 +118,10 @@ TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
         auto r = RunCli({"convert", "--yes", "--log", (dir.path() / "log.html").string(), c.path});
         EXPECT_EQ(r.status, 1) << r.out << r.err;
         EXPECT_NE((r.out + r.err).find(c.expected), std::string::npos) << r.out << r.err;
+        // Every failure says so last on stderr, and no closing line names a map that was not written.
+        const std::string last = LastLine(r.err);
+        EXPECT_TRUE(last.rfind("error ", 0) == 0 || last.rfind("duvra-cli: ", 0) == 0) << r.err;
+        EXPECT_EQ(r.out.find("map: "), std::string::npos) << r.out;
         EXPECT_EQ(ReadFile(target), "the previous target\r\n");
         auto names = Names(dir.path());
         names.erase("log.html");

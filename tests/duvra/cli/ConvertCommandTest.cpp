@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
 
+using testsupport::LastLine;
 using testsupport::ReadFile;
 using testsupport::RunCli;
 using testsupport::TempDir;
@@ -71,6 +72,8 @@ TEST(CliConvert, AnExistingTargetIsReplacedOnlyWhenAnswered) {
     EXPECT_EQ(no.status, 1);
     EXPECT_NE(no.out.find("The file \"" + target + "\" allready exists. Do you want to overwrite it?"),
               std::string::npos);
+    EXPECT_EQ(LastLine(no.err), "duvra-cli: " + target + " exists and was kept; --yes replaces it");
+    EXPECT_EQ(no.out.find("map: "), std::string::npos);
     EXPECT_EQ(ReadFile(target), "keep me");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "ctf_twin-conversionlog.html"));
 
@@ -83,9 +86,10 @@ TEST(CliConvert, AnExistingTargetIsReplacedOnlyWhenAnswered) {
 
 TEST(CliConvert, ProjectErrorsAndMisuse) {
     TempDir dir;
-    auto missing = RunCli({"convert", (dir.path() / "none.dvr").string()});
-    EXPECT_EQ(missing.status, 1);  // a missing project opens empty: nothing to do
-    EXPECT_NE(missing.out.find("Nothing to do..."), std::string::npos);
+    const std::string none = (dir.path() / "none.dvr").string();
+    auto missing = RunCli({"convert", none});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(LastLine(missing.err), "duvra-cli: no project file " + none);
 
     auto old = RunCli({"convert", dir.Write("old.dvr", "{ \"old\" }\r\n")});
     EXPECT_EQ(old.status, 1);
@@ -100,6 +104,8 @@ TEST(CliConvert, ProjectErrorsAndMisuse) {
     EXPECT_EQ(RunCli({"convert", "a.dvr", "--bogus"}).status, 2);
 }
 
+// Ctrl-C, a hang-up and a polite kill abort like the Abort button: no target, no temporary file left beside it,
+// the status a shell expects of a program a signal ended.
 TEST(CliConvert, InterruptAbortsLikeTheAbortButton) {
     TempDir dir;
     std::string big = "{\n\"classname\" \"worldspawn\"\n";
@@ -111,30 +117,36 @@ TEST(CliConvert, InterruptAbortsLikeTheAbortButton) {
     std::string project = "[Global]\r\nTargetMapfile=out.map\r\n";
     for (int i = 1; i <= 10; ++i) project += "[File" + std::to_string(i) + "]\r\nFilename=big.map\r\n";
     const std::string projectPath = dir.Write("p.dvr", project);
+    const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
 
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::execl(DUVRA_CLI_PATH, DUVRA_CLI_PATH, "convert", projectPath.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execl(DUVRA_CLI_PATH, DUVRA_CLI_PATH, "convert", projectPath.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::FILE* stream = ::fdopen(out[0], "r");
+        char line[4096];
+        ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);  // the first "Loading" line: the job runs
+        ::kill(child, signal);
+        std::string rest;
+        while (std::fgets(line, sizeof line, stream)) rest += line;
+        std::fclose(stream);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_NE(rest.find("Aborted...: Aborted action..."), std::string::npos) << rest;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.map"));
+        std::filesystem::remove(dir.path() / "out-conversionlog.html");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
     }
-    ::close(out[1]);
-    std::FILE* stream = ::fdopen(out[0], "r");
-    char line[4096];
-    ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);  // the first "Loading" line: the job runs
-    ::kill(child, SIGINT);
-    std::string rest;
-    while (std::fgets(line, sizeof line, stream)) rest += line;
-    std::fclose(stream);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(rest.find("Aborted...: Aborted action..."), std::string::npos) << rest;
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.map"));
 }
 
 TEST(CliCtf, ConvertsTheTeamAndListsTheNotices) {
