@@ -3,8 +3,10 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include <langinfo.h>
+#include <unistd.h>
 
 #include "Commands.h"
 #include "ProgressBar.h"
@@ -122,6 +124,34 @@ std::string Resolve(const std::filesystem::path& base, const std::string& path) 
     return (base / path).lexically_normal().string();
 }
 
+bool IsFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path.empty() ? "." : path, ec);
+}
+
+// A project the job would run to its end only to fail, or to replace one of its own maps, is refused at once.
+std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::string& logGiven,
+                                             const std::string& listsGiven) {
+    const std::string& target = project.TargetMapFile();
+    if (!target.empty()) {
+        std::int32_t n = 0;
+        for (const auto& entry : *project.Files()) {
+            ++n;
+            if (SameFile(target, entry->Filename()))
+                return "the target " + target + " is also map " + std::to_string(n) +
+                       " of the project; converting would replace it";
+        }
+        const auto folder = std::filesystem::path(target).parent_path();
+        if (!IsFolder(folder)) return "the target's folder " + folder.string() + " does not exist";
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+            return "the target's folder " + folder.string() + " is not writable";
+    }
+    if (!logGiven.empty() && !IsFolder(std::filesystem::path(logGiven).parent_path()))
+        return "the folder of --log " + logGiven + " does not exist";
+    if (!listsGiven.empty() && !IsFolder(listsGiven)) return "the --lists folder " + listsGiven + " does not exist";
+    return std::nullopt;
+}
+
 }  // namespace
 
 int Convert(const std::vector<std::string>& args) {
@@ -164,6 +194,7 @@ int Convert(const std::vector<std::string>& args) {
     for (const auto& entry : *project.Files()) entry->Filename(Resolve(projectFolder, entry->Filename()));
     project.TargetMapFile(Resolve(projectFolder, project.TargetMapFile()));
 
+    const bool logGiven = !logPath.empty(), listsGiven = !listsFolder.empty();
     if (listsFolder.empty()) listsFolder = projectFolder.string();
     if (logPath.empty()) {
         std::filesystem::path target = project.TargetMapFile().empty() ? projectFolder / "conversion"
@@ -180,6 +211,12 @@ int Convert(const std::vector<std::string>& args) {
                       << std::endl;
             return kExitUsage;
         }
+    }
+
+    // What can be checked is checked before anything is loaded.
+    if (const auto refusal = RefusalBeforeWork(project, logGiven ? logPath : "", listsGiven ? listsFolder : "")) {
+        std::cerr << "duvra-cli: " << *refusal << std::endl;
+        return kExitFailure;
     }
 
     CliFrontEnd ui(overwrite);

@@ -138,6 +138,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args, const CommandSpec
     if (Contains(accepted.valueOptions, "--axis") && !o.axis) return Misuse("--axis is required");
     if (Contains(accepted.valueOptions, "--degrees") && !o.degrees) return Misuse("--degrees is required");
     if (o.files.size() != 2) return Misuse("expected IN and OUT map files");
+    // Keep the source: a transformed copy saved over it could not be undone.
+    if (SameFile(o.files[0], o.files[1])) return Misuse("OUT must name a file other than IN");
     // The notices would replace the map just read or written.
     if (o.notices && (SameFile(*o.notices, o.files[0]) || SameFile(*o.notices, o.files[1])))
         return Misuse("--notices must name a file other than IN and OUT");

@@ -148,3 +148,58 @@ TEST(CliFaults, ALogNamedLikeAFileOfTheProjectIsRefused) {
     auto r = RunCli({"convert", "--yes", "--log", (dir.path() / "log.html").string(), project});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
+
+// What can be known before any map is loaded is refused at once, and nothing is written.
+TEST(CliFaults, ConvertRefusesBeforeWorking) {
+    TempDir dir;
+    const std::string half = dir.Write("half.map", kGood);
+    const auto project = [&](const std::string& target) {
+        return dir.Write("p.dvr", "[Global]\r\nTargetMapfile=" + target + "\r\n[File1]\r\nFilename=half.map\r\n");
+    };
+    const std::string missing = (dir.path() / "missing").string();
+    struct Case {
+        const char* name;
+        std::string target;
+        std::vector<std::string> options;
+        std::string why;  // the last line on stderr
+    };
+    const Case cases[] = {
+        {"the target is a map of the project", "half.map", {"--yes"},
+         "duvra-cli: the target " + half + " is also map 1 of the project; converting would replace it"},
+        {"the target's folder is missing", "missing/out.map", {},
+         "duvra-cli: the target's folder " + missing + " does not exist"},
+        {"the log's folder is missing", "out.map", {"--log", missing + "/log.html"},
+         "duvra-cli: the folder of --log " + missing + "/log.html does not exist"},
+        {"the lists folder is missing", "out.map", {"--lists", missing},
+         "duvra-cli: the --lists folder " + missing + " does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"convert"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(project(c.target));
+        const auto before = Names(dir.path());
+        auto r = RunCli(args);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(LastLine(r.err), c.why);
+        EXPECT_EQ(r.out, "");  // refused before the job started
+        EXPECT_EQ(Names(dir.path()), before);
+        EXPECT_EQ(ReadFile(half), kGood);
+    }
+}
+
+TEST(CliFaults, TransformsRefuseToWriteOverTheirSource) {
+    TempDir dir;
+    const std::string map = dir.Write("half.map", kGood);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"flip", "--axis", "x"}, {"rotate", "--axis", "z", "--degrees", "90"}, {"ctf"}}) {
+        SCOPED_TRACE(command.front());
+        auto args = command;
+        args.push_back(map);
+        args.push_back((dir.path() / "." / "half.map").string());
+        auto r = RunCli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("OUT must name a file other than IN"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(map), kGood);
+    }
+}
