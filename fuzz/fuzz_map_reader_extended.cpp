@@ -1,25 +1,17 @@
 // Feeds arbitrary bytes to the reader of the editors' forms, turns and mirrors what it read with texture lock,
 // then saves and reloads it.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Error.h"
 #include "velkor/transforms/MirrorTools.h"
 
-namespace {
-std::string ScratchPath(const char* what) {
-    const char* dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(dir) + "/velkor-fuzz-ext-" + std::to_string(::getpid()) + "-" + what + ".map";
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string in = ScratchPath("in");
-    static const std::string out = ScratchPath("out");
+    static const std::string in = fuzzing::ScratchPath("velkor-fuzz-ext", "in");
+    static const std::string out = fuzzing::ScratchPath("velkor-fuzz-ext", "out");
     if (std::FILE* f = std::fopen(in.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

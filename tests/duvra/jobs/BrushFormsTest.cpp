@@ -7,6 +7,7 @@
 
 #include "duvra/jobs/BrushForms.h"
 #include "duvra/jobs/ConversionJob.h"
+#include "JobFixture.h"
 #include "support/EditorForms.h"
 #include "support/TestSupport.h"
 
@@ -16,36 +17,10 @@ using testsupport::TempDir;
 
 namespace {
 
-class QuietFrontEnd final : public JobFrontEnd {
-public:
-    std::vector<std::string> statuses;
-    void SetBusy(bool) override {}
-    void SetStatusText(const std::string& text) override {
-        status_ = text;
-        statuses.push_back(text);
-    }
-    std::string StatusText() const override { return status_; }
-    bool IsForeground() const override { return true; }
-    bool CaptionShowsPercent() const override { return false; }
-    void UpdateCaption(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetProgressBar(int) override {}
-    void SelectFirstFile() override {}
-    void SelectNextFile() override {}
-    void BringToFront() override {}
-    void FocusConvert() override {}
-    std::int32_t ShowMessageBox(const std::string&, std::int32_t, const std::string&) override {
-        return MsgBoxResult::vbOK;
-    }
-
-private:
-    std::string status_;
-};
-
 // A game folder: maps in maps/, images in textures/.
 struct Game {
     TempDir dir;
-    QuietFrontEnd ui;
+    jobstest::RecordingFrontEnd ui;
     DuvraFile project;
     std::string target = (dir.path() / "maps" / "out.map").string();
 
