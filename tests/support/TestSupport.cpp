@@ -79,11 +79,13 @@ std::optional<std::string> RunWithoutOverrideRights(const std::function<std::str
             (::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
              ::setresuid(nobody, nobody, nobody) == 0)) {
             try {
-                message = "R" + fn();
+                message = "R";
+                message += fn();
             } catch (const velkor::Error& e) {
                 std::ostringstream text;
                 text << e;
-                message = "R" + text.str();
+                message = "R";
+                message += text.str();
             } catch (const std::exception& e) {
                 message = std::string("Runexpected exception: ") + e.what();
             }
@@ -139,10 +141,17 @@ CommandResult RunCli(const std::vector<std::string>& args, const std::vector<std
     const auto outPath = dir.path() / "out";
     const auto errPath = dir.path() / "err";
     std::string cmd = "env";
-    for (const auto& e : environment) cmd += " " + quote(e);
-    cmd += " " + quote(DUVRA_CLI_PATH);
-    for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " >" + quote(outPath.string()) + " 2>" + quote(errPath.string()) + " </dev/null";
+    // Appending piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string.
+    const auto word = [&cmd](std::string_view separator, const std::string& text) {
+        cmd += separator;
+        cmd += text;
+    };
+    for (const auto& e : environment) word(" ", quote(e));
+    word(" ", quote(DUVRA_CLI_PATH));
+    for (const auto& a : args) word(" ", quote(a));
+    word(" >", quote(outPath.string()));
+    word(" 2>", quote(errPath.string()));
+    cmd += " </dev/null";
     CommandResult r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

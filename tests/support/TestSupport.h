@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "velkor/model/Error.h"
@@ -54,6 +55,14 @@ CommandResult RunCli(const std::vector<std::string>& args, const std::vector<std
 
 // The last line of a text, its final line breaks ignored.
 std::string LastLine(const std::string& text);
+
+// prefix + n + suffix, built by appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string.
+inline std::string Numbered(std::string_view prefix, long long n, std::string_view suffix = {}) {
+    std::string text(prefix);
+    text += std::to_string(n);
+    text += suffix;
+    return text;
+}
 
 inline std::string DataFile(const std::string& name) { return std::string(TEST_DATA_DIR) + "/" + name; }
 

@@ -100,7 +100,7 @@ TEST(MergeLinks, RenumberedWhenNumberedNamesWereMergedOrANameIsTaken) {
         Fixture f;
         std::int32_t first = 2;  // the world entity, then the maps before the last
         for (std::size_t i = 0; i < c.maps.size(); ++i) {
-            f.Add("m" + std::to_string(i) + ".map", kWorld + c.maps[i]);
+            f.Add(testsupport::Numbered("m", static_cast<long long>(i), ".map"), kWorld + c.maps[i]);
             if (i + 1 < c.maps.size()) first += static_cast<std::int32_t>(Occurrences(c.maps[i], "\"classname\""));
         }
         ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();

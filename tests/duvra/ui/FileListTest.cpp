@@ -59,7 +59,7 @@ TEST(FileList, RemovingARowSelectsTheOneNowAtItsPlaceOrTheOneBefore) {
     const Case cases[] = {{3, 1, 1}, {3, 2, 2}, {3, 3, 2}, {1, 1, 0}};
     for (const Case& c : cases) {
         Window t;
-        for (int i = 0; i < c.rows; ++i) t.w->AddMapFile(t.Map("m" + std::to_string(i) + ".map"));
+        for (int i = 0; i < c.rows; ++i) t.w->AddMapFile(t.Map(testsupport::Numbered("m", i, ".map")));
         t.w->lv1->setCurrentItem(t.w->lv1->topLevelItem(c.removed - 1));
         t.prompts->answers.push_back(MsgBoxResult::vbYes);
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
@@ -67,7 +67,7 @@ TEST(FileList, RemovingARowSelectsTheOneNowAtItsPlaceOrTheOneBefore) {
         const std::string label = std::to_string(c.removed) + " of " + std::to_string(c.rows);
         ASSERT_EQ(t.prompts->shown.size(), 1u) << label;
         EXPECT_EQ(t.prompts->shown[0].text, "Are you sure you want to remove \"" +
-                                                (t.dir.path() / ("m" + std::to_string(c.removed - 1) + ".map")).string() +
+                                                (t.dir.path() / testsupport::Numbered("m", c.removed - 1, ".map")).string() +
                                                 "\" from the list?");
         EXPECT_EQ(t.prompts->shown[0].style, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbInformation);
         EXPECT_EQ(t.Rows(), c.rows - 1) << label;

@@ -165,7 +165,7 @@ TEST(ProjectCommands, SaveAsNamesTheNewPathAndTheRecentMenuFollows) {
     t.prompts->answers = {MsgBoxResult::vbNo};
     std::vector<std::string> paths;
     for (int i = 1; i <= 5; ++i) {
-        paths.push_back(t.dir.Write("p" + std::to_string(i) + ".dvr", kProject));
+        paths.push_back(t.dir.Write(testsupport::Numbered("p", i, ".dvr"), kProject));
         ASSERT_TRUE(t.w->OpenProject(paths.back()));
     }
     EXPECT_EQ(RecentMenu(t), (std::vector<std::string>{paths[4], paths[3], paths[2], paths[1]}));
