@@ -73,21 +73,24 @@ std::optional<std::string> RunWithoutOverrideRights(const std::function<std::str
     if (child == 0) {
         ::close(channel[0]);
         // 'N': the rights could not be dropped; 'R': what fn returned follows.
-        std::string message = "N";
+        // Built in place: GCC 12 at -O3 reports a false -Wrestrict when a literal is assigned over it.
+        std::string message(1, 'N');
         const uid_t nobody = 65534;
         if (::geteuid() != 0 ||
             (::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
              ::setresuid(nobody, nobody, nobody) == 0)) {
+            message[0] = 'R';
             try {
-                message = "R";
                 message += fn();
             } catch (const velkor::Error& e) {
                 std::ostringstream text;
                 text << e;
-                message = "R";
+                message.resize(1);
                 message += text.str();
             } catch (const std::exception& e) {
-                message = std::string("Runexpected exception: ") + e.what();
+                message.resize(1);
+                message += "unexpected exception: ";
+                message += e.what();
             }
         }
         for (std::size_t done = 0; done < message.size();) {
