@@ -311,7 +311,7 @@ SubstitutionTable PairsFromMap(MapFile& map, bool models) {
 
 TEST(CTFConversionRealMaps, ConvertWithoutErrorAndBackAgain) {
     const auto maps = testsupport::SharedMapsDir();
-    if (!maps) GTEST_SKIP() << "no shared maps";
+    if (!maps) GTEST_SKIP() << testsupport::NoSharedMaps();
     for (const char* name : {"ctfmoon15.map", "oacmpctf2.map", "ps37ctf.map", "czest2ctf.map"}) {
         SCOPED_TRACE(name);
         const auto path = *maps / "real" / name;
