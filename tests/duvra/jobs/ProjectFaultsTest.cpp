@@ -12,7 +12,7 @@
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/modInifile.h"
 #include "duvra/jobs/modNumberText.h"
-#include "duvra/jobs/modSubstitutionLists.h"
+#include "duvra/jobs/modArrayToTabFile.h"
 #include "support/TestSupport.h"
 
 using duvra::DuvraFile;
