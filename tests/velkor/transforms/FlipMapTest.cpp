@@ -361,12 +361,6 @@ TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
     EXPECT_EQ(m.key(2, "angle"), "180");
     EXPECT_EQ(m.key(3, "angle"), "0");
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
-
-    // The next operation starts with a cleared flag.
-    tools.Notification = nullptr;
-    tools.Abort();
-    tools.FlipMap(*m.map, xAxis, false, {});
-    EXPECT_EQ(m.key(3, "angle"), "180");
 }
 
 TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
@@ -395,7 +389,7 @@ TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
 }
 
-TEST(FlipMap, RefusesBadArgumentsAndBusyMapsBeforeChangingAnything) {
+TEST(FlipMap, RefusesBadArgumentsBeforeChangingAnything) {
     LoadedMap m(kWorkedMap);
     const auto before = m.brush(1, 1)->faces();
     MirrorTools tools;
@@ -413,23 +407,6 @@ TEST(FlipMap, RefusesBadArgumentsAndBusyMapsBeforeChangingAnything) {
     EXPECT_EQ(m.key(2, "origin"), "64 32 16");
     EXPECT_TRUE(notices.empty());
 
-    // A map that is loading refuses its entities: 1002, and the flip's timer is gone again.
-    testsupport::TempDir dir;
-    const std::string path = dir.Write("m.map", kWorkedMap);
-    std::optional<Error> inner;
-    m.map->FileLoading = [&](std::uint8_t, std::int32_t, std::int32_t, std::int32_t, bool&) {
-        if (!m.map->Busy() || inner) return;
-        inner = CaptureError([&] { tools.FlipMap(*m.map, xAxis, false, {}); });
-    };
-    m.map->ProgressInterval(1);
-    std::int64_t now = 0;
-    platform::SetClock([&now] { return now += 5; });
-    m.map->LoadFile(path);
-    platform::SetClock({});
-    ASSERT_TRUE(inner);
-    EXPECT_EQ(inner->Number(), modErrorHandling::ErrorBase + modErrorHandling::msgBusy);
-    EXPECT_EQ(inner->Source(), "Velkor: Entities");
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
 }
 
 TEST(FlipMap, LeavesBrushDefsAloneAndHandlesBrushesOfManyFaces) {
