@@ -1,6 +1,8 @@
 // Small maps in the forms of today's editors, written after the forms' public descriptions.
 #pragma once
 
+#include "support/SmallMaps.h"
+
 namespace editorforms {
 
 // A Valve 220 brush (one face with turned, scaled and shifted axes) beside a classic one.
@@ -45,18 +47,7 @@ inline const char* const kBrushDefMap =
     "}\n"
     "}\n"
     "// brush 1\n"
-    "{\n"
-    "patchDef2\n"
-    "{\n"
-    "base/curve\n"
-    "( 3 3 0 0 0 )\n"
-    "(\n"
-    "( ( 0 0 0 0 0 ) ( 64 0 0 0.5 0 ) ( 128 0 0 1 0 ) )\n"
-    "( ( 0 64 0 0 0.5 ) ( 64 64 0 0.5 0.5 ) ( 128 64 0 1 0.5 ) )\n"
-    "( ( 0 128 0 0 1 ) ( 64 128 0 0.5 1 ) ( 128 128 0 1 1 ) )\n"
-    ")\n"
-    "}\n"
-    "}\n"
+    TEST_CURVE_PATCH_ITEM
     " {\n"
     "brushDef\n"
     " {\n"
