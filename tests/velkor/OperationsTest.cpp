@@ -1,12 +1,13 @@
-// What FlipMap, RotateMap and CTFConversion share through their common frame, tried on each: a refused
-// argument, an abort from the notice handler, handler errors, a map that is busy loading and a timer the
+// What FlipMap, RotateMap and CTFConversion share through their common frame, tried on each: refused
+// arguments, an abort from the notice handler, handler errors, a map that is busy loading and a timer the
 // system refuses. Each operation's own rules stay in its own tests.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <limits>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "ctf/CTFTestSupport.h"
 #include "support/TestSupport.h"
@@ -39,31 +40,59 @@ ConversionProperties TeamSwitches() {
     return cp;
 }
 
+using Call = std::function<void(MirrorTools&, MapFile&)>;
+
+struct Refusal {
+    Call call;
+    std::int32_t number;
+    const char* description;
+};
+
 struct Operation {
     const char* name;
-    std::function<void(MirrorTools&, MapFile&)> run;
-    // A call with an argument the operation refuses, and what it raises.
-    std::function<void(MirrorTools&, MapFile&)> refused;
-    std::int32_t refusedNumber;
-    const char* refusedDescription;
+    Call run;
+    // Calls with an argument the operation refuses, and what each raises.
+    std::vector<Refusal> refusals;
+    // The transforms refuse before they change anything; the conversion finds an uninitialized table only
+    // when its pass comes, after the rules have run.
+    bool refusesFirst;
 };
 
 void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int32_t kInvalidAxis = modErrorHandling::ErrorBase + 1010;
+constexpr std::int32_t kNotFinite = modErrorHandling::ErrorBase + 1011;
+
 const Operation kOperations[] = {
-    {"FlipMap", [](MirrorTools& t, MapFile& m) { t.FlipMap(m, xAxis, true, {8, 0, 0}); },
-     [](MirrorTools& t, MapFile& m) { t.FlipMap(m, static_cast<AxisConstants>(3), true, {}); },
-     modErrorHandling::ErrorBase + 1010, "Invalid axis: 3. The axis must be 0 (x), 1 (y) or 2 (z)."},
-    {"RotateMap", [](MirrorTools& t, MapFile& m) { t.RotateMap(m, zAxis, 90, true, {8, 0, 0}); },
-     [](MirrorTools& t, MapFile& m) { t.RotateMap(m, zAxis, NAN, true, {}); }, modErrorHandling::ErrorBase + 1011,
-     "Invalid Degrees: nan. A finite number is required."},
-    {"CTFConversion", [](MirrorTools& t, MapFile& m) { t.CTFConversion(m, TeamSwitches()); },
-     [](MirrorTools& t, MapFile& m) {
-         ConversionProperties cp = TeamSwitches();
-         cp.SwapModels = true;  // with no table given
-         t.CTFConversion(m, cp);
-     },
-     modErrorHandling::ErrorBase + modErrorHandling::msgModelsNotInitialized, "Models-array not initialized..."},
+    {"FlipMap",
+     [](MirrorTools& t, MapFile& m) { t.FlipMap(m, xAxis, true, {8, 0, 0}); },
+     {{[](MirrorTools& t, MapFile& m) { t.FlipMap(m, static_cast<AxisConstants>(3), true, {}); }, kInvalidAxis,
+       "Invalid axis: 3. The axis must be 0 (x), 1 (y) or 2 (z)."},
+      {[](MirrorTools& t, MapFile& m) { t.FlipMap(m, xAxis, true, {0, kNaN, 0}); }, kNotFinite,
+       "Invalid Origin: 0 nan 0. A finite number is required."}},
+     true},
+    {"RotateMap",
+     [](MirrorTools& t, MapFile& m) { t.RotateMap(m, zAxis, 90, true, {8, 0, 0}); },
+     {{[](MirrorTools& t, MapFile& m) { t.RotateMap(m, static_cast<AxisConstants>(-1), 90, true, {}); },
+       kInvalidAxis, "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
+      {[](MirrorTools& t, MapFile& m) { t.RotateMap(m, zAxis, kInf, true, {}); }, kNotFinite,
+       "Invalid Degrees: inf. A finite number is required."},
+      {[](MirrorTools& t, MapFile& m) { t.RotateMap(m, zAxis, kNaN, true, {}); }, kNotFinite,
+       "Invalid Degrees: nan. A finite number is required."},
+      {[](MirrorTools& t, MapFile& m) { t.RotateMap(m, zAxis, 90, true, {1, 2, -kInf}); }, kNotFinite,
+       "Invalid Origin: 1 2 -inf. A finite number is required."}},
+     true},
+    {"CTFConversion",
+     [](MirrorTools& t, MapFile& m) { t.CTFConversion(m, TeamSwitches()); },
+     {{[](MirrorTools& t, MapFile& m) {
+           ConversionProperties cp = TeamSwitches();
+           cp.SwapModels = true;  // with no table given
+           t.CTFConversion(m, cp);
+       },
+       modErrorHandling::ErrorBase + modErrorHandling::msgModelsNotInitialized, "Models-array not initialized..."}},
+     false},
 };
 
 class SharedOperation : public testing::TestWithParam<Operation> {
@@ -96,13 +125,23 @@ protected:
 
 }  // namespace
 
-TEST_P(SharedOperation, ARefusedArgumentRaisesItsErrorAndReleasesTheTimer) {
+TEST_P(SharedOperation, RefusedArgumentsRaiseTheirErrorsAndReleaseTheTimer) {
     const Operation& op = GetParam();
-    auto e = CaptureError([&] { op.refused(tools, *map); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(*e, Error(op.refusedNumber, std::string("Velkor: ") + op.name, op.refusedDescription));
-    EXPECT_EQ(MTimer::SlotsInUse(), timers);
-    // The same object works afterwards (the conversion kept the rules it had applied: start again).
+    const std::string before = Snapshot(*map);
+    for (const Refusal& refusal : op.refusals) {
+        SCOPED_TRACE(refusal.description);
+        map->LoadFile(dir.Write("m.map", kMap));
+        kinds.clear();
+        auto e = CaptureError([&] { refusal.call(tools, *map); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(*e, Error(refusal.number, std::string("Velkor: ") + op.name, refusal.description));
+        EXPECT_EQ(MTimer::SlotsInUse(), timers);
+        if (op.refusesFirst) {
+            EXPECT_EQ(Snapshot(*map), before);
+            EXPECT_TRUE(kinds.empty());
+        }
+    }
+    // The same object works afterwards.
     map->LoadFile(dir.Write("m.map", kMap));
     op.run(tools, *map);
     EXPECT_EQ(Snapshot(*map), Done());

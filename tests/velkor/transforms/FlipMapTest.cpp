@@ -389,26 +389,6 @@ TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
 }
 
-TEST(FlipMap, RefusesBadArgumentsBeforeChangingAnything) {
-    LoadedMap m(kWorkedMap);
-    const auto before = m.brush(1, 1)->faces();
-    MirrorTools tools;
-    std::vector<Notice> notices;
-    Record(tools, notices);
-    auto axis = CaptureError([&] { tools.FlipMap(*m.map, static_cast<AxisConstants>(3), true, {}); });
-    ASSERT_TRUE(axis);
-    EXPECT_EQ(axis->Number(), modErrorHandling::ErrorBase + 1010);
-    EXPECT_EQ(axis->Source(), "Velkor: FlipMap");
-    EXPECT_EQ(axis->Description(), "Invalid axis: 3. The axis must be 0 (x), 1 (y) or 2 (z).");
-    auto origin = CaptureError([&] { tools.FlipMap(*m.map, xAxis, true, {0, kNaN, 0}); });
-    ASSERT_TRUE(origin);
-    EXPECT_EQ(origin->Description(), "Invalid Origin: 0 nan 0. A finite number is required.");
-    EXPECT_EQ(m.brush(1, 1)->faces(), before);
-    EXPECT_EQ(m.key(2, "origin"), "64 32 16");
-    EXPECT_TRUE(notices.empty());
-
-}
-
 TEST(FlipMap, LeavesBrushDefsAloneAndHandlesBrushesOfManyFaces) {
     auto map = CreateMapFile();
     auto world = map->Entities()->Add();

@@ -10,7 +10,6 @@
 using namespace velkor;
 using namespace velkor::mod3DVectors;
 using namespace transformtest;
-using testsupport::CaptureError;
 
 namespace {
 
@@ -310,33 +309,6 @@ TEST(RotateMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheTurnGoesOn) {
     EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
     EXPECT_EQ(m.key(2, "origin"), "-64 0 0");
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
-}
-
-TEST(RotateMap, RefusesBadArgumentsBeforeChangingAnything) {
-    LoadedMap m(kMap);
-    const auto before = m.brush(1, 1)->faces();
-    MirrorTools tools;
-    std::vector<Notice> notices;
-    Record(tools, notices);
-    struct Case {
-        AxisConstants axis;
-        double degrees;
-        vec3_t origin;
-        const char* description;
-    };
-    for (const Case& c : std::vector<Case>{
-             {static_cast<AxisConstants>(-1), 90, {}, "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
-             {zAxis, kInf, {}, "Invalid Degrees: inf. A finite number is required."},
-             {zAxis, kNaN, {}, "Invalid Degrees: nan. A finite number is required."},
-             {zAxis, 90, {1, 2, -kInf}, "Invalid Origin: 1 2 -inf. A finite number is required."}}) {
-        auto e = CaptureError([&] { tools.RotateMap(*m.map, c.axis, c.degrees, true, c.origin); });
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->Source(), "Velkor: RotateMap");
-        EXPECT_EQ(e->Description(), c.description);
-    }
-    EXPECT_EQ(m.brush(1, 1)->faces(), before);
-    EXPECT_EQ(m.key(2, "origin"), "64.0 0 16");
-    EXPECT_TRUE(notices.empty());
 }
 
 TEST(RotateMap, AbortFromANotificationHandler) {
