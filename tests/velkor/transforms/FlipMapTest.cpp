@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/SmallMaps.h"
 #include "support/TestSupport.h"
 #include "velkor/io/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
@@ -217,11 +218,7 @@ namespace {
 const char* const kWorkedMap =
     "{\n\"classname\" \"worldspawn\"\n"
     "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 16 8 0 0.5 0.5 0 0 0\n}\n"
-    "{\npatchDef2\n{\nbase/curve\n( 3 3 0 0 0 )\n(\n"
-    "( ( 0 0 0 0 0 ) ( 64 0 0 0.5 0 ) ( 128 0 0 1 0 ) )\n"
-    "( ( 0 64 0 0 0.5 ) ( 64 64 0 0.5 0.5 ) ( 128 64 0 1 0.5 ) )\n"
-    "( ( 0 128 0 0 1 ) ( 64 128 0 0.5 1 ) ( 128 128 0 1 1 ) )\n"
-    ")\n}\n}\n"
+    TEST_CURVE_PATCH_ITEM
     "}\n"
     "{\n\"classname\" \"info_player_deathmatch\"\n\"origin\" \"64 32 16\"\n}\n";
 
