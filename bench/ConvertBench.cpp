@@ -12,6 +12,7 @@
 #include "MapGenerator.h"
 #include "MapPasses.h"
 #include "duvra/jobs/ConversionJob.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace {
 
@@ -44,29 +45,6 @@ fs::path WorkDir() {
 
 std::string TargetPath() { return (WorkDir() / "merged.map").string(); }
 
-// A front end that shows nothing and answers every question with yes (the target is overwritten each run).
-class SilentFrontEnd final : public duvra::JobFrontEnd {
-public:
-    void SetBusy(bool) override {}
-    void SetStatusText(const std::string& text) override { status_ = text; }
-    std::string StatusText() const override { return status_; }
-    bool IsForeground() const override { return true; }
-    bool CaptionShowsPercent() const override { return false; }
-    void UpdateCaption(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetProgressBar(int) override {}
-    void SelectFirstFile() override {}
-    void SelectNextFile() override {}
-    void BringToFront() override {}
-    void FocusConvert() override {}
-    std::int32_t ShowMessageBox(const std::string&, std::int32_t, const std::string&) override {
-        return duvra::MsgBoxResult::vbYes;
-    }
-
-private:
-    std::string status_;
-};
-
 void RunConversion(const std::string& mapPath) {
     duvra::DuvraFile project;
     project.TargetMapFile(TargetPath());
@@ -83,7 +61,7 @@ void RunConversion(const std::string& mapPath) {
     turned->AdjustRedBlueLighting(true);
     turned->AdjustRedBlueMessage(true);
     turned->HonorDuvraKeyValue(true);
-    SilentFrontEnd ui;
+    testsupport::RecordingFrontEnd ui;  // answers yes: the target is overwritten each run
     duvra::ConversionJob job(ui, (WorkDir() / "log.html").string(), WorkDir().string());
     if (job.RunConversion(project) != duvra::JobResult::Completed)
         throw std::runtime_error("conversion failed: " + ui.StatusText());

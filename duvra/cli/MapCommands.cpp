@@ -14,7 +14,7 @@
 #include "velkor/io/MapFile.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/Error.h"
-#include "duvra/jobs/modSubstitutionLists.h"
+#include "duvra/jobs/modArrayToTabFile.h"
 #include "velkor/transforms/MirrorTools.h"
 
 namespace duvra::cli {

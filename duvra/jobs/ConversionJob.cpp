@@ -17,7 +17,7 @@
 #include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/jobs/modErrorHandling.h"
 #include "duvra/jobs/modNumberText.h"
-#include "duvra/jobs/modSubstitutionLists.h"
+#include "duvra/jobs/modArrayToTabFile.h"
 #include "velkor/model/Error.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/KeyedCollection.h"

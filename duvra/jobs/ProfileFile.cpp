@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "duvra/jobs/mWindowsRoutines.h"
+#include "duvra/jobs/modGlobal.h"
 #include "duvra/jobs/modErrorHandling.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/model/KeyedCollection.h"
@@ -13,16 +14,13 @@ namespace duvra {
 
 namespace {
 
+using modGlobal::HasLineBreak;
+using modGlobal::TrimBlanks;
+
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kNewLine = "\r\n";
 
 bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view s) noexcept {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // "[name]" with anything after the last "]" ignored.
 bool SectionLine(std::string_view line, std::string_view& name) noexcept {
@@ -58,17 +56,11 @@ bool NeedsQuotes(std::string_view value) noexcept {
            value.back() == value.front();
 }
 
-bool HasLineBreak(std::string_view s) noexcept { return s.find_first_of("\r\n") != std::string_view::npos; }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-
 }  // namespace
 
 bool ProfileFile::Load(const std::string& path) {
     *this = ProfileFile();
-    std::unique_ptr<std::FILE, FileCloser> file(mWindowsRoutines::OpenFileForReading(path));
+    const auto file = mWindowsRoutines::OpenFileForReading(path);
     if (!file) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return false;

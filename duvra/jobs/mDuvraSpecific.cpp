@@ -15,10 +15,6 @@ double PartOrZero(const std::string& part) {
     double value = 0;
     return modNumberText::TryParseNumber(part, value) ? value : 0;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
 }  // namespace
 
 std::string FormatOrigin(const velkor::vec3_t& origin) {
@@ -36,7 +32,7 @@ velkor::vec3_t ParseOrigin(const std::string& text) {
 }
 
 bool IsOldProjectFormat(const std::string& path) noexcept {
-    std::unique_ptr<std::FILE, FileCloser> file(mWindowsRoutines::OpenFileForReading(path));
+    const auto file = mWindowsRoutines::OpenFileForReading(path);
     if (!file) return false;
     char buf[4096];
     for (;;) {

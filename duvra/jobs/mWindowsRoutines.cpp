@@ -44,7 +44,7 @@ bool FileExists(const std::string& path) noexcept {
     return std::filesystem::exists(std::filesystem::path(path), ec) && !ec;
 }
 
-std::FILE* OpenFileForReading(const std::string& path) noexcept {
+ReadFileHandle OpenFileForReading(const std::string& path) noexcept {
     if (path.find('\0') != std::string::npos) {
         errno = EINVAL;
         return nullptr;
@@ -63,15 +63,7 @@ std::FILE* OpenFileForReading(const std::string& path) noexcept {
         ::close(fd);
         errno = err;
     }
-    return file;
-}
-
-bool IsWinNT() noexcept {
-#if defined(_WIN32)
-    return true;
-#else
-    return false;
-#endif
+    return ReadFileHandle(file);
 }
 
 std::string FormatFileSize(double bytes) {

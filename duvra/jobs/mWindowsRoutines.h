@@ -1,9 +1,14 @@
-// Small routines over the operating system: existence of paths, the text form of file sizes, the parent
-// folder of a path, and opening a document with the program the desktop associates with it.
+// Small routines over the operating system: existence of paths, opening a file to read, the text form of file
+// sizes, the parent folder of a path, and opening a document with the program the desktop associates with it.
+// The module keeps the name and the routines its callers know, but nothing in it is tied to one system: on
+// Linux and other POSIX systems it works through POSIX calls, std::filesystem and Qt Core, and paths are the
+// system's own (ParentFolder also accepts "\"). The test of the system's family was left out: no caller
+// needs it (FileExists asks the file system, the same way everywhere).
 #pragma once
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace duvra::mWindowsRoutines {
@@ -12,13 +17,15 @@ namespace duvra::mWindowsRoutines {
 // tested. Never fails.
 bool FileExists(const std::string& path) noexcept;
 
-// Opens a regular file to read its bytes; null, with errno set, for anything else: EISDIR for a folder,
-// EINVAL for a pipe or a device (which may never end, or wait for a writer) and for a path holding a NUL
-// (the system would read another path). Never waits.
-std::FILE* OpenFileForReading(const std::string& path) noexcept;
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using ReadFileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// Whether the platform is of the NT family; only the Windows build answers true.
-bool IsWinNT() noexcept;
+// Opens a regular file to read its bytes, closed when the handle goes; null, with errno set, for anything
+// else: EISDIR for a folder, EINVAL for a pipe or a device (which may never end, or wait for a writer) and for
+// a path holding a NUL (the system would read another path). Never waits.
+ReadFileHandle OpenFileForReading(const std::string& path) noexcept;
 
 // "1KB" below 1024 bytes (0 included); otherwise the nearest whole number of kilobytes, a half going up,
 // grouped with the locale's separator: 2,000,000 bytes give "1,953KB".

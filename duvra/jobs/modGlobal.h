@@ -1,4 +1,4 @@
-// Two text routines of the program's start-up module that the core shares.
+// Text routines of the program's start-up module that the core shares.
 #pragma once
 
 #include <string>
@@ -12,5 +12,11 @@ std::string StripAtNull(std::string_view text);
 // Returns the part before the first separator and leaves the part after it in text; without a separator,
 // returns all of text and leaves it empty.
 std::string SplitHead(std::string& text, std::string_view separator);
+
+// The text without the spaces and tabs at its ends.
+std::string_view TrimBlanks(std::string_view text) noexcept;
+
+// Whether the text holds a CR or a LF (it would end a line of a profile or list file).
+bool HasLineBreak(std::string_view text) noexcept;
 
 }  // namespace duvra::modGlobal

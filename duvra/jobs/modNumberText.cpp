@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/modGlobal.h"
 #include "velkor/model/Error.h"
 #include "velkor/model/KeyedCollection.h"
 
@@ -30,19 +31,13 @@ NumberFormat LookUpUserFormat() {
     return format;
 }
 
-std::string_view TrimBlanks(std::string_view s) noexcept {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 enum class Parsed { Ok, NotANumber, OutOfRange };
 
 // Checks the grammar while copying the number into the locale-free form that from_chars reads.
 Parsed Parse(std::string_view text, const NumberFormat& format, double& value) {
-    text = TrimBlanks(text);
+    text = modGlobal::TrimBlanks(text);
     std::string plain;
     plain.reserve(text.size());
     std::size_t i = 0;
@@ -173,7 +168,7 @@ std::int32_t ParseInteger32(std::string_view text, const NumberFormat& format) {
 }
 
 bool ParseBoolean(std::string_view text, const NumberFormat& format) {
-    const std::string_view trimmed = TrimBlanks(text);
+    const std::string_view trimmed = modGlobal::TrimBlanks(text);
     if (velkor::text::EqualsIgnoreCase(trimmed, "true")) return true;
     if (velkor::text::EqualsIgnoreCase(trimmed, "false")) return false;
     return ParseNumber(trimmed, format) != 0;

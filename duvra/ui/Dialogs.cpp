@@ -15,7 +15,7 @@
 #include "duvra/Version.h"
 #include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/jobs/modErrorHandling.h"
-#include "duvra/jobs/modSubstitutionLists.h"
+#include "duvra/jobs/modArrayToTabFile.h"
 #include "duvra/ui/Line3D.h"
 #include "duvra/ui/Panel.h"
 #include "duvra/ui/frmMain.h"

@@ -34,6 +34,7 @@
 #include <filesystem>
 
 #include "duvra/jobs/ConversionJob.h"
+#include "duvra/jobs/FreedMemory.h"
 #include "duvra/ui/CommandChannel.h"
 #include "duvra/ui/Dialogs.h"
 #include "velkor/io/MapFile.h"
@@ -953,6 +954,7 @@ void frmMain::ShowMapProperties() {
     } catch (const std::exception&) {
         ShowStatus(*this, -1, "Aborted...");
         MapSource.reset();
+        ReturnFreedMemory();
         SetBusy(false);
         return;
     }
@@ -965,6 +967,7 @@ void frmMain::ShowMapProperties() {
     prompts_->RunDialog(dialog);
     QCoreApplication::processEvents();
     MapSource.reset();
+    ReturnFreedMemory();
 }
 
 
@@ -1324,15 +1327,19 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void frmMain::RunConversion() {
     if (IsBusy()) return;
-    ConversionJob job(*this, LogPath, programFolder_);
-    job.ExtendedReading(!mnuClassicOnly->isChecked());
-    job_ = &job;
-    // Commands handed over while the job runs have no effect.
-    UnhookCommandMessage();
-    const JobResult result = job.RunConversion(*objDuvraFile);
-    HookCommandMessage();
-    job_ = nullptr;
-    if (result == JobResult::Completed) ShowConversionReport(job);
+    {
+        ConversionJob job(*this, LogPath, programFolder_);
+        job.ExtendedReading(!mnuClassicOnly->isChecked());
+        job_ = &job;
+        // Commands handed over while the job runs have no effect.
+        UnhookCommandMessage();
+        const JobResult result = job.RunConversion(*objDuvraFile);
+        HookCommandMessage();
+        job_ = nullptr;
+        if (result == JobResult::Completed) ShowConversionReport(job);
+    }
+    // The job's maps are gone with it.
+    ReturnFreedMemory();
 }
 
 void frmMain::ShowConversionReport(const ConversionJob& job) {

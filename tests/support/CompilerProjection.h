@@ -50,6 +50,9 @@ inline velkor::vec3_t CompilerNormal(const velkor::vec3_t& p0, const velkor::vec
     if (length > 0) n = {n.x / length, n.y / length, n.z / length};
     return n;
 }
+inline velkor::vec3_t CompilerNormal(const velkor::face_t& f) {
+    return CompilerNormal(f.planepts[0], f.planepts[1], f.planepts[2]);
+}
 
 // The two world-to-texture vectors of a face: the chosen row's axes turned by the rotation within the two
 // world components they use, divided by the scales (a zero scale counting as 1).

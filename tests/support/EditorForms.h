@@ -1,5 +1,11 @@
-// Small maps in the forms of today's editors, written after the forms' public descriptions.
+// Small maps in the forms of today's editors, written after the forms' public descriptions, and the texture
+// coordinates of a point on a face in those forms, as the forms define them.
 #pragma once
+
+#include <cmath>
+
+#include "support/SmallMaps.h"
+#include "velkor/model/Records.h"
 
 namespace editorforms {
 
@@ -45,18 +51,7 @@ inline const char* const kBrushDefMap =
     "}\n"
     "}\n"
     "// brush 1\n"
-    "{\n"
-    "patchDef2\n"
-    "{\n"
-    "base/curve\n"
-    "( 3 3 0 0 0 )\n"
-    "(\n"
-    "( ( 0 0 0 0 0 ) ( 64 0 0 0.5 0 ) ( 128 0 0 1 0 ) )\n"
-    "( ( 0 64 0 0 0.5 ) ( 64 64 0 0.5 0.5 ) ( 128 64 0 1 0.5 ) )\n"
-    "( ( 0 128 0 0 1 ) ( 64 128 0 0.5 1 ) ( 128 128 0 1 1 ) )\n"
-    ")\n"
-    "}\n"
-    "}\n"
+    TEST_CURVE_PATCH_ITEM
     " {\n"
     "brushDef\n"
     " {\n"
@@ -107,5 +102,26 @@ inline const char* const kTabbedMap =
     "{\n"
     "\t\"classname\" \"info_player_deathmatch\"\n"
     "}\n";
+
+inline double Dot(const velkor::vec3_t& a, const velkor::vec3_t& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Brush primitives: rotate the x axis onto the normal (about y, then about z); the rotated y and z axes are
+// the texture plane's axes, z negated so that t runs downwards.
+inline velkor::st_t BrushDefCoords(const velkor::texmat_t& m, velkor::vec3_t n, const velkor::vec3_t& p) {
+    for (double* c : {&n.x, &n.y, &n.z})
+        if (std::fabs(*c) < 1e-6) *c = 0;
+    const double rotY = -std::atan2(n.z, std::sqrt(n.y * n.y + n.x * n.x));
+    const double rotZ = std::atan2(n.y, n.x);
+    const velkor::vec3_t s{-std::sin(rotZ), std::cos(rotZ), 0};
+    const velkor::vec3_t t{-std::sin(rotY) * std::cos(rotZ), -std::sin(rotY) * std::sin(rotZ), -std::cos(rotY)};
+    const double x = Dot(p, s), y = Dot(p, t);
+    return {m.xx * x + m.xy * y + m.xz, m.yx * x + m.yy * y + m.yz};
+}
+
+// Valve 220: texel = p . axis / scale + offset, a scale of 0 read as 1.
+inline velkor::st_t ValveCoords(const velkor::texdef_t& d, const velkor::texaxes_t& a, const velkor::vec3_t& p) {
+    const double su = d.hScale == 0 ? 1 : d.hScale, sv = d.vScale == 0 ? 1 : d.vScale;
+    return {Dot(p, a.u) / su + d.hShift, Dot(p, a.v) / sv + d.vShift};
+}
 
 }  // namespace editorforms

@@ -127,6 +127,10 @@ std::optional<std::filesystem::path> SharedMapsDir() {
     return std::nullopt;
 }
 
+std::string NoSharedMaps() {
+    return "needs the real maps of " + std::string(SHARED_MAPS_DIR) + "/real, which are not present";
+}
+
 std::string LastLine(const std::string& text) {
     std::string t = text;
     while (!t.empty() && t.back() == '\n') t.pop_back();

@@ -43,6 +43,8 @@ std::optional<std::string> RunWithoutOverrideRights(const std::function<std::str
 
 // The folder of shared real maps, or empty when absent.
 std::optional<std::filesystem::path> SharedMapsDir();
+// Why a test that needs them did not run: GTEST_SKIP() << NoSharedMaps(). CTest reports the test as skipped.
+std::string NoSharedMaps();
 
 struct CommandResult {
     int status = -1;
@@ -63,8 +65,6 @@ inline std::string Numbered(std::string_view prefix, long long n, std::string_vi
     text += suffix;
     return text;
 }
-
-inline std::string DataFile(const std::string& name) { return std::string(TEST_DATA_DIR) + "/" + name; }
 
 }  // namespace testsupport
 

@@ -3,7 +3,9 @@
 // Face arrays therefore come from large blocks that the kernel may back with 2 MB pages, handed out by size
 // (a brush's n faces take exactly n slots) and kept for reuse once freed, so that the next load finds them
 // warm. Every std::vector<face_t> uses this through the allocator below; its type and meaning stay as they
-// were. Blocks are kept for the life of the process. Sanitizer builds use the plain heap, which they check.
+// were. A block goes back to the system when the last array in it is freed, so a released map gives its faces
+// back (the program runs for hours and loads big maps just to show them); only the block being carved stays,
+// emptied, for the next arrays. Sanitizer builds use the plain heap, which they check.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,13 @@ namespace detail {
 void* AllocateFaces(std::size_t n);
 // Gives back storage from AllocateFaces for the same n.
 void DeallocateFaces(void* p, std::size_t n) noexcept;
+
+struct FacePoolCounts {
+    std::size_t blocks = 0;      // blocks mapped, each 8 MB
+    std::size_t liveArrays = 0;  // pooled arrays handed out and not given back
+};
+// The pool's counts now; all zero where faces take the plain heap.
+FacePoolCounts FacePoolFigures();
 }  // namespace detail
 }  // namespace velkor
 

@@ -49,7 +49,7 @@ std::string AsLines(const std::string& info) {
 
 TEST(CliInfo, AgreesWithTheExpectedFiguresOfEveryRealMap) {
     auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << "shared real maps not present";
+    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     auto rows = ReadExpected(*shared / "real" / "EXPECTED.md");
     ASSERT_GE(rows.size(), 20u);
     for (const auto& row : rows) {

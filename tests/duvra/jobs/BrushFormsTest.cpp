@@ -2,12 +2,11 @@
 // face keeps its texture placement as the map compiler projects it.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 
 #include "duvra/jobs/BrushForms.h"
 #include "duvra/jobs/ConversionJob.h"
 #include "JobFixture.h"
+#include "support/CompilerProjection.h"
 #include "support/EditorForms.h"
 #include "support/TestSupport.h"
 
@@ -60,54 +59,6 @@ struct Game {
     }
 };
 
-double Dot(const vec3_t& a, const vec3_t& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vec3_t Sub(const vec3_t& a, const vec3_t& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-vec3_t Normal(const face_t& f) {
-    const vec3_t a = Sub(f.planepts[0], f.planepts[1]);
-    const vec3_t b = Sub(f.planepts[2], f.planepts[1]);
-    vec3_t n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    const double l = std::sqrt(Dot(n, n));
-    return {n.x / l, n.y / l, n.z / l};
-}
-
-// The compiler's projection of a classic face, in texels: the axes of the nearest of six directions, turned
-// by the rotation, divided by the scales, plus the shifts.
-st_t ClassicTexels(const face_t& f, const vec3_t& p) {
-    static const vec3_t table[6][3] = {{{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
-                                       {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
-                                       {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
-    const vec3_t n = Normal(f);
-    int best = 0;
-    double bestDot = 0;
-    for (int i = 0; i < 6; ++i)
-        if (Dot(n, table[i][0]) > bestDot) bestDot = Dot(n, table[i][0]), best = i;
-    vec3_t axes[2] = {table[best][1], table[best][2]};
-    const double a = f.texdef.Rotation * std::numbers::pi / 180;
-    const double s = std::sin(a), c = std::cos(a);
-    auto comp = [](vec3_t& v, int k) -> double& { return k == 0 ? v.x : (k == 1 ? v.y : v.z); };
-    auto main = [](const vec3_t& v) { return v.x != 0 ? 0 : (v.y != 0 ? 1 : 2); };
-    const int sv = main(axes[0]), tv = main(axes[1]);
-    for (vec3_t& v : axes) {
-        const double ns = c * comp(v, sv) - s * comp(v, tv), nt = s * comp(v, sv) + c * comp(v, tv);
-        comp(v, sv) = ns;
-        comp(v, tv) = nt;
-    }
-    const double su = f.texdef.hScale == 0 ? 1 : f.texdef.hScale, sc = f.texdef.vScale == 0 ? 1 : f.texdef.vScale;
-    return {Dot(p, axes[0]) / su + f.texdef.hShift, Dot(p, axes[1]) / sc + f.texdef.vShift};
-}
-
-st_t BrushDefCoords(const texmat_t& m, vec3_t n, const vec3_t& p) {
-    for (double* c : {&n.x, &n.y, &n.z})
-        if (std::fabs(*c) < 1e-6) *c = 0;
-    const double rotY = -std::atan2(n.z, std::sqrt(n.y * n.y + n.x * n.x));
-    const double rotZ = std::atan2(n.y, n.x);
-    const vec3_t s{-std::sin(rotZ), std::cos(rotZ), 0};
-    const vec3_t t{-std::sin(rotY) * std::cos(rotZ), -std::sin(rotY) * std::sin(rotZ), -std::cos(rotY)};
-    const double x = Dot(p, s), y = Dot(p, t);
-    return {m.xx * x + m.xy * y + m.xz, m.yx * x + m.yy * y + m.yz};
-}
-
 // Classic brushes with turned, shifted and scaled textures, on walls, floor and a slope.
 const std::string kClassic =
     "{\n\"classname\" \"worldspawn\"\n\"_ambient\" \"5\"\n"
@@ -151,8 +102,8 @@ TEST(BrushForms, ClassicAndBrushPrimitivesMergeIntoBrushPrimitivesKeepingEveryTe
         const face_t after = converted->faces()[i];
         EXPECT_EQ(after.texdef.texture, before.texdef.texture);
         for (const vec3_t& p : {before.planepts[0], before.planepts[1], before.planepts[2]}) {
-            const st_t texels = ClassicTexels(before, p);
-            const st_t st = BrushDefCoords(converted->matricesRef()[i], Normal(after), p);
+            const auto texels = testsupport::CompilerTexelAt(p, testsupport::CompilerNormal(before), before.texdef);
+            const st_t st = editorforms::BrushDefCoords(converted->matricesRef()[i], testsupport::CompilerNormal(after), p);
             EXPECT_NEAR(texels.s / w, st.s, 1e-6) << "face " << i;
             EXPECT_NEAR(texels.t / h, st.t, 1e-6) << "face " << i;
         }
@@ -177,10 +128,11 @@ TEST(BrushForms, ClassicAndValveMergeIntoValveWithoutImageSizes) {
         const texaxes_t& a = converted->axesRef()[i];
         const texdef_t& d = converted->facesRef()[i].texdef;
         for (const vec3_t& p : {classicFaces[i].planepts[0], classicFaces[i].planepts[1], vec3_t{17, -3, 29}}) {
-            const st_t texels = ClassicTexels(classicFaces[i], p);
-            const double su = d.hScale == 0 ? 1 : d.hScale, sv = d.vScale == 0 ? 1 : d.vScale;
-            EXPECT_NEAR(texels.s, Dot(p, a.u) / su + d.hShift, 1e-6) << "face " << i;
-            EXPECT_NEAR(texels.t, Dot(p, a.v) / sv + d.vShift, 1e-6) << "face " << i;
+            const auto texels =
+                testsupport::CompilerTexelAt(p, testsupport::CompilerNormal(classicFaces[i]), classicFaces[i].texdef);
+            const st_t st = editorforms::ValveCoords(d, a, p);
+            EXPECT_NEAR(texels.s, st.s, 1e-6) << "face " << i;
+            EXPECT_NEAR(texels.t, st.t, 1e-6) << "face " << i;
         }
     }
 }

@@ -248,7 +248,7 @@ TEST(ConversionJob, LogBytesOfASmallJob) {
 
 TEST(ConversionJob, ARealLevelMergedWithItsFlippedConvertedCopyHasBothBases) {
     auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << "shared real maps not present";
+    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     Fixture f;
     const std::string level = (*shared / "real" / "oacmpctf1.map").string();
     f.project.Files()->Add(level);

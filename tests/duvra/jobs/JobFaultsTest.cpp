@@ -9,51 +9,16 @@
 
 #include "JobsTestSupport.h"
 #include "duvra/jobs/ConversionJob.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/TestSupport.h"
 #include "velkor/io/SystemTimers.h"
 
 using namespace duvra;
 using testsupport::ReadFile;
+using testsupport::RecordingFrontEnd;
 using testsupport::TempDir;
 
 namespace {
-
-// A window that shows what the job shows. Input given while the job processes none (a click during the
-// merge) waits, as a window's input does, for the next time the library processes messages.
-class Window final : public JobFrontEnd {
-public:
-    std::vector<std::string> statuses;
-    std::vector<bool> busy;
-    std::vector<std::string> messages;
-    // Statuses shown while the library processed messages.
-    std::vector<std::string> pumpedDuring;
-    std::function<void()> onPercent;  // input arriving while a percentage is shown
-
-    void SetBusy(bool b) override { busy.push_back(b); }
-    void SetStatusText(const std::string& text) override {
-        status_ = text;
-        statuses.push_back(text);
-    }
-    std::string StatusText() const override { return status_; }
-    bool IsForeground() const override { return true; }
-    bool CaptionShowsPercent() const override { return false; }
-    void UpdateCaption(int) override {}
-    void SetPercentText(const std::string&) override {
-        if (onPercent) onPercent();
-    }
-    void SetProgressBar(int) override {}
-    void SelectFirstFile() override {}
-    void SelectNextFile() override {}
-    void BringToFront() override {}
-    void FocusConvert() override {}
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string&) override {
-        messages.push_back(text);
-        return MsgBoxStyle::ButtonsOf(style) == MsgBoxStyle::vbYesNo ? MsgBoxResult::vbYes : MsgBoxResult::vbOK;
-    }
-
-private:
-    std::string status_;
-};
 
 std::string Brush(int x) {
     const std::string s = std::to_string(x);
@@ -75,7 +40,11 @@ const std::string kPrevious = "// the map the user made before\r\n";
 // The project of the examples: one half as it is, the same half turned and mirrored, all switches on.
 struct Job {
     TempDir dir;
-    Window ui;
+    // Input given while the job processes none (a click during the merge) waits, as a window's input does,
+    // for the next time the library processes messages.
+    RecordingFrontEnd ui;
+    // Statuses shown while the library processed messages.
+    std::vector<std::string> pumpedDuring;
     DuvraFile project;
     std::string target = dir.Write("target.map", kPrevious);
     std::string log = (dir.path() / "log.html").string();
@@ -162,7 +131,7 @@ TEST_P(AbortAtStage, LeavesTheTargetAndRunsAgain) {
     bool pressed = false;
     std::string pressedDuring;
     PumpGuard pump([&] {
-        j.ui.pumpedDuring.push_back(j.ui.StatusText());
+        j.pumpedDuring.push_back(j.ui.StatusText());
         if (!pressed && j.ui.StatusText().starts_with(stage.status)) {
             pressed = true;
             pressedDuring = j.ui.StatusText();
@@ -194,7 +163,7 @@ TEST(JobFaults, AbortPressedDuringTheMergeStopsTheSave) {
         if (j.ui.StatusText() == "Merging mapfiles...") clicked = true;
     };
     PumpGuard pump([&] {
-        j.ui.pumpedDuring.push_back(j.ui.StatusText());
+        j.pumpedDuring.push_back(j.ui.StatusText());
         if (clicked && handledDuring.empty()) {
             handledDuring = j.ui.StatusText();
             j.job.Abort();
@@ -203,8 +172,8 @@ TEST(JobFaults, AbortPressedDuringTheMergeStopsTheSave) {
     EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
     ASSERT_TRUE(clicked);
     EXPECT_EQ(handledDuring, "Saving " + j.target);
-    EXPECT_EQ(std::count(j.ui.pumpedDuring.begin(), j.ui.pumpedDuring.end(), "Merging mapfiles..."), 0);
-    EXPECT_EQ(std::count(j.ui.pumpedDuring.begin(), j.ui.pumpedDuring.end(), "Saving " + j.target), 1);
+    EXPECT_EQ(std::count(j.pumpedDuring.begin(), j.pumpedDuring.end(), "Merging mapfiles..."), 0);
+    EXPECT_EQ(std::count(j.pumpedDuring.begin(), j.pumpedDuring.end(), "Saving " + j.target), 1);
     j.ExpectStopped("Aborted action...");
     j.ExpectRunsAgain();
 }

@@ -257,7 +257,7 @@ TEST(TextEncoding, ValidUtf8StaysAndEverythingElseIsReadAsWindows1252) {
 // halves share no link name and no team, and every link of the level links the same entities in both halves.
 TEST(MergeRealLevels, TwinsOfRealCtfLevelsDoNotInterfere) {
     auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << "shared real maps not present";
+    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     for (const char* name : {"oacmpctf1", "oacmpctf2", "oacmpctf3", "ctfmoon15", "czest2ctf", "ps37ctf",
                              "q3strong2018", "071oasago2"}) {
         SCOPED_TRACE(name);

@@ -12,10 +12,12 @@
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/modInifile.h"
 #include "duvra/jobs/modNumberText.h"
-#include "duvra/jobs/modSubstitutionLists.h"
+#include "duvra/jobs/modArrayToTabFile.h"
+#include "ProjectText.h"
 #include "support/TestSupport.h"
 
 using duvra::DuvraFile;
+using jobstest::kProject;
 using testsupport::CaptureError;
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -23,32 +25,6 @@ using testsupport::WithBreaks;
 using velkor::SubstitutionTable;
 
 namespace {
-
-const std::string kProject = WithBreaks(
-    "[Global]\n"
-    "TargetMapfile=/maps/ctf_twin.map\n"
-    "[File1]\n"
-    "Filename=/maps/half.map\n"
-    "SwapTextures=1\n"
-    "SwapModels=0\n"
-    "AdjustTeamItems=1\n"
-    "AdjustRedBlueLighting=1\n"
-    "AdjustPowerupSpawnFlags=1\n"
-    "Adjust3WAllianceSpawnFlags=0\n"
-    "AdjustRedBlueMessage=1\n"
-    "HonorDuvraKeyValue=0\n"
-    "RotateMap=1\n"
-    "RotateAxis=2\n"
-    "RotateDegrees=180\n"
-    "RotateLockTextures=1\n"
-    "RotateOrigin=0 0 0\n"
-    "FlipMap=0\n"
-    "FlipAxis=0\n"
-    "FlipLockTextures=0\n"
-    "FlipOrigin=0 0 0\n"
-    "[File2]\n"
-    "Filename=/maps/half.map\n",
-    "\r\n");
 
 const std::string kList = WithBreaks(
     "// Duvra ::: 2.0 (build 1) by someone\n"
@@ -100,8 +76,8 @@ TEST_F(ProjectFaults, ProjectTruncatedAtEveryByte) {
         failed += Open(project, dir_.Write("p.dvr", kProject.substr(0, cut))).has_value();
         ASSERT_LE(project.Files()->count(), 2);
         if (project.Files()->count() == 2) {
-            EXPECT_TRUE(project.Files()->Item(1)->RotateMap());
-            EXPECT_EQ(project.Files()->Item(1)->RotateDegrees(), 180);
+            EXPECT_TRUE(project.Files()->Item(1)->SwapTextures());
+            EXPECT_TRUE(project.Files()->Item(1)->AdjustRedBlueMessage());
         }
         if (HasFailure()) return;
     }

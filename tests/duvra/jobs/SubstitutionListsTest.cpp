@@ -8,7 +8,7 @@
 
 #include "JobsTestSupport.h"
 #include "duvra/Version.h"
-#include "duvra/jobs/modSubstitutionLists.h"
+#include "duvra/jobs/modArrayToTabFile.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;

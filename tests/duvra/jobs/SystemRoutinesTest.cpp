@@ -56,7 +56,6 @@ TEST(SystemRoutines, FileExistsForFilesAndFoldersOnly) {
     EXPECT_TRUE(FileExists(dir.path().string()));
     EXPECT_FALSE(FileExists((dir.path() / "b.map").string()));
     EXPECT_FALSE(FileExists((dir.path() / "a.map" / "under a file").string()));
-    EXPECT_FALSE(IsWinNT());
 }
 
 TEST(SystemRoutines, ParentFolderDropsTheLastComponent) {

@@ -5,22 +5,12 @@
 #include "velkor/io/MapFile.h"
 
 using namespace duvra;
+using uitest::LargeMap;
 using uitest::Window;
 
 namespace {
 
 std::string Example(const char* name) { return std::string(EXAMPLES_DIR) + "/" + name; }
-
-// A map large enough that loading it passes the library's input processing many times.
-std::string LargeMap(const testsupport::TempDir& dir) {
-    std::string text = "{\n\"classname\" \"worldspawn\"\n";
-    for (int i = 0; i < 3000; ++i) {
-        const std::string x = std::to_string(i * 8);
-        text += "{\n( " + x + " 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n( " + x +
-                " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
-    }
-    return dir.Write("large.map", text + "}\n");
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "duvra/ui/Dialogs.h"
 
 using namespace duvra;
+using uitest::LargeMap;
 using uitest::Window;
 
 namespace {
@@ -40,16 +41,6 @@ std::optional<PropertiesSeen> Properties(Window& t, const std::string& map) {
     return seen;
 }
 
-std::string LargeMap(const testsupport::TempDir& dir) {
-    std::string text = "{\n\"classname\" \"worldspawn\"\n";
-    for (int i = 0; i < 3000; ++i) {
-        const std::string x = std::to_string(i * 8);
-        text += "{\n( " + x + " 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n( " + x +
-                " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
-    }
-    return dir.Write("large.map", text + "}\n");
-}
-
 }  // namespace
 
 TEST(MapProperties, ShowsTheFiveValues) {
@@ -65,7 +56,7 @@ TEST(MapProperties, ShowsTheFiveValues) {
         EXPECT_EQ(seen->worldspawn, "false");
     }
     const auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << "no shared maps";
+    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     Window t;
     const auto seen = Properties(t, (*shared / "real" / "batka.map").string());
     ASSERT_TRUE(seen);

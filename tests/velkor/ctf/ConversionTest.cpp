@@ -1,9 +1,8 @@
-// CTFConversion as a whole: the notice sequence and its Percent, abort, handler errors, the properties copy,
-// a busy map, and real maps.
+// CTFConversion as a whole: the notice sequence and its Percent, abort, the properties copy, and real maps
+// (handler errors, a busy map and a refused timer are tried on every operation in OperationsTest).
 #include <gtest/gtest.h>
 
 #include <set>
-#include <stdexcept>
 
 #include "CTFTestSupport.h"
 #include "support/TestSupport.h"
@@ -14,7 +13,6 @@
 using namespace velkor;
 using namespace ctftest;
 using testsupport::CaptureError;
-using testsupport::TempDir;
 
 namespace {
 
@@ -227,57 +225,6 @@ TEST(CTFConversionAbort, ProgressTickCanAbort) {
     EXPECT_LT(last, 100);
 }
 
-TEST(CTFConversion, HandlerErrorsAreIgnored) {
-    Conversion conv;
-    BuildSmallMap(*conv.map);
-    int calls = 0;
-    conv.onNotice = [&](const Notice&, bool&) {
-        if (++calls % 2) throw std::runtime_error("handler failed");
-        throw Error(1, "client", "also failed");
-    };
-    EXPECT_NO_THROW(conv.Run(SmallMapProperties()));
-    EXPECT_EQ(calls, 8);
-    EXPECT_EQ(conv.map->Entities()->Item(2)->Classname(), "team_CTF_blueflag");
-}
-
-TEST(CTFConversion, ABusyMapIsRefusedAndTheTimerReleased) {
-    RunningClock clock;
-    TempDir dir;
-    std::string text = "{\n\"classname\" \"worldspawn\"\n}\n";
-    for (int i = 0; i < 50; ++i) text += "{\n\"classname\" \"team_CTF_redflag\"\n}\n";
-    auto map = CreateMapFile();
-    map->ProgressInterval(1);
-    MirrorTools tools;
-    std::optional<Error> refused;
-    int timersBefore = -1, timersAfter = -1;
-    map->FileLoading = [&](auto...) {
-        if (refused || !map->Busy()) return;
-        timersBefore = MTimer::SlotsInUse();
-        refused = CaptureError([&] { tools.CTFConversion(*map, SmallMapProperties()); });
-        timersAfter = MTimer::SlotsInUse();
-    };
-    map->LoadFile(dir.Write("busy.map", text));
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->Number(), modErrorHandling::ErrorBase + modErrorHandling::msgBusy);
-    EXPECT_EQ(refused->Source(), "Velkor: Entities");
-    EXPECT_EQ(timersAfter, timersBefore);
-    EXPECT_EQ(map->Entities()->Item(2)->Classname(), "team_CTF_redflag");
-}
-
-TEST(CTFConversion, ARefusedTimerStopsItBeforeAnything) {
-    Conversion conv;
-    conv.tools.ProgressInterval(50);
-    BuildSmallMap(*conv.map);
-    const std::string before = Snapshot(*conv.map);
-    platform::RefuseTimers(true);
-    auto e = CaptureError([&] { conv.Run(SmallMapProperties()); });
-    platform::RefuseTimers(false);
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), static_cast<std::int32_t>(0x80040000u | CTimer::errCantCreateTimer));
-    EXPECT_EQ(Snapshot(*conv.map), before);
-    EXPECT_TRUE(conv.notices.empty());
-}
-
 // ---------------------------------------------------------------- real maps
 
 namespace {
@@ -311,7 +258,7 @@ SubstitutionTable PairsFromMap(MapFile& map, bool models) {
 
 TEST(CTFConversionRealMaps, ConvertWithoutErrorAndBackAgain) {
     const auto maps = testsupport::SharedMapsDir();
-    if (!maps) GTEST_SKIP() << "no shared maps";
+    if (!maps) GTEST_SKIP() << testsupport::NoSharedMaps();
     for (const char* name : {"ctfmoon15.map", "oacmpctf2.map", "ps37ctf.map", "czest2ctf.map"}) {
         SCOPED_TRACE(name);
         const auto path = *maps / "real" / name;

@@ -218,7 +218,7 @@ TEST(EditorForms, ClassicMapsReadTheSameInBothModes) {
 
 TEST(EditorForms, RealBrushPrimitiveAndTabbedMapsLoadWithTheirCounts) {
     const auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << "no shared maps";
+    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     struct Expected {
         const char* file;
         int entities, items, brushDefs, patches;

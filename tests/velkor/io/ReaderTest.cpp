@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "support/SmallMaps.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
 
@@ -22,18 +23,7 @@ const char* const kSmallMap =
     "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base/floor 0 0 0 0.5 0.5 0 0 0\n"
     "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base/floor 0 0 0 0.5 0.5 0 0 0\n"
     "}\n"
-    "{\n"
-    "patchDef2\n"
-    "{\n"
-    "base/curve\n"
-    "( 3 3 0 0 0 )\n"
-    "(\n"
-    "( ( 0 0 0 0 0 ) ( 64 0 0 0.5 0 ) ( 128 0 0 1 0 ) )\n"
-    "( ( 0 64 0 0 0.5 ) ( 64 64 0 0.5 0.5 ) ( 128 64 0 1 0.5 ) )\n"
-    "( ( 0 128 0 0 1 ) ( 64 128 0 0.5 1 ) ( 128 128 0 1 1 ) )\n"
-    ")\n"
-    "}\n"
-    "}\n"
+    TEST_CURVE_PATCH_ITEM
     "}\n"
     "stray text\n"
     "}\n"

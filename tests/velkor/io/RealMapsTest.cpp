@@ -72,7 +72,7 @@ void ExpectSameMap(MapFile& a, MapFile& b) {
 
 TEST(RealMaps, RoundTripKeepsTheMapAndReachesAFixedPoint) {
     auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << "shared real maps not present";
+    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     TempDir dir;
     int maps = 0;
     for (const auto& entry : std::filesystem::directory_iterator(*shared / "real")) {

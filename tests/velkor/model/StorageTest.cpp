@@ -1,5 +1,6 @@
 // The compact point array and the pooled face storage: growth past the inline points, copies and moves from
-// either storage, and face arrays freed and handed out again without mixing up their contents.
+// either storage, face arrays freed and handed out again without mixing up their contents, and the pool's
+// blocks given back once nothing is held in them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -65,8 +66,10 @@ TEST(SmallArray, EditsInTheMiddleAndSwapsAcrossStorageKinds) {
     EXPECT_TRUE(b == Points(2));
     b.resize(4, {5, 5, 5});
     EXPECT_EQ(b[3], (vec3_t{5, 5, 5}));
-    EXPECT_EQ(sizeof(SmallArray<vec3_t, 3>), 3 * sizeof(vec3_t) + 8);
 }
+
+// The three points of a face are kept inline, beside a 32-bit size and capacity.
+static_assert(sizeof(SmallArray<vec3_t, 3>) == 3 * sizeof(vec3_t) + 8);
 
 TEST(FacePool, ArraysOfEverySizeKeepTheirFacesWhenOthersComeAndGo) {
     // Arrays of 1 to 70 faces (the largest beyond the pooled sizes), freed in a different order than made, then
@@ -98,4 +101,38 @@ TEST(FacePool, ArraysOfEverySizeKeepTheirFacesWhenOthersComeAndGo) {
         for (int i = 0; i < 100; ++i) grown.push_back(make(1, i)[0]);
         for (int i = 0; i < 100; ++i) ASSERT_EQ(grown[std::size_t(i)].planepts[0].x, double(i));
     }
+}
+
+TEST(FacePool, BlocksGoBackWhenTheirLastArrayIsFreed) {
+    if (std::vector<face_t> probe(6); detail::FacePoolFigures().liveArrays == 0)
+        GTEST_SKIP() << "faces take the plain heap in this build (the sanitizers check it)";
+    const auto start = detail::FacePoolFigures();
+    auto fill = [](std::vector<std::vector<face_t>>& arrays, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            arrays.emplace_back(i % 9 + 1);
+            arrays.back().front().texdef.hShift = double(i);
+        }
+    };
+    // About 120 MB of faces, the size of a big map's.
+    constexpr std::size_t kArrays = 100000;
+    std::vector<std::vector<face_t>> arrays;
+    fill(arrays, kArrays);
+    const auto loaded = detail::FacePoolFigures();
+    EXPECT_EQ(loaded.liveArrays, start.liveArrays + kArrays);
+    EXPECT_GE(loaded.blocks, start.blocks + 12);
+
+    // One array held back pins its own block only; the block being carved stays too.
+    std::vector<face_t> held = std::move(arrays[kArrays / 2]);
+    arrays.clear();
+    EXPECT_EQ(detail::FacePoolFigures().liveArrays, start.liveArrays + 1);
+    EXPECT_LE(detail::FacePoolFigures().blocks, start.blocks + 2);
+
+    // Storage handed out again never comes from a block that went back (that would fault), and holds its faces.
+    fill(arrays, kArrays);
+    for (std::size_t i = 0; i < kArrays; ++i) ASSERT_EQ(arrays[i].front().texdef.hShift, double(i));
+    EXPECT_EQ(held.size(), kArrays / 2 % 9 + 1);
+    arrays.clear();
+    held = std::vector<face_t>();
+    EXPECT_EQ(detail::FacePoolFigures().liveArrays, start.liveArrays);
+    EXPECT_LE(detail::FacePoolFigures().blocks, start.blocks + 1);
 }

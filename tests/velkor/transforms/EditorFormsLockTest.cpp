@@ -5,12 +5,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/CompilerProjection.h"
 #include "support/EditorForms.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/transforms/MirrorTools.h"
 
 using namespace velkor;
+using editorforms::BrushDefCoords;
+using editorforms::ValveCoords;
 using testsupport::TempDir;
 
 namespace {
@@ -19,33 +22,6 @@ vec3_t Sub(const vec3_t& a, const vec3_t& b) { return {a.x - b.x, a.y - b.y, a.z
 vec3_t Add(const vec3_t& a, const vec3_t& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 vec3_t Mul(const vec3_t& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 double Dot(const vec3_t& a, const vec3_t& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// The unit normal of a face as the map compiler takes it from the three points.
-vec3_t Normal(const face_t& f) {
-    const vec3_t a = Sub(f.planepts[0], f.planepts[1]);
-    const vec3_t b = Sub(f.planepts[2], f.planepts[1]);
-    vec3_t n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    return Mul(n, 1 / std::sqrt(Dot(n, n)));
-}
-
-// Brush primitives: rotate the x axis onto the normal (about y, then about z); the rotated y and z axes are
-// the texture plane's axes, z negated so that t runs downwards.
-st_t BrushDefCoords(const texmat_t& m, vec3_t n, const vec3_t& p) {
-    for (double* c : {&n.x, &n.y, &n.z})
-        if (std::fabs(*c) < 1e-6) *c = 0;
-    const double rotY = -std::atan2(n.z, std::sqrt(n.y * n.y + n.x * n.x));
-    const double rotZ = std::atan2(n.y, n.x);
-    const vec3_t s{-std::sin(rotZ), std::cos(rotZ), 0};
-    const vec3_t t{-std::sin(rotY) * std::cos(rotZ), -std::sin(rotY) * std::sin(rotZ), -std::cos(rotY)};
-    const double x = Dot(p, s), y = Dot(p, t);
-    return {m.xx * x + m.xy * y + m.xz, m.yx * x + m.yy * y + m.yz};
-}
-
-// Valve 220: texel = p . axis / scale + offset, a scale of 0 read as 1.
-st_t ValveCoords(const texdef_t& d, const texaxes_t& a, const vec3_t& p) {
-    const double su = d.hScale == 0 ? 1 : d.hScale, sv = d.vScale == 0 ? 1 : d.vScale;
-    return {Dot(p, a.u) / su + d.hShift, Dot(p, a.v) / sv + d.vShift};
-}
 
 struct Op {
     const char* name;
@@ -145,8 +121,8 @@ TEST(EditorFormsLock, BrushDefFacesKeepEveryPointsTextureCoordinates) {
             Transform(*map, op, true);
             const std::vector<face_t>& after = def->facesRef();
             for (std::size_t f = 0; f < before.size(); ++f) {
-                const vec3_t n = Normal(before[f]);
-                const vec3_t moved = Normal(after[f]);
+                const vec3_t n = testsupport::CompilerNormal(before[f]);
+                const vec3_t moved = testsupport::CompilerNormal(after[f]);
                 for (const vec3_t& p : FacePoints(before[f])) {
                     const st_t was = BrushDefCoords(matricesBefore[f], n, p);
                     const st_t is = BrushDefCoords(def->matricesRef()[f], moved, Move(op, p));

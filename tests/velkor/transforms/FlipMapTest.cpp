@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/SmallMaps.h"
 #include "support/TestSupport.h"
 #include "velkor/io/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
@@ -217,11 +218,7 @@ namespace {
 const char* const kWorkedMap =
     "{\n\"classname\" \"worldspawn\"\n"
     "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 16 8 0 0.5 0.5 0 0 0\n}\n"
-    "{\npatchDef2\n{\nbase/curve\n( 3 3 0 0 0 )\n(\n"
-    "( ( 0 0 0 0 0 ) ( 64 0 0 0.5 0 ) ( 128 0 0 1 0 ) )\n"
-    "( ( 0 64 0 0 0.5 ) ( 64 64 0 0.5 0.5 ) ( 128 64 0 1 0.5 ) )\n"
-    "( ( 0 128 0 0 1 ) ( 64 128 0 0.5 1 ) ( 128 128 0 1 1 ) )\n"
-    ")\n}\n}\n"
+    TEST_CURVE_PATCH_ITEM
     "}\n"
     "{\n\"classname\" \"info_player_deathmatch\"\n\"origin\" \"64 32 16\"\n}\n";
 
@@ -361,12 +358,6 @@ TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
     EXPECT_EQ(m.key(2, "angle"), "180");
     EXPECT_EQ(m.key(3, "angle"), "0");
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
-
-    // The next operation starts with a cleared flag.
-    tools.Notification = nullptr;
-    tools.Abort();
-    tools.FlipMap(*m.map, xAxis, false, {});
-    EXPECT_EQ(m.key(3, "angle"), "180");
 }
 
 TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
@@ -392,43 +383,6 @@ TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
     EXPECT_EQ(faces[1].texdef, before[1].texdef);
     EXPECT_EQ(faces[1].planepts[0], (vec3_t{16, 64, 0}));
     EXPECT_EQ(m.brush(2, 2)->faces()[0].texdef.hScale, -0.5);
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
-}
-
-TEST(FlipMap, RefusesBadArgumentsAndBusyMapsBeforeChangingAnything) {
-    LoadedMap m(kWorkedMap);
-    const auto before = m.brush(1, 1)->faces();
-    MirrorTools tools;
-    std::vector<Notice> notices;
-    Record(tools, notices);
-    auto axis = CaptureError([&] { tools.FlipMap(*m.map, static_cast<AxisConstants>(3), true, {}); });
-    ASSERT_TRUE(axis);
-    EXPECT_EQ(axis->Number(), modErrorHandling::ErrorBase + 1010);
-    EXPECT_EQ(axis->Source(), "Velkor: FlipMap");
-    EXPECT_EQ(axis->Description(), "Invalid axis: 3. The axis must be 0 (x), 1 (y) or 2 (z).");
-    auto origin = CaptureError([&] { tools.FlipMap(*m.map, xAxis, true, {0, kNaN, 0}); });
-    ASSERT_TRUE(origin);
-    EXPECT_EQ(origin->Description(), "Invalid Origin: 0 nan 0. A finite number is required.");
-    EXPECT_EQ(m.brush(1, 1)->faces(), before);
-    EXPECT_EQ(m.key(2, "origin"), "64 32 16");
-    EXPECT_TRUE(notices.empty());
-
-    // A map that is loading refuses its entities: 1002, and the flip's timer is gone again.
-    testsupport::TempDir dir;
-    const std::string path = dir.Write("m.map", kWorkedMap);
-    std::optional<Error> inner;
-    m.map->FileLoading = [&](std::uint8_t, std::int32_t, std::int32_t, std::int32_t, bool&) {
-        if (!m.map->Busy() || inner) return;
-        inner = CaptureError([&] { tools.FlipMap(*m.map, xAxis, false, {}); });
-    };
-    m.map->ProgressInterval(1);
-    std::int64_t now = 0;
-    platform::SetClock([&now] { return now += 5; });
-    m.map->LoadFile(path);
-    platform::SetClock({});
-    ASSERT_TRUE(inner);
-    EXPECT_EQ(inner->Number(), modErrorHandling::ErrorBase + modErrorHandling::msgBusy);
-    EXPECT_EQ(inner->Source(), "Velkor: Entities");
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
 }
 

@@ -47,7 +47,7 @@ std::vector<face_t> AllFaces(MapFile& map) {
 
 TEST(TransformRealMaps, FlippingTwiceAndFourQuarterTurnsGiveEveryMapBack) {
     auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << "shared real maps not present";
+    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     int maps = 0;
     for (const auto& file : std::filesystem::directory_iterator(*shared / "real")) {
         if (file.path().extension() != ".map") continue;
@@ -91,7 +91,7 @@ TEST(TransformRealMaps, FlippingTwiceAndFourQuarterTurnsGiveEveryMapBack) {
 // cannot carry. A face whose texture is finer than a 32-bit float can place counts as kept.
 TEST(TransformRealMaps, LockedFlipsAndTurnsKeepWhatTheGameShows) {
     auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << "shared real maps not present";
+    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     struct Move {
         const char* name;
         bool flip;

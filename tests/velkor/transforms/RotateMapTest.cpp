@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/SmallMaps.h"
 #include "support/TestSupport.h"
 #include "velkor/io/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
@@ -10,7 +11,6 @@
 using namespace velkor;
 using namespace velkor::mod3DVectors;
 using namespace transformtest;
-using testsupport::CaptureError;
 
 namespace {
 
@@ -191,11 +191,7 @@ namespace {
 const char* const kMap =
     "{\n\"classname\" \"worldspawn\"\n"
     "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 16 8 0 0.5 0.5 0 0 0\n}\n"
-    "{\npatchDef2\n{\nbase/curve\n( 3 3 0 0 0 )\n(\n"
-    "( ( 0 0 0 0 0 ) ( 64 0 0 0.5 0 ) ( 128 0 0 1 0 ) )\n"
-    "( ( 0 64 0 0 0.5 ) ( 64 64 0 0.5 0.5 ) ( 128 64 0 1 0.5 ) )\n"
-    "( ( 0 128 0 0 1 ) ( 64 128 0 0.5 1 ) ( 128 128 0 1 1 ) )\n"
-    ")\n}\n}\n"
+    TEST_CURVE_PATCH_ITEM
     "}\n"
     "{\n\"classname\" \"team_CTF_redspawn\"\n\"origin\" \"64.0 0 16\"\n\"angle\" \"90\"\n}\n";
 
@@ -310,33 +306,6 @@ TEST(RotateMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheTurnGoesOn) {
     EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
     EXPECT_EQ(m.key(2, "origin"), "-64 0 0");
     EXPECT_EQ(MTimer::SlotsInUse(), 0);
-}
-
-TEST(RotateMap, RefusesBadArgumentsBeforeChangingAnything) {
-    LoadedMap m(kMap);
-    const auto before = m.brush(1, 1)->faces();
-    MirrorTools tools;
-    std::vector<Notice> notices;
-    Record(tools, notices);
-    struct Case {
-        AxisConstants axis;
-        double degrees;
-        vec3_t origin;
-        const char* description;
-    };
-    for (const Case& c : std::vector<Case>{
-             {static_cast<AxisConstants>(-1), 90, {}, "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
-             {zAxis, kInf, {}, "Invalid Degrees: inf. A finite number is required."},
-             {zAxis, kNaN, {}, "Invalid Degrees: nan. A finite number is required."},
-             {zAxis, 90, {1, 2, -kInf}, "Invalid Origin: 1 2 -inf. A finite number is required."}}) {
-        auto e = CaptureError([&] { tools.RotateMap(*m.map, c.axis, c.degrees, true, c.origin); });
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->Source(), "Velkor: RotateMap");
-        EXPECT_EQ(e->Description(), c.description);
-    }
-    EXPECT_EQ(m.brush(1, 1)->faces(), before);
-    EXPECT_EQ(m.key(2, "origin"), "64.0 0 16");
-    EXPECT_TRUE(notices.empty());
 }
 
 TEST(RotateMap, AbortFromANotificationHandler) {

@@ -7,8 +7,7 @@
 
 #include "velkor/ctf/SubstitutionTable.h"
 
-namespace duvra {
-namespace modArrayToTabFile {
+namespace duvra::modArrayToTabFile {
 
 // The first of the four header lines: "// Duvra ::: 2.0 (build 1) by <company>".
 std::string HeaderLine();
@@ -26,9 +25,9 @@ bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table);
 // stays as it was.
 bool WriteTabFile(const std::string& path, const velkor::SubstitutionTable& table);
 
-}  // namespace modArrayToTabFile
+}  // namespace duvra::modArrayToTabFile
 
+namespace duvra {
 using modArrayToTabFile::ReadTabFile;
 using modArrayToTabFile::WriteTabFile;
-
 }  // namespace duvra

@@ -1,10 +1,11 @@
-#include "duvra/jobs/modSubstitutionLists.h"
+#include "duvra/jobs/modArrayToTabFile.h"
 
 #include <cstdio>
 #include <memory>
 
 #include "duvra/Version.h"
 #include "duvra/jobs/mWindowsRoutines.h"
+#include "duvra/jobs/modGlobal.h"
 #include "duvra/jobs/modErrorHandling.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/modMapFileParsing.h"
@@ -15,10 +16,6 @@ namespace duvra::modArrayToTabFile {
 namespace {
 
 constexpr std::string_view kNewLine = "\r\n";
-
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
 
 // Adds the pair of one line, if it has one, as the table's next row.
 void ReadLine(std::string_view line, velkor::SubstitutionTable& pairs) {
@@ -35,8 +32,6 @@ void Finish(velkor::SubstitutionTable& pairs, bool failed, velkor::SubstitutionT
     table = std::move(pairs);
 }
 
-bool HasLineBreak(std::string_view s) noexcept { return s.find_first_of("\r\n") != std::string_view::npos; }
-
 }  // namespace
 
 std::string HeaderLine() {
@@ -47,7 +42,7 @@ std::string HeaderLine() {
 
 bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table) {
     table = velkor::SubstitutionTable(1);
-    std::unique_ptr<std::FILE, FileCloser> file(mWindowsRoutines::OpenFileForReading(path));
+    const auto file = mWindowsRoutines::OpenFileForReading(path);
     if (!file) return false;
 
     velkor::SubstitutionTable pairs;
@@ -97,7 +92,7 @@ bool WriteTabFile(const std::string& path, const velkor::SubstitutionTable& tabl
         for (std::size_t row = 0; row < table.Rows(); ++row) {
             const std::string& a = table.Cell(0, row);
             const std::string& b = table.Cell(1, row);
-            if (a.empty() || b.empty() || HasLineBreak(a) || HasLineBreak(b)) continue;
+            if (a.empty() || b.empty() || modGlobal::HasLineBreak(a) || modGlobal::HasLineBreak(b)) continue;
             text += a;
             text += '\t';
             text += b;
