@@ -1,9 +1,13 @@
-// The sub-commands of duvra-cli; each returns the process exit status.
+// The sub-commands of duvra-cli, called with their parsed options; each returns the process exit status.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "velkor/model/Records.h"
+#include "velkor/transforms/MirrorTools.h"
 
 namespace velkor {
 class Error;
@@ -16,12 +20,41 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-int Info(const std::vector<std::string>& args);
-int Resave(const std::vector<std::string>& args);
-int Flip(const std::vector<std::string>& args);
-int Rotate(const std::vector<std::string>& args);
-int Ctf(const std::vector<std::string>& args);
-int Convert(const std::vector<std::string>& args);
+// What flip, rotate and ctf share.
+struct MapCommandOptions {
+    std::string in, out;
+    std::optional<std::string> notices;
+};
+
+struct TransformOptions : MapCommandOptions {
+    velkor::AxisConstants axis = velkor::xAxis;
+    double degrees = 0;  // rotate only
+    velkor::vec3_t origin{};
+    bool textureLock = false;
+};
+
+struct CtfOptions : MapCommandOptions {
+    bool teamItems = false, spawnFlags = false, lighting = false, alliance3W = false, messages = false,
+         honorDuvraKeys = false;
+    std::optional<std::string> swapTextures, swapModels;
+};
+
+struct ConvertOptions {
+    std::string project;
+    std::string log;    // empty: beside the target
+    std::string lists;  // empty: the project's folder
+    bool overwrite = false;
+};
+
+int Info(const std::string& map);
+int Resave(const std::string& in, const std::string& out);
+int Flip(const TransformOptions& o);
+int Rotate(const TransformOptions& o);
+int Ctf(const CtfOptions& o);
+int Convert(const ConvertOptions& o);
+
+// Parses the command line and runs the command it names.
+int Run(int argc, const char* const* argv);
 
 // --classic-only: maps are read exactly as the classic reader reads them, without the forms of today's editors.
 void SetClassicOnly(bool value) noexcept;
@@ -31,9 +64,11 @@ std::shared_ptr<velkor::MapFile> NewMap();
 
 // Prints what failed and, as the last line on stderr, the error; returns the failure status.
 int ReportError(const velkor::Error& e, const std::string& what);
+// Prints "duvra-cli: <text>" as the last line on stderr, for a failure that has no error number.
+int ReportFailure(const std::string& text);
 
-// Prints the usage text to stdout (asked for) or stderr (misuse) and returns the matching status.
-int Usage(bool asked);
+// Whether two names reach one file (through links, "." and ".."); false when either cannot be resolved.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Prints the program's and the library's versions.
 int Version();

@@ -2,6 +2,7 @@
 #include <clocale>
 #include <csignal>
 #include <filesystem>
+#include <string>
 #include <iostream>
 #include <optional>
 
@@ -112,13 +113,6 @@ private:
     ProgressBar bar_{"progress"};
 };
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec1, ec2;
-    const auto pa = std::filesystem::weakly_canonical(a, ec1);
-    const auto pb = std::filesystem::weakly_canonical(b, ec2);
-    return !ec1 && !ec2 && pa == pb;
-}
-
 std::string Resolve(const std::filesystem::path& base, const std::string& path) {
     if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
     return (base / path).lexically_normal().string();
@@ -154,23 +148,10 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
 
 }  // namespace
 
-int Convert(const std::vector<std::string>& args) {
-    std::string projectPath, logPath, listsFolder;
-    bool overwrite = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") return Usage(true);
-        if (a == "--yes" || a == "-y") {
-            overwrite = true;
-        } else if ((a == "--log" || a == "--lists") && i + 1 < args.size()) {
-            (a == "--log" ? logPath : listsFolder) = args[++i];
-        } else if (!a.empty() && a[0] != '-' && projectPath.empty()) {
-            projectPath = a;
-        } else {
-            return Usage(false);
-        }
-    }
-    if (projectPath.empty()) return Usage(false);
+int Convert(const ConvertOptions& options) {
+    const std::string& projectPath = options.project;
+    std::string logPath = options.log, listsFolder = options.lists;
+    const bool overwrite = options.overwrite;
     std::error_code ec;
     if (!std::filesystem::exists(projectPath, ec)) {
         std::cerr << "duvra-cli: no project file " << projectPath << std::endl;

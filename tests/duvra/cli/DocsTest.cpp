@@ -111,6 +111,26 @@ TEST(CommandLineDocs, HelpReadmeAndManualPageAgreeOnCommandsAndOptions) {
     EXPECT_EQ(FromManualPage(), help) << "doc/man/duvra-cli.1 differs from duvra-cli --help";
 }
 
+// Each command's own help lists the options its parser knows: they are the options of its synopsis.
+TEST(CommandLineDocs, EachCommandsHelpListsTheOptionsOfItsSynopsis) {
+    for (const auto& [command, options] : FromHelp()) {
+        if (command == kGlobal) continue;
+        SCOPED_TRACE(command);
+        auto r = testsupport::RunCli({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        const auto listed = r.out.find("\noptions:\n");
+        ASSERT_NE(listed, std::string::npos) << r.out;
+        std::set<std::string> known;
+        std::istringstream rows(r.out.substr(listed + 10));
+        std::string row;
+        static const std::regex name(R"(^  (?:-[a-z], )?(--[a-z0-9-]+))");
+        std::smatch m;
+        while (std::getline(rows, row))
+            if (std::regex_search(row, m, name) && m[1] != "--help") known.insert(m[1]);
+        EXPECT_EQ(known, options);
+    }
+}
+
 TEST(CommandLineDocs, VersionNamesProgramAndLibrary) {
     auto r = testsupport::RunCli({"--version"});
     EXPECT_EQ(r.status, 0);

@@ -143,42 +143,62 @@ TEST(CliTransforms, FailuresLeaveNeitherMapNorNoticesBehind) {
     }
 }
 
-TEST(CliTransforms, MisuseExitsTwo) {
+// A misuse gives the command's short usage and, last, one line of what is wrong; nothing is read or written.
+TEST(CliTransforms, MisuseExitsTwoWithTheCommandsUsageAndTheProblem) {
     TempDir dir;
     const std::string in = dir.Write("in.map", kMap);
     const std::string out = (dir.path() / "out.map").string();
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"flip", in, out},                                       // no axis
-             {"flip", "--axis", "w", in, out},                        // bad axis
-             {"flip", "--axis", "x", "--axis", "y", in, out},         // twice
-             {"flip", "--axis", "x", "--degrees", "90", in, out},     // flip takes no degrees
-             {"flip", "--axis", "x", "--origin", "1 2", in, out},     // two numbers
-             {"flip", "--axis", "x", "--origin", "1 2 3 4", in, out},
-             {"flip", "--axis", "x", "--origin", "1,5 2 3", in, out},
-             {"flip", "--axis", "x", "--notices", "", in, out},
-             {"flip", "--axis", "x", "--notices", in, in, out},       // would replace the input map
-             {"flip", "--axis", "x", "--notices", out, in, out},
-             {"flip", "--axis", "x", "--mirror", in, out},            // unknown option
-             {"flip", "--axis", "x", in},                             // one file
-             {"flip", "--axis", "x", in, out, out},                   // three files
-             {"flip", "--axis"},                                      // value missing
-             {"rotate", "--axis", "z", in, out},                      // no degrees
-             {"rotate", "--axis", "z", "--degrees", "ninety", in, out},
-             {"rotate", "--axis", "z", "--degrees", "inf", in, out},
-             {"rotate", "--axis", "z", "--degrees", "nan", in, out},
+    struct Case {
+        std::vector<std::string> args;
+        std::string problem;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"flip", in, out}, "--axis is required"},
+             {{"flip", "--axis", "w", in, out}, "--axis must be x, y or z, not \"w\""},
+             {{"flip", "--axis", "x", "--axis", "y", in, out}, "--axis given twice"},
+             {{"flip", "--axis", "x", "--degrees", "90", in, out}, "unknown option --degrees"},
+             {{"flip", "--axis", "x", "--origin", "1 2", in, out}, "--origin must be three numbers \"X Y Z\", not \"1 2\""},
+             {{"flip", "--axis", "x", "--origin", "1 2 3 4", in, out},
+              "--origin must be three numbers \"X Y Z\", not \"1 2 3 4\""},
+             {{"flip", "--axis", "x", "--origin", "1,5 2 3", in, out},
+              "--origin must be three numbers \"X Y Z\", not \"1,5 2 3\""},
+             {{"flip", "--axis", "x", "--notices", "", in, out}, "--notices needs a file name"},
+             {{"flip", "--axis", "x", "--notices", in, in, out}, "--notices must name a file other than IN and OUT"},
+             {{"flip", "--axis", "x", "--notices", out, in, out}, "--notices must name a file other than IN and OUT"},
+             {{"flip", "--axis", "x", "--mirror", in, out}, "unknown option --mirror"},
+             {{"flip", "--axis", "x", in}, "missing OUT"},
+             {{"flip", "--axis", "x", in, out, out}, "unexpected argument \"" + out + "\""},
+             {{"flip", "--axis"}, "--axis needs a value"},
+             {{"rotate", "--axis", "z", in, out}, "--degrees is required"},
+             {{"rotate", "--axis", "z", "--degrees", "ninety", in, out}, "--degrees must be a number, not \"ninety\""},
+             {{"rotate", "--axis", "z", "--degrees", "inf", in, out}, "--degrees must be a number, not \"inf\""},
+             {{"rotate", "--axis", "z", "--degrees", "nan", in, out}, "--degrees must be a number, not \"nan\""},
+             {{"rotate", "--axis=z", "--degrees=1", "--degrees=2", in, out}, "--degrees given twice"},
+             {{"ctf", "--swap-models=", in, out}, "--swap-models needs a value"},
          }) {
-        SCOPED_TRACE(testing::PrintToString(args));
-        auto r = RunCli(args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto r = RunCli(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: duvra-cli"), std::string::npos);
+        EXPECT_EQ(r.err.rfind("usage: duvra-cli [--classic-only] " + c.args[0] + " ", 0), 0u) << r.err;
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: " + c.problem);
+        EXPECT_EQ(r.out, "");
         EXPECT_FALSE(std::filesystem::exists(out));
         EXPECT_EQ(ReadFile(in), kMap);
     }
-    for (const char* command : {"flip", "rotate"}) {
-        auto r = RunCli({command, "--help"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find("rotate --axis x|y|z --degrees D"), std::string::npos);
+}
+
+TEST(CliTransforms, EachCommandHasItsOwnHelp) {
+    for (const char* command : {"flip", "rotate", "ctf"}) {
+        for (const char* flag : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(command) + " " + flag);
+            auto r = RunCli({command, "--bogus", flag});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out.rfind(std::string("usage: duvra-cli [--classic-only] ") + command + " ", 0), 0u) << r.out;
+            EXPECT_NE(r.out.find("\n  --notices FILE "), std::string::npos) << r.out;
+        }
     }
+    EXPECT_EQ(RunCli({"flip", "--help"}).out.find("--degrees"), std::string::npos);
 }
 
 TEST(CliTransforms, NegativeNumbersAndOptionsAfterTheFiles) {
