@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -8,12 +9,21 @@
 #include "duvra/Version.h"
 #include "velkor/Version.h"
 #include "velkor/io/MapFile.h"
+#include "velkor/io/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {
 
 namespace {
 bool classicOnly = false;
+
+volatile std::sig_atomic_t stopSignal = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnStopSignal(int signal) {
+    stopSignal = signal;
+    std::signal(signal, SIG_DFL);  // the same signal again ends the program at once
+}
 
 void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar) {
     if (!ProgressBar::Enabled()) return;
@@ -35,6 +45,25 @@ std::shared_ptr<velkor::MapFile> NewMap() {
 int ReportError(const velkor::Error& e, const std::string& what) {
     std::cerr << "duvra-cli: " << what << '\n' << e << std::endl;
     return kExitFailure;
+}
+
+StopSignals::StopSignals(std::function<void()> onStop) {
+    stopSignal = 0;
+    for (int signal : kStopSignals) std::signal(signal, OnStopSignal);
+    velkor::platform::SetMessagePump([onStop = std::move(onStop)] {
+        if (stopSignal) onStop();
+    });
+}
+
+StopSignals::~StopSignals() {
+    velkor::platform::SetMessagePump({});
+    for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
+}
+
+int StopSignals::Caught() noexcept { return stopSignal; }
+
+const char* StopSignals::Name(int signal) noexcept {
+    return signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "a signal";
 }
 
 int ReportFailure(const std::string& text) {

@@ -1,6 +1,7 @@
 // The sub-commands of duvra-cli, called with their parsed options; each returns the process exit status.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,23 @@ int ReportFailure(const std::string& text);
 
 // Whether two names reach one file (through links, "." and ".."); false when either cannot be resolved.
 bool SameFile(const std::string& a, const std::string& b);
+
+// While one lives, Ctrl-C, a terminal hang-up and a polite kill ask the command to stop as the desktop's Abort
+// button does, so that no half-written file is left beside a target: the library's check points call onStop.
+// The same signal again ends the program at once.
+class StopSignals {
+public:
+    explicit StopSignals(std::function<void()> onStop);
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    // The signal that asked to stop, 0 while none did.
+    static int Caught() noexcept;
+    // "Ctrl-C", "SIGTERM", "SIGHUP".
+    static const char* Name(int signal) noexcept;
+    // The status a shell expects of a program that a signal ended.
+    static int ExitStatus(int signal) noexcept { return 128 + signal; }
+};
 
 // Prints the program's and the library's versions.
 int Version();

@@ -1,6 +1,5 @@
 // duvra-cli convert: runs a conversion project headless, the command line acting as the job's window.
 #include <clocale>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <iostream>
@@ -14,26 +13,11 @@
 #include "duvra/jobs/ConversionJob.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/modTextEncoding.h"
-#include "velkor/io/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {
 
 namespace {
-
-// The signal that asked the job to stop, 0 while none did. Ctrl-C, a terminal hang-up and a polite kill all
-// abort the job as the Abort button does, so that no half-written map is left beside the target.
-volatile std::sig_atomic_t interrupted = 0;
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void OnInterrupt(int signal) {
-    interrupted = signal;
-    std::signal(signal, SIG_DFL);  // the same signal again ends the program at once
-}
-
-void CatchStopSignals(bool on) {
-    for (int signal : kStopSignals) std::signal(signal, on ? OnInterrupt : SIG_DFL);
-}
 
 // Why the job did not complete, as the last line on stderr: the library's error line where there is one.
 void ReportFailure(const ConversionJob& job, JobResult result, const std::string& target) {
@@ -46,9 +30,9 @@ void ReportFailure(const ConversionJob& job, JobResult result, const std::string
             return;
         default: break;
     }
-    if (interrupted) {
-        const char* name = interrupted == SIGINT ? "Ctrl-C" : interrupted == SIGTERM ? "SIGTERM" : "SIGHUP";
-        std::cerr << "interrupted by " << name << "; " << target << " was left as it was" << std::endl;
+    if (const int signal = StopSignals::Caught()) {
+        std::cerr << "interrupted by " << StopSignals::Name(signal) << "; " << target << " was left as it was"
+                  << std::endl;
         return;
     }
     std::cerr << "the conversion failed; " << target << " was left as it was" << std::endl;
@@ -203,15 +187,15 @@ int Convert(const ConvertOptions& options) {
     CliFrontEnd ui(overwrite);
     ConversionJob job(ui, logPath, listsFolder);
     job.ExtendedReading(!ClassicOnly());
-    interrupted = 0;
-    CatchStopSignals(true);
-    // Ctrl-C is seen where the library lets the host process its input, as the Abort button is.
-    velkor::platform::SetMessagePump([&job] {
-        if (interrupted && !job.AbortRequested()) job.Abort();
-    });
-    const JobResult result = job.RunConversion(project);
-    velkor::platform::SetMessagePump({});
-    CatchStopSignals(false);
+    JobResult result;
+    int signal = 0;
+    {
+        StopSignals stop([&job] {
+            if (!job.AbortRequested()) job.Abort();
+        });
+        result = job.RunConversion(project);
+        signal = StopSignals::Caught();
+    }
 
     // The closing lines name only files that were written; the report is UTF-8 like the names in it.
     if (result == JobResult::Completed) {
@@ -223,7 +207,7 @@ int Convert(const ConvertOptions& options) {
     std::cout << std::flush;
     if (result == JobResult::Completed) return kExitOk;
     ReportFailure(job, result, project.TargetMapFile());
-    return interrupted ? 128 + interrupted : kExitFailure;  // as shells report a program a signal ended
+    return signal ? StopSignals::ExitStatus(signal) : kExitFailure;
 }
 
 }  // namespace duvra::cli

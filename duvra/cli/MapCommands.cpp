@@ -33,7 +33,8 @@ void AppendNotice(std::string& out, velkor::NotificationType nt, std::uint8_t pe
 
 using Operation = std::function<void(velkor::MirrorTools&, velkor::MapFile&)>;
 
-// Loads IN, runs the operation, saves OUT; the notices file takes its place only once OUT is saved.
+// Loads IN, runs the operation, saves OUT; the notices file takes its place only once OUT is saved. A stop
+// signal aborts at the library's next check point and leaves OUT and the notices file as they were.
 int RunMapCommand(const MapCommandOptions& o, const char* label, const char* verb, const Operation& operation) {
     const std::string& in = o.in;
     const std::string& out = o.out;
@@ -50,6 +51,20 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
     }
 
     auto map = NewMap();
+    auto tools = velkor::CreateMirrorTools();
+    StopSignals stop([&] {
+        map->Abort();
+        tools->Abort();
+    });
+    const auto failed = [&](const velkor::Error& e, const std::string& what) {
+        if (const int signal = StopSignals::Caught()) {
+            std::cerr << "duvra-cli: interrupted by " << StopSignals::Name(signal) << "; " << out
+                      << " was left as it was" << std::endl;
+            return StopSignals::ExitStatus(signal);
+        }
+        return ReportError(e, what);
+    };
+
     try {
         ProgressBar bar("loading");
         if (ProgressBar::Enabled())
@@ -58,12 +73,11 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
             };
         map->LoadFile(in);
     } catch (const velkor::Error& e) {
-        return ReportError(e, "cannot load " + in);
+        return failed(e, "cannot load " + in);
     }
 
     std::string notices;
     try {
-        auto tools = velkor::CreateMirrorTools();
         ProgressBar bar(label);
         tools->Notification = [&](const std::string& text, std::uint8_t percent, velkor::NotificationType nt, bool&) {
             bar.Update(percent);
@@ -71,7 +85,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
         };
         operation(*tools, *map);
     } catch (const velkor::Error& e) {
-        return ReportError(e, std::string("cannot ") + verb + " " + in);
+        return failed(e, std::string("cannot ") + verb + " " + in);
     }
 
     if (o.notices) {
@@ -87,7 +101,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
             map->FileSaving = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, bool&) { bar.Update(percent); };
         map->SaveFile(out);
     } catch (const velkor::Error& e) {
-        return ReportError(e, "cannot save " + out);  // the notices file is discarded with its writer
+        return failed(e, "cannot save " + out);  // the notices file is discarded with its writer
     }
     if (o.notices) {
         try {

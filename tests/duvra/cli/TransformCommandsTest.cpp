@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
@@ -208,4 +212,62 @@ TEST(CliTransforms, NegativeNumbersAndOptionsAfterTheFiles) {
     auto r = RunCli({"rotate", in, out, "--degrees", "-90", "--axis", "Z", "--origin", "-1 0 0"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(out), Resaved(dir, "expected", "{\n\"origin\" \"-1 65 0\"\n}\n"));
+}
+
+namespace {
+
+// Whether the process has the file open: it is reading it.
+bool HasOpen(pid_t pid, const std::filesystem::path& file) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(fd.path(), linkError) == file) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Ctrl-C, a hang-up and a polite kill stop a transform at the library's next check point: the output and the
+// notices file stay as they were, no temporary file is left, and the status is the one shells expect.
+TEST(CliTransforms, StopSignalsLeaveTheOutputAsItWas) {
+    TempDir dir;
+    std::string big = "{\n\"classname\" \"worldspawn\"\n";
+    for (int i = 0; i < 100000; ++i)
+        big += "{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n"
+               "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
+    big += "}\n";
+    const std::filesystem::path in = std::filesystem::canonical(dir.Write("big.map", big));
+    const std::string out = dir.Write("out.map", "the previous map\n");
+    const std::string notices = dir.Write("notices.txt", "old notices\n");
+    const auto before = Names(dir.path());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        int err[2];
+        ASSERT_EQ(::pipe(err), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            ::close(err[0]);
+            ::execl(DUVRA_CLI_PATH, DUVRA_CLI_PATH, "rotate", "--axis", "z", "--degrees", "90", "--notices",
+                    notices.c_str(), in.c_str(), out.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(err[1]);
+        while (!HasOpen(child, in) && ::waitpid(child, nullptr, WNOHANG) == 0) ::usleep(1000);
+        ::kill(child, signal);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        ::close(err[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << text;
+        const char* name = signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+        EXPECT_EQ(LastLine(text), std::string("duvra-cli: interrupted by ") + name + "; " + out + " was left as it was");
+        EXPECT_EQ(ReadFile(out), "the previous map\n");
+        EXPECT_EQ(ReadFile(notices), "old notices\n");
+        EXPECT_EQ(Names(dir.path()), before);
+    }
 }
