@@ -57,13 +57,13 @@ std::string ForTerminal(const std::string& text) {
 
 class CliFrontEnd final : public JobFrontEnd {
 public:
-    explicit CliFrontEnd(bool overwrite) : overwrite_(overwrite) {}
+    CliFrontEnd(bool overwrite, std::int32_t entries) : overwrite_(overwrite), entries_(entries) {}
 
     void SetBusy(bool) override {}
     void SetStatusText(const std::string& text) override {
         status_ = text;
         if (text.empty()) return;
-        bar_.Finish();
+        bar_.Clear();
         std::cout << ForTerminal(text) << std::endl;
     }
     std::string StatusText() const override { return status_; }
@@ -72,13 +72,14 @@ public:
     void UpdateCaption(int) override {}
     void SetPercentText(const std::string&) override {}
     void SetProgressBar(int value) override { bar_.Update(value); }
-    void SelectFirstFile() override {}
-    void SelectNextFile() override {}
+    // The job selects each entry in turn, as the window's list shows which one is worked on.
+    void SelectFirstFile() override { ShowEntry(1); }
+    void SelectNextFile() override { ShowEntry(entry_ + 1); }
     void BringToFront() override {}
     void FocusConvert() override {}
 
     std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string&) override {
-        bar_.Finish();
+        bar_.Clear();
         std::cout << ForTerminal(text) << std::endl;
         switch (MsgBoxStyle::ButtonsOf(style)) {
             case MsgBoxStyle::vbYesNo:
@@ -92,7 +93,15 @@ public:
     }
 
 private:
+    void ShowEntry(std::int32_t entry) {
+        entry_ = entry;
+        bar_.Label(entry_ <= entries_ ? "entry " + std::to_string(entry_) + " of " + std::to_string(entries_)
+                                      : std::string("merging"));
+    }
+
     bool overwrite_;
+    std::int32_t entries_;
+    std::int32_t entry_ = 0;
     std::string status_;
     ProgressBar bar_{"progress"};
 };
@@ -184,7 +193,7 @@ int Convert(const ConvertOptions& options) {
         return kExitFailure;
     }
 
-    CliFrontEnd ui(overwrite);
+    CliFrontEnd ui(overwrite, project.Files()->count());
     ConversionJob job(ui, logPath, listsFolder);
     job.ExtendedReading(!ClassicOnly());
     JobResult result;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,43 @@ void AppendNotice(std::string& out, velkor::NotificationType nt, std::uint8_t pe
     out += '\t';
     for (char c : text) out += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
     out += '\n';
+}
+
+// What a notice of each kind did, for the summary line: {one, several}.
+struct Kind {
+    const char* one;
+    const char* several;
+};
+
+std::optional<Kind> KindOf(velkor::NotificationType nt) {
+    switch (nt) {
+        case velkor::ntChangedTeamItem: return Kind{"team item changed", "team items changed"};
+        case velkor::ntChangedSpawnFlag: return Kind{"spawn flag changed", "spawn flags changed"};
+        case velkor::ntChangedRedBlueLighting: return Kind{"lighting changed", "lightings changed"};
+        case velkor::ntChangedEntityAngle: return Kind{"angle changed", "angles changed"};
+        case velkor::ntSwappedTexture: return Kind{"texture swapped", "textures swapped"};
+        case velkor::ntSwappedModel: return Kind{"model swapped", "models swapped"};
+        case velkor::ntHonoredDuvraKeyValue: return Kind{"program key honored", "program keys honored"};
+        case velkor::ntChangedValue: return Kind{"value changed", "values changed"};
+        case velkor::ntChangedRedBlueMessage: return Kind{"message changed", "messages changed"};
+        case velkor::ntTextureNotLocked: return Kind{"texture not locked", "textures not locked"};
+        default: return std::nullopt;  // progress and status texts are no changes
+    }
+}
+
+// "saved OUT: 2 entities, 5 brush items; notices: 1 angle changed, 2 textures not locked"
+std::string Summary(const std::string& out, velkor::MapFile& map, const std::map<int, std::int64_t>& kinds) {
+    std::string text = "saved " + out + ": " + std::to_string(map.Entities()->Count()) + " entities, " +
+                       std::to_string(map.TotalBrushCount()) + " brush items; notices:";
+    if (kinds.empty()) return text + " none";
+    bool first = true;
+    for (const auto& [nt, count] : kinds) {
+        const Kind kind = *KindOf(static_cast<velkor::NotificationType>(nt));
+        text += first ? " " : ", ";
+        text += std::to_string(count) + " " + (count == 1 ? kind.one : kind.several);
+        first = false;
+    }
+    return text;
 }
 
 using Operation = std::function<void(velkor::MirrorTools&, velkor::MapFile&)>;
@@ -77,11 +115,13 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
     }
 
     std::string notices;
+    std::map<int, std::int64_t> kinds;
     try {
         ProgressBar bar(label);
         tools->Notification = [&](const std::string& text, std::uint8_t percent, velkor::NotificationType nt, bool&) {
             bar.Update(percent);
             if (o.notices && nt != velkor::ntProgressOnly) AppendNotice(notices, nt, percent, text);
+            if (KindOf(nt)) ++kinds[nt];
         };
         operation(*tools, *map);
     } catch (const velkor::Error& e) {
@@ -110,6 +150,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
             return ReportError(e, "cannot write " + *o.notices);
         }
     }
+    std::cout << Summary(out, *map, kinds) << std::endl;
     return kExitOk;
 }
 

@@ -47,8 +47,9 @@ TEST(CliFlip, MirrorsTheMapAndListsItsNotices) {
     const std::string notices = dir.Write("notices.txt", "old notices\n");
     auto r = RunCli({"flip", "--axis", "x", "--origin", "8 0 0", "--texture-lock", "--notices", notices, in, out});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");  // no progress bar off a terminal
+    // Off a terminal only the summary, no progress bar.
+    EXPECT_EQ(r.out, "saved " + out + ": 2 entities, 1 brush items; notices: 1 angle changed\n");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(out),
               Resaved(dir, "expected",
                       "{\n\"classname\" \"worldspawn\"\n"
