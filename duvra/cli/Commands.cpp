@@ -7,6 +7,8 @@
 
 #include "ProgressBar.h"
 #include "duvra/Version.h"
+#include "duvra/jobs/DuvraFile.h"
+#include "duvra/jobs/mDuvraSpecific.h"
 #include "velkor/Version.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/io/SystemTimers.h"
@@ -69,6 +71,24 @@ const char* StopSignals::Name(int signal) noexcept {
 int ReportFailure(const std::string& text) {
     std::cerr << "duvra-cli: " << text << std::endl;
     return kExitFailure;
+}
+
+std::optional<int> OpenProject(DuvraFile& project, const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return ReportFailure("no project file " + path);
+    if (mDuvraSpecific::IsOldProjectFormat(path))
+        return ReportFailure(path + " is a project of an older format and cannot be opened");
+    std::optional<velkor::Error> error;
+    try {
+        project.OpenFile(path);
+    } catch (const velkor::Error& e) {
+        error = e;
+    }
+    for (const auto& warning : project.Warnings())
+        std::cerr << "duvra-cli: warning: " << path << " " << warning.Text() << '\n';
+    if (error) return ReportError(*error, "cannot open project " + path);
+    std::cerr << std::flush;
+    return std::nullopt;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -15,6 +15,10 @@ class Error;
 class MapFile;
 }
 
+namespace duvra {
+class DuvraFile;
+}
+
 namespace duvra::cli {
 
 inline constexpr int kExitOk = 0;
@@ -67,6 +71,11 @@ std::shared_ptr<velkor::MapFile> NewMap();
 int ReportError(const velkor::Error& e, const std::string& what);
 // Prints "duvra-cli: <text>" as the last line on stderr, for a failure that has no error number.
 int ReportFailure(const std::string& text);
+
+// Opens the project file at path into project, printing on stderr what the reader does not take as written.
+// A missing file, one of the older format or one that cannot be read is said on stderr and its status is
+// returned; nothing when the project opened.
+std::optional<int> OpenProject(DuvraFile& project, const std::string& path);
 
 // Whether two names reach one file (through links, "." and ".."); false when either cannot be resolved.
 bool SameFile(const std::string& a, const std::string& b);

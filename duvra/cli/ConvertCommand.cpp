@@ -146,24 +146,10 @@ int Convert(const ConvertOptions& options) {
     std::string logPath = options.log, listsFolder = options.lists;
     const bool overwrite = options.overwrite;
     std::error_code ec;
-    if (!std::filesystem::exists(projectPath, ec)) {
-        std::cerr << "duvra-cli: no project file " << projectPath << std::endl;
-        return kExitFailure;
-    }
 
     const std::filesystem::path projectFolder = std::filesystem::absolute(projectPath).parent_path();
     DuvraFile project;
-    try {
-        if (mDuvraSpecific::IsOldProjectFormat(projectPath)) {
-            std::cerr << "duvra-cli: " << projectPath << " is a project of an older format and cannot be opened"
-                      << std::endl;
-            return kExitFailure;
-        }
-        project.OpenFile(projectPath);
-    } catch (const velkor::Error& e) {
-        std::cerr << "duvra-cli: cannot open project " << projectPath << '\n' << e << std::endl;
-        return kExitFailure;
-    }
+    if (const auto failed = OpenProject(project, projectPath)) return *failed;
     // Relative paths in a project are relative to the project's folder.
     for (const auto& entry : *project.Files()) entry->Filename(Resolve(projectFolder, entry->Filename()));
     project.TargetMapFile(Resolve(projectFolder, project.TargetMapFile()));
