@@ -223,6 +223,19 @@ CLI::App* AddCommand(CLI::App& app, std::string_view name, std::vector<std::stri
     return command;
 }
 
+// The team conversion switches, as ctf and a project's entry take them.
+void AddTeamSwitches(CLI::App& command, File& rules) {
+    const auto add = [&command, &rules](const char* name, void (File::*set)(bool) noexcept, const char* description) {
+        command.add_flag_callback(name, [&rules, set] { (rules.*set)(true); }, description);
+    };
+    add("--team-items", &File::AdjustTeamItems, "convert team items and entities");
+    add("--spawnflags", &File::AdjustSpawnFlags, "convert team spawn flags");
+    add("--lighting", &File::AdjustRedBlueLighting, "convert red and blue lighting");
+    add("--3w-alliance", &File::Adjust3WAllianceSpawnFlags, "convert the three-way alliance values");
+    add("--messages", &File::AdjustRedBlueMessage, "convert team words in messages");
+    add("--honor-duvra-keys", &File::HonorDuvraKeyValue, "honor the program's own per-entity keys");
+}
+
 std::string Required(const std::optional<std::string>& value, const std::string& name) {
     if (!value) throw UsageError{name + " is required"};
     return *value;
@@ -339,12 +352,7 @@ int Run(int argc, const char* const* argv) {
     });
 
     CLI::App* ctfCommand = AddCommand(app, "ctf", c.operands, "IN and OUT");
-    ctfCommand->add_flag("--team-items", ctf.teamItems, "convert team items and entities");
-    ctfCommand->add_flag("--spawnflags", ctf.spawnFlags, "convert team spawn flags");
-    ctfCommand->add_flag("--lighting", ctf.lighting, "convert red and blue lighting");
-    ctfCommand->add_flag("--3w-alliance", ctf.alliance3W, "convert the three-way alliance values");
-    ctfCommand->add_flag("--messages", ctf.messages, "convert team words in messages");
-    ctfCommand->add_flag("--honor-duvra-keys", ctf.honorDuvraKeys, "honor the program's own per-entity keys");
+    AddTeamSwitches(*ctfCommand, ctf.rules);
     ValueOption(*ctfCommand, "--swap-textures", c.swapTextures, "LIST", "swap textures by the pairs of LIST");
     ValueOption(*ctfCommand, "--swap-models", c.swapModels, "LIST", "swap models by the pairs of LIST");
     noticesOption(*ctfCommand);

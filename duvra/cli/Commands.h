@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "duvra/jobs/File.h"
 #include "velkor/model/Records.h"
 #include "velkor/transforms/MirrorTools.h"
 
@@ -39,8 +40,7 @@ struct TransformOptions : MapCommandOptions {
 };
 
 struct CtfOptions : MapCommandOptions {
-    bool teamItems = false, spawnFlags = false, lighting = false, alliance3W = false, messages = false,
-         honorDuvraKeys = false;
+    File rules;  // the conversion switched on, as a project entry holds it
     std::optional<std::string> swapTextures, swapModels;
 };
 

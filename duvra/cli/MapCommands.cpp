@@ -177,13 +177,7 @@ int Rotate(const TransformOptions& o) {
 }
 
 int Ctf(const CtfOptions& o) {
-    velkor::ConversionProperties cp;
-    cp.AdjustTeamItems = o.teamItems;
-    cp.AdjustSpawnFlags = o.spawnFlags;
-    cp.AdjustRedBlueLighting = o.lighting;
-    cp.Adjust3WAllianceSpawnFlags = o.alliance3W;
-    cp.AdjustRedBlueMessage = o.messages;
-    cp.HonorDuvraKeyValue = o.honorDuvraKeys;
+    velkor::ConversionProperties cp = ConversionPropertiesOf(o.rules);
     cp.SwapTextures = o.swapTextures.has_value();
     cp.SwapModels = o.swapModels.has_value();
     if (!ReadList(o.swapTextures, cp.Textures) || !ReadList(o.swapModels, cp.Models)) return kExitFailure;
