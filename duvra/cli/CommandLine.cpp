@@ -53,7 +53,19 @@ constexpr CommandText kCommands[] = {
      "--lists DIR  folder of textures.txt and models.txt (default: the project's\n"
      "             folder); a missing list swaps nothing\n"
      "Ctrl-C aborts the conversion; the target is then left as it was."},
+    {"project new", "PROJECT.dvr --target MAP [--yes]",
+     "make a project without map files that merges into MAP; an existing project\n"
+     "is replaced only with --yes"},
+    {"project add",
+     "PROJECT.dvr MAP [--rotate AXIS:DEGREES] [--flip AXIS] [--origin \"X Y Z\"] [--texture-lock]\n"
+     "[--team-all | --team-items --spawnflags --lighting --3w-alliance --messages --honor-duvra-keys]\n"
+     "[--swap-textures] [--swap-models]",
+     "add MAP to the project, turned and mirrored about the origin (default 0 0 0)\n"
+     "and team-converted by the switches (--team-all: every team rule); the swaps\n"
+     "take textures.txt and models.txt of the lists folder"},
+    {"project show", "PROJECT.dvr", "print the project's target and its map files with their options"},
 };
+
 
 const CommandText* FindText(std::string_view name) {
     for (const auto& c : kCommands)
@@ -142,14 +154,30 @@ std::string CommandHelp(const CommandText& c, const CLI::App& command) {
     return text;
 }
 
+// The usage lines of a command, or of every command of a group.
+std::string UsageOf(std::string_view name) {
+    std::string text;
+    for (const auto& c : kCommands) {
+        if (c.name == name || (c.name.size() > name.size() && c.name.substr(0, name.size()) == name &&
+                               c.name[name.size()] == ' '))
+            text += UsageLine(c);
+    }
+    return text;
+}
+
 // A misuse: the short usage of what was asked for and, last, what is wrong.
-int Misuse(const CommandText* c, const std::string& problem) {
-    if (c) {
-        std::cerr << UsageLine(*c);
+int Misuse(std::string_view command, const std::string& problem) {
+    if (!command.empty()) {
+        std::cerr << UsageOf(command);
     } else {
         std::cerr << "usage: " << kProgram << " " << kGlobalOptions << " <command> [options]\n"
                   << "commands:";
-        for (const auto& command : kCommands) std::cerr << ' ' << command.name;
+        std::string_view last;
+        for (const auto& c : kCommands) {
+            const std::string_view head = c.name.substr(0, c.name.find(' '));
+            if (head != last) std::cerr << ' ' << head;
+            last = head;
+        }
         std::cerr << "; " << kProgram << " --help tells more\n";
     }
     std::cerr << kProgram << ": " << problem << std::endl;
@@ -375,6 +403,83 @@ int Run(int argc, const char* const* argv) {
         return Convert(convert);
     });
 
+    // project new, add, show.
+    CLI::App* project = app.add_subcommand("project");
+    project->set_help_flag("-h,--help", "show this text");
+    project->allow_extras();
+    bool replaceProject = false;
+    CLI::App* projectNew = AddCommand(*project, "new", c.operands, "the project");
+    ValueOption(*projectNew, "--target", c.target, "MAP", "the map the project's maps are merged into");
+    projectNew->add_flag("-y,--yes", replaceProject, "replace an existing project");
+    commands.emplace_back(projectNew, [&] {
+        ExpectOperands(c.operands, {"PROJECT.dvr"});
+        const auto target = FileName(c.target, "--target");
+        if (!target) throw UsageError{"--target is required"};
+        return ProjectNew(c.operands[0], *target, replaceProject);
+    });
+
+    CLI::App* projectAdd = AddCommand(*project, "add", c.operands, "the project and the map");
+    File entry;
+    bool teamAll = false;
+    ValueOption(*projectAdd, "--rotate", c.rotate, "AXIS:DEGREES", "turn the map, e.g. z:180");
+    ValueOption(*projectAdd, "--flip", c.flip, "AXIS", "mirror the map on the axis");
+    ValueOption(*projectAdd, "--origin", c.origin, "\"X Y Z\"", "the point turned and mirrored about");
+    projectAdd->add_flag("--texture-lock", textureLock, "keep textures in place on the geometry");
+    CLI::Option* all = projectAdd->add_flag("--team-all", teamAll, "every team conversion rule");
+    AddTeamSwitches(*projectAdd, entry);
+    for (const char* name : {"--team-items", "--spawnflags", "--lighting", "--3w-alliance", "--messages",
+                             "--honor-duvra-keys"})
+        all->excludes(projectAdd->get_option(name));
+    projectAdd->add_flag_callback("--swap-textures", [&entry] { entry.SwapTextures(true); },
+                                  "swap textures by the lists folder's textures.txt");
+    projectAdd->add_flag_callback("--swap-models", [&entry] { entry.SwapModels(true); },
+                                  "swap models by the lists folder's models.txt");
+    commands.emplace_back(projectAdd, [&] {
+        ExpectOperands(c.operands, {"PROJECT.dvr", "MAP"});
+        if (c.rotate) {
+            const auto colon = c.rotate->find(':');
+            const auto axis = ParseAxis(std::string_view(*c.rotate).substr(0, colon));
+            double degrees = 0;
+            if (colon == std::string::npos || !axis ||
+                !velkor::modMapFileParsing::TryParseMapNumber(c.rotate->substr(colon + 1), degrees))
+                throw UsageError{"--rotate must be AXIS:DEGREES such as z:180, not \"" + *c.rotate + "\""};
+            entry.RotateMap(true);
+            entry.RotateAxis(*axis);
+            entry.RotateDegrees(degrees);
+        }
+        if (c.flip) {
+            entry.FlipMap(true);
+            entry.FlipAxis(AxisOf(*c.flip, "--flip"));
+        }
+        if ((c.origin || textureLock) && !c.rotate && !c.flip)
+            throw UsageError{std::string(c.origin ? "--origin" : "--texture-lock") + " needs --rotate or --flip"};
+        const velkor::vec3_t origin = OriginOf(c.origin);
+        if (c.rotate) {
+            entry.RotateOrigin(origin);
+            entry.RotateLockTextures(textureLock);
+        }
+        if (c.flip) {
+            entry.FlipOrigin(origin);
+            entry.FlipLockTextures(textureLock);
+        }
+        if (teamAll) {
+            entry.AdjustTeamItems(true);
+            entry.AdjustSpawnFlags(true);
+            entry.AdjustRedBlueLighting(true);
+            entry.Adjust3WAllianceSpawnFlags(true);
+            entry.AdjustRedBlueMessage(true);
+            entry.HonorDuvraKeyValue(true);
+        }
+        entry.Filename(c.operands[1]);
+        return ProjectAdd(c.operands[0], entry);
+    });
+
+    CLI::App* projectShow = AddCommand(*project, "show", c.operands, "the project");
+    commands.emplace_back(projectShow, [&] {
+        ExpectOperands(c.operands, {"PROJECT.dvr"});
+        return ProjectShow(c.operands[0]);
+    });
+
     // The parser would take the next word as the value of "--name=": an empty value is refused instead.
     const std::vector<std::string> words(argv + 1, argv + argc);
     const auto optionsEnd = std::find(words.begin(), words.end(), "--");
@@ -383,48 +488,58 @@ int Run(int argc, const char* const* argv) {
         if (word->size() > 3 && word->rfind("--", 0) == 0 && word->back() == '=')
             emptyValue = word->substr(0, word->size() - 1) + " needs a value";
 
+    // The command parsed, "project add" for a command of a group, and its name.
+    const auto parsedCommand = [&app]() -> std::pair<CLI::App*, std::string> {
+        CLI::App* command = nullptr;
+        std::string name;
+        for (auto parsed = app.get_subcommands(); !parsed.empty(); parsed = command->get_subcommands()) {
+            command = parsed.front();
+            name += (name.empty() ? "" : " ") + command->get_name();
+        }
+        return {command, name};
+    };
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        const auto parsed = app.get_subcommands();
-        if (parsed.empty()) {
+        const auto [command, name] = parsedCommand();
+        if (!command) {
             std::cout << Overview();
+        } else if (const CommandText* text = FindText(name)) {
+            std::cout << CommandHelp(*text, *command);
         } else {
-            std::cout << CommandHelp(*FindText(parsed.front()->get_name()), *parsed.front());
+            std::cout << UsageOf(name) << '\n' << kProgram << " " << name << " <command> --help shows a command's options.\n";
         }
         return kExitOk;
     } catch (const CLI::ParseError& e) {
-        const auto parsed = app.get_subcommands();
-        return Misuse(parsed.empty() ? nullptr : FindText(parsed.front()->get_name()), ProblemOf(e));
+        return Misuse(parsedCommand().second, ProblemOf(e));
     }
 
-    const auto parsed = app.get_subcommands();
-    if (parsed.empty()) {
+    const auto [command, name] = parsedCommand();
+    if (!command) {
         const auto extras = app.remaining();
         if (!extras.empty()) {
             const bool option = extras.front().size() > 1 && extras.front().front() == '-';
-            return Misuse(nullptr, (option ? "unknown option " : "unknown command ") + extras.front());
+            return Misuse("", (option ? "unknown option " : "unknown command ") + extras.front());
         }
         if (version) return Version();
-        return Misuse(nullptr, "no command given");
+        return Misuse("", "no command given");
     }
-    CLI::App* command = parsed.front();
-    const CommandText* text = FindText(command->get_name());
-    if (version) return Misuse(text, "--version stands alone");
-    if (emptyValue) return Misuse(text, *emptyValue);
+    if (version) return Misuse(name, "--version stands alone");
+    if (emptyValue) return Misuse(name, *emptyValue);
     // Before the command, the parser leaves unknown words to the program; after "--" they are the command's
     // operands.
     for (const auto& word : app.remaining()) {
         if (optionsEnd != words.end()) {
             c.operands.push_back(word);
         } else {
-            return Misuse(nullptr, (word.size() > 1 && word.front() == '-' ? "unknown option " : "unexpected argument ") +
-                                       word);
+            return Misuse("", (word.size() > 1 && word.front() == '-' ? "unknown option " : "unexpected argument ") +
+                                  word);
         }
     }
     for (const auto& extra : command->remaining()) {
-        if (extra == "--classic-only") return Misuse(text, "--classic-only goes before the command");
-        if (extra.size() > 1 && extra.front() == '-') return Misuse(text, "unknown option " + extra);
+        if (extra == "--classic-only") return Misuse(name, "--classic-only goes before the command");
+        if (extra.size() > 1 && extra.front() == '-') return Misuse(name, "unknown option " + extra);
     }
     SetClassicOnly(classicOnly);
     for (auto& [app_, run] : commands) {
@@ -432,10 +547,12 @@ int Run(int argc, const char* const* argv) {
         try {
             return run();
         } catch (const UsageError& e) {
-            return Misuse(text, e.problem);
+            return Misuse(name, e.problem);
         }
     }
-    return Misuse(text, "unknown command " + command->get_name());
+    // A group without one of its commands.
+    const auto words_ = command->remaining();
+    return Misuse(name, words_.empty() ? "missing " + name + " command" : "unknown " + name + " command " + words_.front());
 }
 
 }  // namespace duvra::cli

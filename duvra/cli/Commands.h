@@ -57,6 +57,11 @@ int Flip(const TransformOptions& o);
 int Rotate(const TransformOptions& o);
 int Ctf(const CtfOptions& o);
 int Convert(const ConvertOptions& o);
+// project new: refuses an existing project file unless overwrite.
+int ProjectNew(const std::string& project, const std::string& target, bool overwrite);
+// project add: the entry's Filename is the map as given on the command line.
+int ProjectAdd(const std::string& project, File entry);
+int ProjectShow(const std::string& project);
 
 // Parses the command line and runs the command it names.
 int Run(int argc, const char* const* argv);
