@@ -1,58 +1,30 @@
 #include "Commands.h"
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "ProgressBar.h"
 #include "duvra/Version.h"
+#include "duvra/jobs/DuvraFile.h"
+#include "duvra/jobs/mDuvraSpecific.h"
 #include "velkor/Version.h"
 #include "velkor/io/MapFile.h"
+#include "velkor/io/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {
 
 namespace {
-constexpr const char* kUsage =
-    "usage: duvra-cli [--classic-only] <command> [options]\n"
-    "\n"
-    "Maps in the forms of today's editors (\"brushDef\" brush primitives, Valve 220 texture axes, tab\n"
-    "indentation) are read and written back in their form; --classic-only reads classic maps only and\n"
-    "refuses the others as the classic reader does.\n"
-    "\n"
-    "commands:\n"
-    "  info MAP              load MAP and print its summary\n"
-    "  resave IN OUT         load IN and save it as OUT\n"
-    "  flip --axis x|y|z [--origin \"X Y Z\"] [--texture-lock] [--notices FILE] IN OUT\n"
-    "                        mirror IN on the axis, in the plane through the origin (default 0 0 0)\n"
-    "                        perpendicular to it, and save it as OUT\n"
-    "  rotate --axis x|y|z --degrees D [--origin \"X Y Z\"] [--texture-lock] [--notices FILE] IN OUT\n"
-    "                        turn IN by D degrees, clockwise seen from the axis' positive end, about the\n"
-    "                        line through the origin, and save it as OUT\n"
-    "                        --texture-lock keeps textures in place on the geometry; --notices writes one\n"
-    "                        line per notice: kind, percent and text separated by tabs\n"
-    "  ctf [--team-items] [--spawnflags] [--lighting] [--3w-alliance] [--messages] [--honor-duvra-keys]\n"
-    "      [--swap-textures LIST] [--swap-models LIST] [--notices FILE] IN OUT\n"
-    "                        convert IN's red team content to blue and back by the rules switched on, swap\n"
-    "                        textures and models by the pairs of the lists, and save it as OUT\n"
-    "  convert PROJECT.dvr [--yes] [--log FILE] [--lists DIR]\n"
-    "                        run a conversion project: load, transform and team-convert every listed map,\n"
-    "                        merge them and save the project's target map. Relative paths in the project\n"
-    "                        are relative to its folder. An existing target is replaced only with --yes.\n"
-    "                        --log FILE   the HTML conversion log (default: <target>-conversionlog.html\n"
-    "                                     beside the target map)\n"
-    "                        --lists DIR  folder of textures.txt and models.txt (default: the project's\n"
-    "                                     folder); a missing list swaps nothing\n"
-    "                        Ctrl-C aborts the conversion; the target is then left as it was.\n"
-    "\n"
-    "  --help                show this text\n"
-    "  --version             show the program's and the library's versions\n";
-
 bool classicOnly = false;
 
-bool WantsHelp(const std::vector<std::string>& args) {
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") return true;
-    return false;
+volatile std::sig_atomic_t stopSignal = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnStopSignal(int signal) {
+    stopSignal = signal;
+    std::signal(signal, SIG_DFL);  // the same signal again ends the program at once
 }
 
 void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar) {
@@ -77,9 +49,53 @@ int ReportError(const velkor::Error& e, const std::string& what) {
     return kExitFailure;
 }
 
-int Usage(bool asked) {
-    (asked ? std::cout : std::cerr) << kUsage;
-    return asked ? kExitOk : kExitUsage;
+StopSignals::StopSignals(std::function<void()> onStop) {
+    stopSignal = 0;
+    for (int signal : kStopSignals) std::signal(signal, OnStopSignal);
+    velkor::platform::SetMessagePump([onStop = std::move(onStop)] {
+        if (stopSignal) onStop();
+    });
+}
+
+StopSignals::~StopSignals() {
+    velkor::platform::SetMessagePump({});
+    for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
+}
+
+int StopSignals::Caught() noexcept { return stopSignal; }
+
+const char* StopSignals::Name(int signal) noexcept {
+    return signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "a signal";
+}
+
+int ReportFailure(const std::string& text) {
+    std::cerr << "duvra-cli: " << text << std::endl;
+    return kExitFailure;
+}
+
+std::optional<int> OpenProject(DuvraFile& project, const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return ReportFailure("no project file " + path);
+    if (mDuvraSpecific::IsOldProjectFormat(path))
+        return ReportFailure(path + " is a project of an older format and cannot be opened");
+    std::optional<velkor::Error> error;
+    try {
+        project.OpenFile(path);
+    } catch (const velkor::Error& e) {
+        error = e;
+    }
+    for (const auto& warning : project.Warnings())
+        std::cerr << "duvra-cli: warning: " << path << " " << warning.Text() << '\n';
+    if (error) return ReportError(*error, "cannot open project " + path);
+    std::cerr << std::flush;
+    return std::nullopt;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const auto pa = std::filesystem::weakly_canonical(a, ec1);
+    const auto pb = std::filesystem::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 && pa == pb;
 }
 
 int Version() {
@@ -89,15 +105,13 @@ int Version() {
     return kExitOk;
 }
 
-int Info(const std::vector<std::string>& args) {
-    if (WantsHelp(args)) return Usage(true);
-    if (args.size() != 1) return Usage(false);
+int Info(const std::string& path) {
     auto map = NewMap();
     try {
         {
             ProgressBar bar("loading");
             ShowLoadProgress(*map, bar);
-            map->LoadFile(args[0]);
+            map->LoadFile(path);
         }
         std::cout << "entities: " << map->Entities()->Count() << '\n'
                   << "brush items: " << map->TotalBrushCount() << '\n'
@@ -107,29 +121,27 @@ int Info(const std::vector<std::string>& args) {
                   << "bytes read: " << map->BytesRead() << '\n'
                   << "file size: " << map->FileSize() << '\n';
     } catch (const velkor::Error& e) {
-        return ReportError(e, "cannot load " + args[0]);
+        return ReportError(e, "cannot load " + path);
     }
     return kExitOk;
 }
 
-int Resave(const std::vector<std::string>& args) {
-    if (WantsHelp(args)) return Usage(true);
-    if (args.size() != 2) return Usage(false);
+int Resave(const std::string& in, const std::string& out) {
     auto map = NewMap();
     try {
         ProgressBar bar("loading");
         ShowLoadProgress(*map, bar);
-        map->LoadFile(args[0]);
+        map->LoadFile(in);
     } catch (const velkor::Error& e) {
-        return ReportError(e, "cannot load " + args[0]);
+        return ReportError(e, "cannot load " + in);
     }
     try {
         ProgressBar bar("saving");
         if (ProgressBar::Enabled())
             map->FileSaving = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, bool&) { bar.Update(percent); };
-        map->SaveFile(args[1]);
+        map->SaveFile(out);
     } catch (const velkor::Error& e) {
-        return ReportError(e, "cannot save " + args[1]);
+        return ReportError(e, "cannot save " + out);
     }
     return kExitOk;
 }

@@ -1,13 +1,23 @@
-// The sub-commands of duvra-cli; each returns the process exit status.
+// The sub-commands of duvra-cli, called with their parsed options; each returns the process exit status.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "duvra/jobs/File.h"
+#include "velkor/model/Records.h"
+#include "velkor/transforms/MirrorTools.h"
 
 namespace velkor {
 class Error;
 class MapFile;
+}
+
+namespace duvra {
+class DuvraFile;
 }
 
 namespace duvra::cli {
@@ -16,12 +26,45 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-int Info(const std::vector<std::string>& args);
-int Resave(const std::vector<std::string>& args);
-int Flip(const std::vector<std::string>& args);
-int Rotate(const std::vector<std::string>& args);
-int Ctf(const std::vector<std::string>& args);
-int Convert(const std::vector<std::string>& args);
+// What flip, rotate and ctf share.
+struct MapCommandOptions {
+    std::string in, out;
+    std::optional<std::string> notices;
+};
+
+struct TransformOptions : MapCommandOptions {
+    velkor::AxisConstants axis = velkor::xAxis;
+    double degrees = 0;  // rotate only
+    velkor::vec3_t origin{};
+    bool textureLock = false;
+};
+
+struct CtfOptions : MapCommandOptions {
+    File rules;  // the conversion switched on, as a project entry holds it
+    std::optional<std::string> swapTextures, swapModels;
+};
+
+struct ConvertOptions {
+    std::string project;
+    std::string log;    // empty: beside the target
+    std::string lists;  // empty: the project's folder
+    bool overwrite = false;
+};
+
+int Info(const std::string& map);
+int Resave(const std::string& in, const std::string& out);
+int Flip(const TransformOptions& o);
+int Rotate(const TransformOptions& o);
+int Ctf(const CtfOptions& o);
+int Convert(const ConvertOptions& o);
+// project new: refuses an existing project file unless overwrite.
+int ProjectNew(const std::string& project, const std::string& target, bool overwrite);
+// project add: the entry's Filename is the map as given on the command line.
+int ProjectAdd(const std::string& project, File entry);
+int ProjectShow(const std::string& project);
+
+// Parses the command line and runs the command it names.
+int Run(int argc, const char* const* argv);
 
 // --classic-only: maps are read exactly as the classic reader reads them, without the forms of today's editors.
 void SetClassicOnly(bool value) noexcept;
@@ -31,9 +74,33 @@ std::shared_ptr<velkor::MapFile> NewMap();
 
 // Prints what failed and, as the last line on stderr, the error; returns the failure status.
 int ReportError(const velkor::Error& e, const std::string& what);
+// Prints "duvra-cli: <text>" as the last line on stderr, for a failure that has no error number.
+int ReportFailure(const std::string& text);
 
-// Prints the usage text to stdout (asked for) or stderr (misuse) and returns the matching status.
-int Usage(bool asked);
+// Opens the project file at path into project, printing on stderr what the reader does not take as written.
+// A missing file, one of the older format or one that cannot be read is said on stderr and its status is
+// returned; nothing when the project opened.
+std::optional<int> OpenProject(DuvraFile& project, const std::string& path);
+
+// Whether two names reach one file (through links, "." and ".."); false when either cannot be resolved.
+bool SameFile(const std::string& a, const std::string& b);
+
+// While one lives, Ctrl-C, a terminal hang-up and a polite kill ask the command to stop as the desktop's Abort
+// button does, so that no half-written file is left beside a target: the library's check points call onStop.
+// The same signal again ends the program at once.
+class StopSignals {
+public:
+    explicit StopSignals(std::function<void()> onStop);
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    // The signal that asked to stop, 0 while none did.
+    static int Caught() noexcept;
+    // "Ctrl-C", "SIGTERM", "SIGHUP".
+    static const char* Name(int signal) noexcept;
+    // The status a shell expects of a program that a signal ended.
+    static int ExitStatus(int signal) noexcept { return 128 + signal; }
+};
 
 // Prints the program's and the library's versions.
 int Version();

@@ -1,7 +1,7 @@
 // duvra-cli convert: runs a conversion project headless, the command line acting as the job's window.
 #include <clocale>
-#include <csignal>
 #include <filesystem>
+#include <string>
 #include <iostream>
 #include <optional>
 
@@ -13,26 +13,11 @@
 #include "duvra/jobs/ConversionJob.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/modTextEncoding.h"
-#include "velkor/io/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {
 
 namespace {
-
-// The signal that asked the job to stop, 0 while none did. Ctrl-C, a terminal hang-up and a polite kill all
-// abort the job as the Abort button does, so that no half-written map is left beside the target.
-volatile std::sig_atomic_t interrupted = 0;
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void OnInterrupt(int signal) {
-    interrupted = signal;
-    std::signal(signal, SIG_DFL);  // the same signal again ends the program at once
-}
-
-void CatchStopSignals(bool on) {
-    for (int signal : kStopSignals) std::signal(signal, on ? OnInterrupt : SIG_DFL);
-}
 
 // Why the job did not complete, as the last line on stderr: the library's error line where there is one.
 void ReportFailure(const ConversionJob& job, JobResult result, const std::string& target) {
@@ -45,9 +30,9 @@ void ReportFailure(const ConversionJob& job, JobResult result, const std::string
             return;
         default: break;
     }
-    if (interrupted) {
-        const char* name = interrupted == SIGINT ? "Ctrl-C" : interrupted == SIGTERM ? "SIGTERM" : "SIGHUP";
-        std::cerr << "interrupted by " << name << "; " << target << " was left as it was" << std::endl;
+    if (const int signal = StopSignals::Caught()) {
+        std::cerr << "interrupted by " << StopSignals::Name(signal) << "; " << target << " was left as it was"
+                  << std::endl;
         return;
     }
     std::cerr << "the conversion failed; " << target << " was left as it was" << std::endl;
@@ -72,13 +57,13 @@ std::string ForTerminal(const std::string& text) {
 
 class CliFrontEnd final : public JobFrontEnd {
 public:
-    explicit CliFrontEnd(bool overwrite) : overwrite_(overwrite) {}
+    CliFrontEnd(bool overwrite, std::int32_t entries) : overwrite_(overwrite), entries_(entries) {}
 
     void SetBusy(bool) override {}
     void SetStatusText(const std::string& text) override {
         status_ = text;
         if (text.empty()) return;
-        bar_.Finish();
+        bar_.Clear();
         std::cout << ForTerminal(text) << std::endl;
     }
     std::string StatusText() const override { return status_; }
@@ -87,13 +72,14 @@ public:
     void UpdateCaption(int) override {}
     void SetPercentText(const std::string&) override {}
     void SetProgressBar(int value) override { bar_.Update(value); }
-    void SelectFirstFile() override {}
-    void SelectNextFile() override {}
+    // The job selects each entry in turn, as the window's list shows which one is worked on.
+    void SelectFirstFile() override { ShowEntry(1); }
+    void SelectNextFile() override { ShowEntry(entry_ + 1); }
     void BringToFront() override {}
     void FocusConvert() override {}
 
     std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string&) override {
-        bar_.Finish();
+        bar_.Clear();
         std::cout << ForTerminal(text) << std::endl;
         switch (MsgBoxStyle::ButtonsOf(style)) {
             case MsgBoxStyle::vbYesNo:
@@ -107,17 +93,18 @@ public:
     }
 
 private:
+    void ShowEntry(std::int32_t entry) {
+        entry_ = entry;
+        bar_.Label(entry_ <= entries_ ? "entry " + std::to_string(entry_) + " of " + std::to_string(entries_)
+                                      : std::string("merging"));
+    }
+
     bool overwrite_;
+    std::int32_t entries_;
+    std::int32_t entry_ = 0;
     std::string status_;
     ProgressBar bar_{"progress"};
 };
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec1, ec2;
-    const auto pa = std::filesystem::weakly_canonical(a, ec1);
-    const auto pb = std::filesystem::weakly_canonical(b, ec2);
-    return !ec1 && !ec2 && pa == pb;
-}
 
 std::string Resolve(const std::filesystem::path& base, const std::string& path) {
     if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
@@ -154,42 +141,15 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
 
 }  // namespace
 
-int Convert(const std::vector<std::string>& args) {
-    std::string projectPath, logPath, listsFolder;
-    bool overwrite = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") return Usage(true);
-        if (a == "--yes" || a == "-y") {
-            overwrite = true;
-        } else if ((a == "--log" || a == "--lists") && i + 1 < args.size()) {
-            (a == "--log" ? logPath : listsFolder) = args[++i];
-        } else if (!a.empty() && a[0] != '-' && projectPath.empty()) {
-            projectPath = a;
-        } else {
-            return Usage(false);
-        }
-    }
-    if (projectPath.empty()) return Usage(false);
+int Convert(const ConvertOptions& options) {
+    const std::string& projectPath = options.project;
+    std::string logPath = options.log, listsFolder = options.lists;
+    const bool overwrite = options.overwrite;
     std::error_code ec;
-    if (!std::filesystem::exists(projectPath, ec)) {
-        std::cerr << "duvra-cli: no project file " << projectPath << std::endl;
-        return kExitFailure;
-    }
 
     const std::filesystem::path projectFolder = std::filesystem::absolute(projectPath).parent_path();
     DuvraFile project;
-    try {
-        if (mDuvraSpecific::IsOldProjectFormat(projectPath)) {
-            std::cerr << "duvra-cli: " << projectPath << " is a project of an older format and cannot be opened"
-                      << std::endl;
-            return kExitFailure;
-        }
-        project.OpenFile(projectPath);
-    } catch (const velkor::Error& e) {
-        std::cerr << "duvra-cli: cannot open project " << projectPath << '\n' << e << std::endl;
-        return kExitFailure;
-    }
+    if (const auto failed = OpenProject(project, projectPath)) return *failed;
     // Relative paths in a project are relative to the project's folder.
     for (const auto& entry : *project.Files()) entry->Filename(Resolve(projectFolder, entry->Filename()));
     project.TargetMapFile(Resolve(projectFolder, project.TargetMapFile()));
@@ -219,18 +179,18 @@ int Convert(const std::vector<std::string>& args) {
         return kExitFailure;
     }
 
-    CliFrontEnd ui(overwrite);
+    CliFrontEnd ui(overwrite, project.Files()->count());
     ConversionJob job(ui, logPath, listsFolder);
     job.ExtendedReading(!ClassicOnly());
-    interrupted = 0;
-    CatchStopSignals(true);
-    // Ctrl-C is seen where the library lets the host process its input, as the Abort button is.
-    velkor::platform::SetMessagePump([&job] {
-        if (interrupted && !job.AbortRequested()) job.Abort();
-    });
-    const JobResult result = job.RunConversion(project);
-    velkor::platform::SetMessagePump({});
-    CatchStopSignals(false);
+    JobResult result;
+    int signal = 0;
+    {
+        StopSignals stop([&job] {
+            if (!job.AbortRequested()) job.Abort();
+        });
+        result = job.RunConversion(project);
+        signal = StopSignals::Caught();
+    }
 
     // The closing lines name only files that were written; the report is UTF-8 like the names in it.
     if (result == JobResult::Completed) {
@@ -242,7 +202,7 @@ int Convert(const std::vector<std::string>& args) {
     std::cout << std::flush;
     if (result == JobResult::Completed) return kExitOk;
     ReportFailure(job, result, project.TargetMapFile());
-    return interrupted ? 128 + interrupted : kExitFailure;  // as shells report a program a signal ended
+    return signal ? StopSignals::ExitStatus(signal) : kExitFailure;
 }
 
 }  // namespace duvra::cli

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,131 +22,6 @@ namespace duvra::cli {
 
 namespace {
 
-// What a command accepts: options with a value, and switches.
-struct CommandSpec {
-    std::vector<std::string> valueOptions;
-    std::vector<std::string> switches;
-};
-
-struct CommandOptions {
-    std::optional<velkor::AxisConstants> axis;
-    std::optional<double> degrees;
-    std::optional<velkor::vec3_t> origin;
-    std::optional<std::string> notices;
-    std::optional<std::string> swapTextures;
-    std::optional<std::string> swapModels;
-    std::vector<std::string> switches;
-    std::vector<std::string> files;
-
-    bool Has(std::string_view name) const {
-        for (const auto& s : switches)
-            if (s == name) return true;
-        return false;
-    }
-};
-
-bool Contains(const std::vector<std::string>& names, std::string_view name) {
-    for (const auto& n : names)
-        if (n == name) return true;
-    return false;
-}
-
-enum class ParseResult { Ok, Help, Misuse };
-
-ParseResult Misuse(const std::string& problem) {
-    std::cerr << "duvra-cli: " << problem << '\n';
-    return ParseResult::Misuse;
-}
-
-std::optional<velkor::AxisConstants> ParseAxis(std::string_view text) {
-    if (text == "x" || text == "X") return velkor::xAxis;
-    if (text == "y" || text == "Y") return velkor::yAxis;
-    if (text == "z" || text == "Z") return velkor::zAxis;
-    return std::nullopt;
-}
-
-// "X Y Z": three numbers separated by spaces.
-std::optional<velkor::vec3_t> ParseOrigin(std::string_view text) {
-    double xyz[3];
-    for (double& v : xyz) {
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-        if (!velkor::modMapFileParsing::TryParseMapNumber(velkor::modMapFileParsing::SplitFirst(text, ' '), v))
-            return std::nullopt;
-    }
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    if (!text.empty()) return std::nullopt;
-    return velkor::vec3_t{xyz[0], xyz[1], xyz[2]};
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec1, ec2;
-    const auto pa = std::filesystem::weakly_canonical(a, ec1);
-    const auto pb = std::filesystem::weakly_canonical(b, ec2);
-    return !ec1 && !ec2 && pa == pb;
-}
-
-ParseResult ParseOptions(const std::vector<std::string>& args, const CommandSpec& accepted, CommandOptions& o) {
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") return ParseResult::Help;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            o.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (Contains(accepted.switches, arg)) {
-            if (!o.Has(arg)) o.switches.push_back(arg);
-            continue;
-        }
-        // Options with a value: "--name value" or "--name=value".
-        std::string name = arg;
-        std::optional<std::string> value;
-        if (auto eq = arg.find('='); eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
-        if (!Contains(accepted.valueOptions, name)) return Misuse("unknown option " + arg);
-        if (!value) {
-            if (i + 1 >= args.size()) return Misuse(name + " needs a value");
-            value = args[++i];
-        }
-        if (name == "--axis") {
-            if (o.axis) return Misuse("--axis given twice");
-            o.axis = ParseAxis(*value);
-            if (!o.axis) return Misuse("--axis must be x, y or z, not \"" + *value + "\"");
-        } else if (name == "--degrees") {
-            if (o.degrees) return Misuse("--degrees given twice");
-            double d = 0;
-            if (!velkor::modMapFileParsing::TryParseMapNumber(*value, d))
-                return Misuse("--degrees must be a number, not \"" + *value + "\"");
-            o.degrees = d;
-        } else if (name == "--origin") {
-            if (o.origin) return Misuse("--origin given twice");
-            o.origin = ParseOrigin(*value);
-            if (!o.origin) return Misuse("--origin must be three numbers \"X Y Z\", not \"" + *value + "\"");
-        } else {
-            auto& file = name == "--notices" ? o.notices : name == "--swap-textures" ? o.swapTextures : o.swapModels;
-            if (file) return Misuse(name + " given twice");
-            if (value->empty()) return Misuse(name + " needs a file name");
-            file = *value;
-        }
-    }
-    if (Contains(accepted.valueOptions, "--axis") && !o.axis) return Misuse("--axis is required");
-    if (Contains(accepted.valueOptions, "--degrees") && !o.degrees) return Misuse("--degrees is required");
-    if (o.files.size() != 2) return Misuse("expected IN and OUT map files");
-    // Keep the source: a transformed copy saved over it could not be undone.
-    if (SameFile(o.files[0], o.files[1])) return Misuse("OUT must name a file other than IN");
-    // The notices would replace the map just read or written.
-    if (o.notices && (SameFile(*o.notices, o.files[0]) || SameFile(*o.notices, o.files[1])))
-        return Misuse("--notices must name a file other than IN and OUT");
-    return ParseResult::Ok;
-}
-
 // One notice per line: line breaks and tabs inside a text (a key value may hold them) become spaces.
 void AppendNotice(std::string& out, velkor::NotificationType nt, std::uint8_t percent, const std::string& text) {
     out += std::to_string(static_cast<int>(nt));
@@ -156,12 +32,50 @@ void AppendNotice(std::string& out, velkor::NotificationType nt, std::uint8_t pe
     out += '\n';
 }
 
+// What a notice of each kind did, for the summary line: {one, several}.
+struct Kind {
+    const char* one;
+    const char* several;
+};
+
+std::optional<Kind> KindOf(velkor::NotificationType nt) {
+    switch (nt) {
+        case velkor::ntChangedTeamItem: return Kind{"team item changed", "team items changed"};
+        case velkor::ntChangedSpawnFlag: return Kind{"spawn flag changed", "spawn flags changed"};
+        case velkor::ntChangedRedBlueLighting: return Kind{"lighting changed", "lightings changed"};
+        case velkor::ntChangedEntityAngle: return Kind{"angle changed", "angles changed"};
+        case velkor::ntSwappedTexture: return Kind{"texture swapped", "textures swapped"};
+        case velkor::ntSwappedModel: return Kind{"model swapped", "models swapped"};
+        case velkor::ntHonoredDuvraKeyValue: return Kind{"program key honored", "program keys honored"};
+        case velkor::ntChangedValue: return Kind{"value changed", "values changed"};
+        case velkor::ntChangedRedBlueMessage: return Kind{"message changed", "messages changed"};
+        case velkor::ntTextureNotLocked: return Kind{"texture not locked", "textures not locked"};
+        default: return std::nullopt;  // progress and status texts are no changes
+    }
+}
+
+// "saved OUT: 2 entities, 5 brush items; notices: 1 angle changed, 2 textures not locked"
+std::string Summary(const std::string& out, velkor::MapFile& map, const std::map<int, std::int64_t>& kinds) {
+    std::string text = "saved " + out + ": " + std::to_string(map.Entities()->Count()) + " entities, " +
+                       std::to_string(map.TotalBrushCount()) + " brush items; notices:";
+    if (kinds.empty()) return text + " none";
+    bool first = true;
+    for (const auto& [nt, count] : kinds) {
+        const Kind kind = *KindOf(static_cast<velkor::NotificationType>(nt));
+        text += first ? " " : ", ";
+        text += std::to_string(count) + " " + (count == 1 ? kind.one : kind.several);
+        first = false;
+    }
+    return text;
+}
+
 using Operation = std::function<void(velkor::MirrorTools&, velkor::MapFile&)>;
 
-// Loads IN, runs the operation, saves OUT; the notices file takes its place only once OUT is saved.
-int RunMapCommand(const CommandOptions& o, const char* label, const char* verb, const Operation& operation) {
-    const std::string& in = o.files[0];
-    const std::string& out = o.files[1];
+// Loads IN, runs the operation, saves OUT; the notices file takes its place only once OUT is saved. A stop
+// signal aborts at the library's next check point and leaves OUT and the notices file as they were.
+int RunMapCommand(const MapCommandOptions& o, const char* label, const char* verb, const Operation& operation) {
+    const std::string& in = o.in;
+    const std::string& out = o.out;
 
     // The notices file is the user's: it is written beside its target and takes its place only once the map
     // is saved. Opening it first finds an unwritable path before any work is done.
@@ -175,6 +89,20 @@ int RunMapCommand(const CommandOptions& o, const char* label, const char* verb, 
     }
 
     auto map = NewMap();
+    auto tools = velkor::CreateMirrorTools();
+    StopSignals stop([&] {
+        map->Abort();
+        tools->Abort();
+    });
+    const auto failed = [&](const velkor::Error& e, const std::string& what) {
+        if (const int signal = StopSignals::Caught()) {
+            std::cerr << "duvra-cli: interrupted by " << StopSignals::Name(signal) << "; " << out
+                      << " was left as it was" << std::endl;
+            return StopSignals::ExitStatus(signal);
+        }
+        return ReportError(e, what);
+    };
+
     try {
         ProgressBar bar("loading");
         if (ProgressBar::Enabled())
@@ -183,20 +111,21 @@ int RunMapCommand(const CommandOptions& o, const char* label, const char* verb, 
             };
         map->LoadFile(in);
     } catch (const velkor::Error& e) {
-        return ReportError(e, "cannot load " + in);
+        return failed(e, "cannot load " + in);
     }
 
     std::string notices;
+    std::map<int, std::int64_t> kinds;
     try {
-        auto tools = velkor::CreateMirrorTools();
         ProgressBar bar(label);
         tools->Notification = [&](const std::string& text, std::uint8_t percent, velkor::NotificationType nt, bool&) {
             bar.Update(percent);
             if (o.notices && nt != velkor::ntProgressOnly) AppendNotice(notices, nt, percent, text);
+            if (KindOf(nt)) ++kinds[nt];
         };
         operation(*tools, *map);
     } catch (const velkor::Error& e) {
-        return ReportError(e, std::string("cannot ") + verb + " " + in);
+        return failed(e, std::string("cannot ") + verb + " " + in);
     }
 
     if (o.notices) {
@@ -212,7 +141,7 @@ int RunMapCommand(const CommandOptions& o, const char* label, const char* verb, 
             map->FileSaving = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, bool&) { bar.Update(percent); };
         map->SaveFile(out);
     } catch (const velkor::Error& e) {
-        return ReportError(e, "cannot save " + out);  // the notices file is discarded with its writer
+        return failed(e, "cannot save " + out);  // the notices file is discarded with its writer
     }
     if (o.notices) {
         try {
@@ -221,17 +150,8 @@ int RunMapCommand(const CommandOptions& o, const char* label, const char* verb, 
             return ReportError(e, "cannot write " + *o.notices);
         }
     }
+    std::cout << Summary(out, *map, kinds) << std::endl;
     return kExitOk;
-}
-
-// Parses the command line; a result other than Ok is the exit status to return.
-std::optional<int> Parse(const std::vector<std::string>& args, const CommandSpec& accepted, CommandOptions& o) {
-    switch (ParseOptions(args, accepted, o)) {
-        case ParseResult::Help: return Usage(true);
-        case ParseResult::Misuse: return Usage(false);
-        case ParseResult::Ok: break;
-    }
-    return std::nullopt;
 }
 
 // A list the user names must be readable: silently swapping nothing would hide a typing error.
@@ -244,38 +164,20 @@ bool ReadList(const std::optional<std::string>& path, velkor::SubstitutionTable&
 
 }  // namespace
 
-int Flip(const std::vector<std::string>& args) {
-    CommandOptions o;
-    if (auto status = Parse(args, {{"--axis", "--origin", "--notices"}, {"--texture-lock"}}, o)) return *status;
+int Flip(const TransformOptions& o) {
     return RunMapCommand(o, "flipping", "flip", [&](velkor::MirrorTools& tools, velkor::MapFile& map) {
-        tools.FlipMap(map, *o.axis, o.Has("--texture-lock"), o.origin.value_or(velkor::vec3_t{}));
+        tools.FlipMap(map, o.axis, o.textureLock, o.origin);
     });
 }
 
-int Rotate(const std::vector<std::string>& args) {
-    CommandOptions o;
-    if (auto status = Parse(args, {{"--axis", "--degrees", "--origin", "--notices"}, {"--texture-lock"}}, o))
-        return *status;
+int Rotate(const TransformOptions& o) {
     return RunMapCommand(o, "rotating", "rotate", [&](velkor::MirrorTools& tools, velkor::MapFile& map) {
-        tools.RotateMap(map, *o.axis, *o.degrees, o.Has("--texture-lock"), o.origin.value_or(velkor::vec3_t{}));
+        tools.RotateMap(map, o.axis, o.degrees, o.textureLock, o.origin);
     });
 }
 
-int Ctf(const std::vector<std::string>& args) {
-    CommandOptions o;
-    if (auto status = Parse(args,
-                            {{"--swap-textures", "--swap-models", "--notices"},
-                             {"--team-items", "--spawnflags", "--lighting", "--3w-alliance", "--messages",
-                              "--honor-duvra-keys"}},
-                            o))
-        return *status;
-    velkor::ConversionProperties cp;
-    cp.AdjustTeamItems = o.Has("--team-items");
-    cp.AdjustSpawnFlags = o.Has("--spawnflags");
-    cp.AdjustRedBlueLighting = o.Has("--lighting");
-    cp.Adjust3WAllianceSpawnFlags = o.Has("--3w-alliance");
-    cp.AdjustRedBlueMessage = o.Has("--messages");
-    cp.HonorDuvraKeyValue = o.Has("--honor-duvra-keys");
+int Ctf(const CtfOptions& o) {
+    velkor::ConversionProperties cp = ConversionPropertiesOf(o.rules);
     cp.SwapTextures = o.swapTextures.has_value();
     cp.SwapModels = o.swapModels.has_value();
     if (!ReadList(o.swapTextures, cp.Textures) || !ReadList(o.swapModels, cp.Models)) return kExitFailure;

@@ -238,17 +238,9 @@ void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
     }
 
     Step("Performing CTF-conversion (if needed)...");
-    velkor::ConversionProperties cp;
+    velkor::ConversionProperties cp = ConversionPropertiesOf(entry);
     cp.Textures = textures_;
     cp.Models = models_;
-    cp.SwapModels = entry.SwapModels();
-    cp.SwapTextures = entry.SwapTextures();
-    cp.AdjustTeamItems = entry.AdjustTeamItems();
-    cp.AdjustSpawnFlags = entry.AdjustSpawnFlags();
-    cp.AdjustRedBlueLighting = entry.AdjustRedBlueLighting();
-    cp.Adjust3WAllianceSpawnFlags = entry.Adjust3WAllianceSpawnFlags();
-    cp.AdjustRedBlueMessage = entry.AdjustRedBlueMessage();
-    cp.HonorDuvraKeyValue = entry.HonorDuvraKeyValue();
     mt->CTFConversion(*MapSource, cp);
 
     log_.WriteLog("<b>Done...</b><br>");

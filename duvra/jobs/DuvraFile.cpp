@@ -1,9 +1,13 @@
 #include "duvra/jobs/DuvraFile.h"
 
+#include <cmath>
+#include <set>
+
 #include "duvra/jobs/ProfileFile.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/modGlobal.h"
 #include "duvra/jobs/modNumberText.h"
+#include "velkor/model/KeyedCollection.h"
 
 namespace duvra {
 
@@ -11,32 +15,157 @@ namespace {
 
 constexpr const char* kGlobal = "Global";
 constexpr const char* kTargetMapfile = "TargetMapfile";
-
-// The options of an entry in the order of the project file.
 constexpr const char* kFilename = "Filename";
-constexpr const char* kSwapTextures = "SwapTextures";
-constexpr const char* kSwapModels = "SwapModels";
-constexpr const char* kAdjustTeamItems = "AdjustTeamItems";
-constexpr const char* kAdjustRedBlueLighting = "AdjustRedBlueLighting";
-constexpr const char* kAdjustSpawnFlags = "AdjustPowerupSpawnFlags";
-constexpr const char* kAdjust3WAllianceSpawnFlags = "Adjust3WAllianceSpawnFlags";
-constexpr const char* kAdjustRedBlueMessage = "AdjustRedBlueMessage";
-constexpr const char* kHonorDuvraKeyValue = "HonorDuvraKeyValue";
-constexpr const char* kRotateMap = "RotateMap";
-constexpr const char* kRotateAxis = "RotateAxis";
-constexpr const char* kRotateDegrees = "RotateDegrees";
-constexpr const char* kRotateLockTextures = "RotateLockTextures";
-constexpr const char* kRotateOrigin = "RotateOrigin";
-constexpr const char* kFlipMap = "FlipMap";
-constexpr const char* kFlipAxis = "FlipAxis";
-constexpr const char* kFlipLockTextures = "FlipLockTextures";
-constexpr const char* kFlipOrigin = "FlipOrigin";
 
 std::string EntrySection(std::int32_t n) { return "File" + std::to_string(n); }
 
 const char* BooleanText(bool value) { return value ? "1" : "0"; }
 
+// What a key's value must read as.
+enum class ValueKind { Text, Boolean, Axis, Number, Origin };
+
+// One option of an entry: its key, what its value reads as, and how it is written and read. Reading raises
+// as the project file's reader does (Type mismatch, Overflow).
+struct EntryKey {
+    const char* name;
+    ValueKind kind;
+    std::string (*write)(const File&);
+    void (*read)(File&, const std::string&);
+};
+
+template <bool (File::*Get)() const noexcept, void (File::*Set)(bool) noexcept>
+constexpr EntryKey BooleanKey(const char* name) {
+    return {name, ValueKind::Boolean, [](const File& f) -> std::string { return BooleanText((f.*Get)()); },
+            [](File& f, const std::string& text) { (f.*Set)(modNumberText::ParseBoolean(text)); }};
+}
+
+template <std::int32_t (File::*Get)() const noexcept, void (File::*Set)(std::int32_t) noexcept>
+constexpr EntryKey AxisKey(const char* name) {
+    return {name, ValueKind::Axis, [](const File& f) { return std::to_string((f.*Get)()); },
+            [](File& f, const std::string& text) { (f.*Set)(modNumberText::ParseInteger32(text)); }};
+}
+
+template <velkor::vec3_t (File::*Get)() const noexcept, void (File::*Set)(const velkor::vec3_t&) noexcept>
+constexpr EntryKey OriginKey(const char* name) {
+    return {name, ValueKind::Origin, [](const File& f) { return mDuvraSpecific::FormatOrigin((f.*Get)()); },
+            [](File& f, const std::string& text) { (f.*Set)(mDuvraSpecific::ParseOrigin(text)); }};
+}
+
+// The options of an entry, in the order of the project file. A key missing from a file leaves the entry's
+// default, which is what the desktop program writes for it.
+const EntryKey kEntryKeys[] = {
+    {kFilename, ValueKind::Text, [](const File& f) { return f.Filename(); },
+     [](File& f, const std::string& text) { f.Filename(text); }},
+    BooleanKey<&File::SwapTextures, &File::SwapTextures>("SwapTextures"),
+    BooleanKey<&File::SwapModels, &File::SwapModels>("SwapModels"),
+    BooleanKey<&File::AdjustTeamItems, &File::AdjustTeamItems>("AdjustTeamItems"),
+    BooleanKey<&File::AdjustRedBlueLighting, &File::AdjustRedBlueLighting>("AdjustRedBlueLighting"),
+    BooleanKey<&File::AdjustSpawnFlags, &File::AdjustSpawnFlags>("AdjustPowerupSpawnFlags"),
+    BooleanKey<&File::Adjust3WAllianceSpawnFlags, &File::Adjust3WAllianceSpawnFlags>("Adjust3WAllianceSpawnFlags"),
+    BooleanKey<&File::AdjustRedBlueMessage, &File::AdjustRedBlueMessage>("AdjustRedBlueMessage"),
+    BooleanKey<&File::HonorDuvraKeyValue, &File::HonorDuvraKeyValue>("HonorDuvraKeyValue"),
+    BooleanKey<&File::RotateMap, &File::RotateMap>("RotateMap"),
+    AxisKey<&File::RotateAxis, &File::RotateAxis>("RotateAxis"),
+    {"RotateDegrees", ValueKind::Number,
+     [](const File& f) { return modNumberText::FormatNumber(f.RotateDegrees()); },
+     [](File& f, const std::string& text) { f.RotateDegrees(modNumberText::ParseNumber(text)); }},
+    BooleanKey<&File::RotateLockTextures, &File::RotateLockTextures>("RotateLockTextures"),
+    OriginKey<&File::RotateOrigin, &File::RotateOrigin>("RotateOrigin"),
+    BooleanKey<&File::FlipMap, &File::FlipMap>("FlipMap"),
+    AxisKey<&File::FlipAxis, &File::FlipAxis>("FlipAxis"),
+    BooleanKey<&File::FlipLockTextures, &File::FlipLockTextures>("FlipLockTextures"),
+    OriginKey<&File::FlipOrigin, &File::FlipOrigin>("FlipOrigin"),
+};
+
+const EntryKey* FindEntryKey(std::string_view name) {
+    for (const auto& key : kEntryKeys)
+        if (velkor::text::EqualsIgnoreCase(key.name, name)) return &key;
+    return nullptr;
+}
+
+// Why a value does not say what its key needs, or empty when it does.
+std::string ValueProblem(ValueKind kind, const std::string& text) {
+    double number = 0;
+    const auto isNumber = [&number](const std::string& t) { return modNumberText::TryParseNumber(t, number); };
+    switch (kind) {
+        case ValueKind::Text: return {};
+        case ValueKind::Boolean: {
+            const std::string lower = velkor::text::ToLowerAscii(text);
+            if (lower == "true" || lower == "false" || isNumber(text)) return {};
+            return "is not 0, 1, True or False";
+        }
+        case ValueKind::Axis:
+            if (isNumber(text) && (number == 0 || number == 1 || number == 2)) return {};
+            return "is not an axis: 0 (x), 1 (y) or 2 (z)";
+        case ValueKind::Number: return isNumber(text) ? std::string() : "is not a number";
+        case ValueKind::Origin: {
+            std::string rest = text;
+            const std::string x = modGlobal::SplitHead(rest, " "), y = modGlobal::SplitHead(rest, " ");
+            if (isNumber(x) && isNumber(y) && isNumber(rest)) return {};
+            return "is not three numbers separated by spaces; read as " +
+                   mDuvraSpecific::FormatOrigin(mDuvraSpecific::ParseOrigin(text));
+        }
+    }
+    return {};
+}
+
+// What in the file the reader will not take as written: sections and keys it does not read, repeated keys
+// of which the first counts, and values that do not say what their key needs.
+std::vector<ProjectWarning> CheckProject(const ProfileFile& profile) {
+    std::vector<ProjectWarning> warnings;
+    // The entries read are File1, File2, ... up to the first without a map file.
+    std::int32_t entries = 0;
+    for (std::string name; profile.Value(EntrySection(entries + 1), kFilename, name) &&
+                           !modGlobal::StripAtNull(name).empty();)
+        ++entries;
+    const auto isEntry = [entries](const std::string& section) {
+        for (std::int32_t n = 1; n <= entries; ++n)
+            if (velkor::text::EqualsIgnoreCase(section, EntrySection(n))) return true;
+        return false;
+    };
+    std::set<std::string> seenSections;
+    for (const auto& section : profile.Sections()) {
+        if (!seenSections.insert(velkor::text::ToLowerAscii(section.name)).second) {
+            warnings.push_back({section.name, "", "the section is repeated; only the first is read"});
+            continue;
+        }
+        const bool global = velkor::text::EqualsIgnoreCase(section.name, kGlobal);
+        if (!global && !isEntry(section.name)) {
+            warnings.push_back({section.name, "", entries == 0 || section.name.rfind("File", 0) != 0
+                                                      ? "the section is not read"
+                                                      : "the section is not read: the entries end at [" +
+                                                            EntrySection(entries) + "]"});
+            continue;
+        }
+        std::set<std::string> seenKeys;
+        for (const auto& [name, raw] : section.keys) {
+            if (name.front() == ';' || name.front() == '#') continue;  // a comment
+            if (!seenKeys.insert(velkor::text::ToLowerAscii(name)).second) {
+                warnings.push_back({section.name, name, "the key is repeated; the first value counts"});
+                continue;
+            }
+            const EntryKey* key = global ? nullptr : FindEntryKey(name);
+            if (global ? !velkor::text::EqualsIgnoreCase(name, kTargetMapfile) : !key) {
+                warnings.push_back({section.name, name, "unknown key"});
+                continue;
+            }
+            const std::string value = modGlobal::StripAtNull(raw);
+            if (key) {
+                if (std::string problem = ValueProblem(key->kind, value); !problem.empty())
+                    warnings.push_back({section.name, name, "\"" + value + "\" " + problem});
+            }
+        }
+    }
+    return warnings;
+}
+
 }  // namespace
+
+std::string ProjectWarning::Text() const {
+    std::string text = "[" + section + "]";
+    if (!key.empty()) text += " " + key;
+    return text + ": " + problem;
+}
 
 std::shared_ptr<Files> DuvraFile::Files() {
     if (!files_) files_ = std::make_shared<duvra::Files>();
@@ -49,43 +178,30 @@ void DuvraFile::IsDirty(bool value) {
 }
 
 bool DuvraFile::OpenFile(const std::string& Filename) {
+    warnings_.clear();
     ProfileFile profile;
     profile.Load(Filename);
+    warnings_ = CheckProject(profile);
     // Values are taken whole: the profile routines' length cut would silently shorten long paths.
-    auto read = [&profile](const std::string& section, const char* key, std::string Default) {
-        std::string value;
-        return profile.Value(section, key, value) ? modGlobal::StripAtNull(value) : Default;
+    auto read = [&profile](const std::string& section, const char* key, std::string& value) {
+        if (!profile.Value(section, key, value)) return false;
+        value = modGlobal::StripAtNull(value);
+        return true;
     };
-    using modNumberText::ParseBoolean;
 
-    TargetMapFile_ = read(kGlobal, kTargetMapfile, "");
+    std::string target;
+    TargetMapFile_ = read(kGlobal, kTargetMapfile, target) ? target : "";
     auto files = Files();
     for (std::int32_t n = 1;; ++n) {
         const std::string section = EntrySection(n);
-        std::string name = read(section, kFilename, "");
-        if (name.empty()) break;
+        std::string name;
+        if (!read(section, kFilename, name) || name.empty()) break;
         File& f = *files->Add(std::move(name));
-        f.SwapTextures(ParseBoolean(read(section, kSwapTextures, "0")));
-        f.SwapModels(ParseBoolean(read(section, kSwapModels, "0")));
-        f.AdjustTeamItems(ParseBoolean(read(section, kAdjustTeamItems, "0")));
-        f.AdjustRedBlueLighting(ParseBoolean(read(section, kAdjustRedBlueLighting, "0")));
-        f.AdjustSpawnFlags(ParseBoolean(read(section, kAdjustSpawnFlags, "0")));
-        f.Adjust3WAllianceSpawnFlags(ParseBoolean(read(section, kAdjust3WAllianceSpawnFlags, "0")));
-        f.AdjustRedBlueMessage(ParseBoolean(read(section, kAdjustRedBlueMessage, "0")));
-        f.HonorDuvraKeyValue(ParseBoolean(read(section, kHonorDuvraKeyValue, "0")));
-        f.RotateMap(ParseBoolean(read(section, kRotateMap, "0")));
-        f.RotateAxis(
-            modNumberText::ParseInteger32(read(section, kRotateAxis, std::to_string(f.RotateAxis()))));
-        f.RotateDegrees(modNumberText::ParseNumber(
-            read(section, kRotateDegrees, modNumberText::FormatNumber(f.RotateDegrees()))));
-        f.RotateLockTextures(ParseBoolean(read(section, kRotateLockTextures, "0")));
-        f.RotateOrigin(mDuvraSpecific::ParseOrigin(
-            read(section, kRotateOrigin, mDuvraSpecific::FormatOrigin(f.RotateOrigin()))));
-        f.FlipMap(ParseBoolean(read(section, kFlipMap, "0")));
-        f.FlipAxis(modNumberText::ParseInteger32(read(section, kFlipAxis, std::to_string(f.FlipAxis()))));
-        f.FlipLockTextures(ParseBoolean(read(section, kFlipLockTextures, "0")));
-        f.FlipOrigin(mDuvraSpecific::ParseOrigin(
-            read(section, kFlipOrigin, mDuvraSpecific::FormatOrigin(f.FlipOrigin()))));
+        for (const auto& key : kEntryKeys) {
+            std::string value;
+            if (key.kind == ValueKind::Text || !read(section, key.name, value)) continue;
+            key.read(f, value);
+        }
     }
     Filename_ = Filename;
     IsDirty(false);
@@ -99,26 +215,8 @@ bool DuvraFile::SaveFile(const std::string& Filename) {
     profile.SetValue(kGlobal, kTargetMapfile, TargetMapFile_);
     std::int32_t n = 0;
     for (const auto& entry : *Files()) {
-        const File& f = *entry;
         const std::string section = EntrySection(++n);
-        profile.SetValue(section, kFilename, f.Filename());
-        profile.SetValue(section, kSwapTextures, BooleanText(f.SwapTextures()));
-        profile.SetValue(section, kSwapModels, BooleanText(f.SwapModels()));
-        profile.SetValue(section, kAdjustTeamItems, BooleanText(f.AdjustTeamItems()));
-        profile.SetValue(section, kAdjustRedBlueLighting, BooleanText(f.AdjustRedBlueLighting()));
-        profile.SetValue(section, kAdjustSpawnFlags, BooleanText(f.AdjustSpawnFlags()));
-        profile.SetValue(section, kAdjust3WAllianceSpawnFlags, BooleanText(f.Adjust3WAllianceSpawnFlags()));
-        profile.SetValue(section, kAdjustRedBlueMessage, BooleanText(f.AdjustRedBlueMessage()));
-        profile.SetValue(section, kHonorDuvraKeyValue, BooleanText(f.HonorDuvraKeyValue()));
-        profile.SetValue(section, kRotateMap, BooleanText(f.RotateMap()));
-        profile.SetValue(section, kRotateAxis, std::to_string(f.RotateAxis()));
-        profile.SetValue(section, kRotateDegrees, modNumberText::FormatNumber(f.RotateDegrees()));
-        profile.SetValue(section, kRotateLockTextures, BooleanText(f.RotateLockTextures()));
-        profile.SetValue(section, kRotateOrigin, mDuvraSpecific::FormatOrigin(f.RotateOrigin()));
-        profile.SetValue(section, kFlipMap, BooleanText(f.FlipMap()));
-        profile.SetValue(section, kFlipAxis, std::to_string(f.FlipAxis()));
-        profile.SetValue(section, kFlipLockTextures, BooleanText(f.FlipLockTextures()));
-        profile.SetValue(section, kFlipOrigin, mDuvraSpecific::FormatOrigin(f.FlipOrigin()));
+        for (const auto& key : kEntryKeys) profile.SetValue(section, key.name, key.write(*entry));
     }
     profile.Save(path);
     Filename_ = path;

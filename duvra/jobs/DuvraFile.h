@@ -5,10 +5,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "duvra/jobs/Files.h"
 
 namespace duvra {
+
+// Something in a project file that the reader does not take as written: a section or key it does not read, a
+// repeated one, or a value that does not say what its key needs. The project opens all the same.
+struct ProjectWarning {
+    std::string section;  // as in the file, without brackets
+    std::string key;      // empty for the section itself
+    std::string problem;
+    // "[File1] RotateOrigin: "1024,0,0" is not three numbers separated by spaces; read as 0 0 0"
+    std::string Text() const;
+    friend bool operator==(const ProjectWarning&, const ProjectWarning&) = default;
+};
 
 class DuvraFile {
 public:
@@ -31,6 +43,10 @@ public:
     // becomes the path and IsDirty false. Returns true.
     bool OpenFile(const std::string& Filename);
 
+    // What the last OpenFile found in the file that it does not take as written, in file order; also when
+    // it raised on a value. Empty after a file without such things.
+    const std::vector<ProjectWarning>& Warnings() const noexcept { return warnings_; }
+
     // Writes the project to Filename (the project's own Filename when empty), replacing any file there whole:
     // a failure raises and leaves the old file, Filename and IsDirty as they were. On success Filename
     // becomes the path used and IsDirty false. Returns true.
@@ -44,6 +60,7 @@ private:
     std::string TargetMapFile_;
     std::string Filename_;
     bool IsDirty_ = false;
+    std::vector<ProjectWarning> warnings_;
 };
 
 }  // namespace duvra

@@ -31,4 +31,17 @@ std::ostream& operator<<(std::ostream& os, const File& f) {
               << f.FlipOrigin() << '}';
 }
 
+velkor::ConversionProperties ConversionPropertiesOf(const File& f) {
+    velkor::ConversionProperties cp;
+    cp.SwapModels = f.SwapModels();
+    cp.SwapTextures = f.SwapTextures();
+    cp.AdjustTeamItems = f.AdjustTeamItems();
+    cp.AdjustSpawnFlags = f.AdjustSpawnFlags();
+    cp.AdjustRedBlueLighting = f.AdjustRedBlueLighting();
+    cp.Adjust3WAllianceSpawnFlags = f.Adjust3WAllianceSpawnFlags();
+    cp.AdjustRedBlueMessage = f.AdjustRedBlueMessage();
+    cp.HonorDuvraKeyValue = f.HonorDuvraKeyValue();
+    return cp;
+}
+
 }  // namespace duvra

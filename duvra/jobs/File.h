@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "velkor/ctf/ConversionProperties.h"
 #include "velkor/model/Records.h"
 
 namespace duvra {
@@ -81,5 +82,9 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& os, const File& f);
+
+// The team conversion an entry asks for, as the job and the command line run it; the substitution tables are
+// left empty for the caller's lists.
+velkor::ConversionProperties ConversionPropertiesOf(const File& f);
 
 }  // namespace duvra

@@ -145,6 +145,18 @@ bool ProfileFile::Value(std::string_view section, std::string_view key, std::str
     return true;
 }
 
+std::vector<ProfileFile::SectionKeys> ProfileFile::Sections() const {
+    std::vector<SectionKeys> result;
+    for (const Section& s : sections_) {
+        SectionKeys& section = result.emplace_back(SectionKeys{s.name, {}});
+        for (std::size_t i = s.header + 1; i < s.end; ++i) {
+            std::string_view key, raw;
+            if (KeyLine(lines_[i].text, key, raw)) section.keys.emplace_back(key, Unquoted(raw));
+        }
+    }
+    return result;
+}
+
 void ProfileFile::InsertLine(std::size_t at, std::string text) {
     if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = kNewLine;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),

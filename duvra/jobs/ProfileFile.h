@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace duvra {
@@ -28,6 +29,14 @@ public:
     // enclosing quotes) is written in quotes. Fails with Invalid procedure call for names or values that
     // would break the layout: line breaks anywhere, an empty name, a key starting with "[" or holding "=".
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
+
+    // Every section with its keys and their values as Value reads them, all in file order, repeated names
+    // included: what a reader checks the file against the names it knows.
+    struct SectionKeys {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> keys;
+    };
+    std::vector<SectionKeys> Sections() const;
 
     // The file's bytes: unchanged lines as read, new lines ending in CR LF.
     std::string Text() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -93,17 +94,38 @@ TEST(CliInfo, ReportsLoadErrorsAsTheLastLineWithStatusOne) {
     EXPECT_EQ(LastLine(dup.err), "error -2147220498 (Velkor: LoadEntity): Entity with duplicate key. Line.nr: 3, Data: \"A\" \"2\"");
 }
 
-TEST(CliUsage, MisuseExitsTwoAndHelpPrintsUsage) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"info"}, {"info", "a", "b"}, {"frobnicate"}}) {
-        auto r = RunCli(args);
+TEST(CliUsage, MisuseExitsTwoWithAShortUsageAndTheProblem) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string usage;    // the first line on stderr
+        std::string problem;  // the last line on stderr
+    };
+    const std::string overall = "usage: duvra-cli [--classic-only] <command> [options]";
+    for (const Case& c : std::vector<Case>{
+             {{}, overall, "no command given"},
+             {{"frobnicate"}, overall, "unknown command frobnicate"},
+             {{"--frobnicate", "info", "a.map"}, overall, "unknown option --frobnicate"},
+             {{"info"}, "usage: duvra-cli [--classic-only] info MAP", "missing MAP"},
+             {{"info", "a", "b"}, "usage: duvra-cli [--classic-only] info MAP", "unexpected argument \"b\""},
+             {{"info", "--classic-only", "a"}, "usage: duvra-cli [--classic-only] info MAP",
+              "--classic-only goes before the command"},
+             {{"--version", "info", "a"}, "usage: duvra-cli [--classic-only] info MAP", "--version stands alone"},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto r = RunCli(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: duvra-cli"), std::string::npos);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.usage);
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: " + c.problem);
+        EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 3) << "a short usage, not the whole help:\n" << r.err;
+        EXPECT_EQ(r.out, "");
     }
-    for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"info", "--help"}}) {
-        auto r = RunCli(args);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find("usage: duvra-cli"), std::string::npos);
-    }
+    auto help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(overall + "\n", 0), 0u);
+    EXPECT_NE(help.out.find("\ncommands:\n"), std::string::npos);
+    auto info = RunCli({"info", "--help"});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out.rfind("usage: duvra-cli [--classic-only] info MAP\n", 0), 0u) << info.out;
 }
 
 TEST(CliResave, ReachesAFixedPointAndReportsSaveErrors) {

@@ -176,3 +176,19 @@ TEST(CliCtf, ConvertsTheTeamAndListsTheNotices) {
     EXPECT_EQ(RunCli({"ctf", "--team-items", in}).status, 2);
     EXPECT_EQ(RunCli({"ctf", "--red", in, out}).status, 2);
 }
+
+// What a project file does not say clearly is warned about on stderr, with section and key; the project runs
+// as it reads.
+TEST(CliConvert, WarnsAboutWhatTheProjectFileDoesNotSayClearly) {
+    TempDir dir;
+    CopyExample(dir);
+    const std::string project = dir.Write("p.dvr",
+                                          "[Global]\r\nTargetMapfile=out.map\r\n[File1]\r\nFilename=ctf_half.map\r\n"
+                                          "RotateMap=1\r\nRotateDegrees=180\r\nRotateOrigin=1024,0,0\r\nFlipAxes=1\r\n");
+    auto r = RunCli({"convert", project});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "duvra-cli: warning: " + project +
+                         " [File1] RotateOrigin: \"1024,0,0\" is not three numbers separated by spaces; read as 0 0 0\n"
+                         "duvra-cli: warning: " + project + " [File1] FlipAxes: unknown key\n");
+    EXPECT_NE(r.out.find("origin 0,0,0)"), std::string::npos) << r.out;
+}

@@ -111,6 +111,36 @@ TEST(CommandLineDocs, HelpReadmeAndManualPageAgreeOnCommandsAndOptions) {
     EXPECT_EQ(FromManualPage(), help) << "doc/man/duvra-cli.1 differs from duvra-cli --help";
 }
 
+// Each command's own help lists the options its parser knows: they are the options of its synopsis.
+TEST(CommandLineDocs, EachCommandsHelpListsTheOptionsOfItsSynopsis) {
+    for (const auto& [command, options] : FromHelp()) {
+        if (command == kGlobal) continue;
+        SCOPED_TRACE(command);
+        // A group ("project") lists its commands' usage; each of them has its own help.
+        auto group = testsupport::RunCli({command, "--help"});
+        EXPECT_EQ(group.status, 0);
+        std::vector<std::vector<std::string>> helps;
+        static const std::regex member(R"(^usage: duvra-cli \[--classic-only\] [a-z]+ ([a-z]+) )");
+        std::istringstream lines(group.out);
+        std::smatch m;
+        for (std::string line; std::getline(lines, line);)
+            if (std::regex_search(line, m, member)) helps.push_back({command, m[1], "--help"});
+        if (helps.empty()) helps.push_back({command, "--help"});
+        std::set<std::string> known;
+        for (const auto& args : helps) {
+            auto r = testsupport::RunCli(args);
+            EXPECT_EQ(r.status, 0);
+            const auto listed = r.out.find("\noptions:\n");
+            ASSERT_NE(listed, std::string::npos) << r.out;
+            std::istringstream rows(r.out.substr(listed + 10));
+            static const std::regex name(R"(^  (?:-[a-z], )?(--[a-z0-9-]+))");
+            for (std::string row; std::getline(rows, row);)
+                if (std::regex_search(row, m, name) && m[1] != "--help") known.insert(m[1]);
+        }
+        EXPECT_EQ(known, options);
+    }
+}
+
 TEST(CommandLineDocs, VersionNamesProgramAndLibrary) {
     auto r = testsupport::RunCli({"--version"});
     EXPECT_EQ(r.status, 0);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
@@ -43,8 +47,9 @@ TEST(CliFlip, MirrorsTheMapAndListsItsNotices) {
     const std::string notices = dir.Write("notices.txt", "old notices\n");
     auto r = RunCli({"flip", "--axis", "x", "--origin", "8 0 0", "--texture-lock", "--notices", notices, in, out});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");  // no progress bar off a terminal
+    // Off a terminal only the summary, no progress bar.
+    EXPECT_EQ(r.out, "saved " + out + ": 2 entities, 1 brush items; notices: 1 angle changed\n");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(out),
               Resaved(dir, "expected",
                       "{\n\"classname\" \"worldspawn\"\n"
@@ -143,42 +148,62 @@ TEST(CliTransforms, FailuresLeaveNeitherMapNorNoticesBehind) {
     }
 }
 
-TEST(CliTransforms, MisuseExitsTwo) {
+// A misuse gives the command's short usage and, last, one line of what is wrong; nothing is read or written.
+TEST(CliTransforms, MisuseExitsTwoWithTheCommandsUsageAndTheProblem) {
     TempDir dir;
     const std::string in = dir.Write("in.map", kMap);
     const std::string out = (dir.path() / "out.map").string();
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"flip", in, out},                                       // no axis
-             {"flip", "--axis", "w", in, out},                        // bad axis
-             {"flip", "--axis", "x", "--axis", "y", in, out},         // twice
-             {"flip", "--axis", "x", "--degrees", "90", in, out},     // flip takes no degrees
-             {"flip", "--axis", "x", "--origin", "1 2", in, out},     // two numbers
-             {"flip", "--axis", "x", "--origin", "1 2 3 4", in, out},
-             {"flip", "--axis", "x", "--origin", "1,5 2 3", in, out},
-             {"flip", "--axis", "x", "--notices", "", in, out},
-             {"flip", "--axis", "x", "--notices", in, in, out},       // would replace the input map
-             {"flip", "--axis", "x", "--notices", out, in, out},
-             {"flip", "--axis", "x", "--mirror", in, out},            // unknown option
-             {"flip", "--axis", "x", in},                             // one file
-             {"flip", "--axis", "x", in, out, out},                   // three files
-             {"flip", "--axis"},                                      // value missing
-             {"rotate", "--axis", "z", in, out},                      // no degrees
-             {"rotate", "--axis", "z", "--degrees", "ninety", in, out},
-             {"rotate", "--axis", "z", "--degrees", "inf", in, out},
-             {"rotate", "--axis", "z", "--degrees", "nan", in, out},
+    struct Case {
+        std::vector<std::string> args;
+        std::string problem;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"flip", in, out}, "--axis is required"},
+             {{"flip", "--axis", "w", in, out}, "--axis must be x, y or z, not \"w\""},
+             {{"flip", "--axis", "x", "--axis", "y", in, out}, "--axis given twice"},
+             {{"flip", "--axis", "x", "--degrees", "90", in, out}, "unknown option --degrees"},
+             {{"flip", "--axis", "x", "--origin", "1 2", in, out}, "--origin must be three numbers \"X Y Z\", not \"1 2\""},
+             {{"flip", "--axis", "x", "--origin", "1 2 3 4", in, out},
+              "--origin must be three numbers \"X Y Z\", not \"1 2 3 4\""},
+             {{"flip", "--axis", "x", "--origin", "1,5 2 3", in, out},
+              "--origin must be three numbers \"X Y Z\", not \"1,5 2 3\""},
+             {{"flip", "--axis", "x", "--notices", "", in, out}, "--notices needs a file name"},
+             {{"flip", "--axis", "x", "--notices", in, in, out}, "--notices must name a file other than IN and OUT"},
+             {{"flip", "--axis", "x", "--notices", out, in, out}, "--notices must name a file other than IN and OUT"},
+             {{"flip", "--axis", "x", "--mirror", in, out}, "unknown option --mirror"},
+             {{"flip", "--axis", "x", in}, "missing OUT"},
+             {{"flip", "--axis", "x", in, out, out}, "unexpected argument \"" + out + "\""},
+             {{"flip", "--axis"}, "--axis needs a value"},
+             {{"rotate", "--axis", "z", in, out}, "--degrees is required"},
+             {{"rotate", "--axis", "z", "--degrees", "ninety", in, out}, "--degrees must be a number, not \"ninety\""},
+             {{"rotate", "--axis", "z", "--degrees", "inf", in, out}, "--degrees must be a number, not \"inf\""},
+             {{"rotate", "--axis", "z", "--degrees", "nan", in, out}, "--degrees must be a number, not \"nan\""},
+             {{"rotate", "--axis=z", "--degrees=1", "--degrees=2", in, out}, "--degrees given twice"},
+             {{"ctf", "--swap-models=", in, out}, "--swap-models needs a value"},
          }) {
-        SCOPED_TRACE(testing::PrintToString(args));
-        auto r = RunCli(args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto r = RunCli(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: duvra-cli"), std::string::npos);
+        EXPECT_EQ(r.err.rfind("usage: duvra-cli [--classic-only] " + c.args[0] + " ", 0), 0u) << r.err;
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: " + c.problem);
+        EXPECT_EQ(r.out, "");
         EXPECT_FALSE(std::filesystem::exists(out));
         EXPECT_EQ(ReadFile(in), kMap);
     }
-    for (const char* command : {"flip", "rotate"}) {
-        auto r = RunCli({command, "--help"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find("rotate --axis x|y|z --degrees D"), std::string::npos);
+}
+
+TEST(CliTransforms, EachCommandHasItsOwnHelp) {
+    for (const char* command : {"flip", "rotate", "ctf"}) {
+        for (const char* flag : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(command) + " " + flag);
+            auto r = RunCli({command, "--bogus", flag});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out.rfind(std::string("usage: duvra-cli [--classic-only] ") + command + " ", 0), 0u) << r.out;
+            EXPECT_NE(r.out.find("\n  --notices FILE "), std::string::npos) << r.out;
+        }
     }
+    EXPECT_EQ(RunCli({"flip", "--help"}).out.find("--degrees"), std::string::npos);
 }
 
 TEST(CliTransforms, NegativeNumbersAndOptionsAfterTheFiles) {
@@ -188,4 +213,62 @@ TEST(CliTransforms, NegativeNumbersAndOptionsAfterTheFiles) {
     auto r = RunCli({"rotate", in, out, "--degrees", "-90", "--axis", "Z", "--origin", "-1 0 0"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(out), Resaved(dir, "expected", "{\n\"origin\" \"-1 65 0\"\n}\n"));
+}
+
+namespace {
+
+// Whether the process has the file open: it is reading it.
+bool HasOpen(pid_t pid, const std::filesystem::path& file) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(fd.path(), linkError) == file) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Ctrl-C, a hang-up and a polite kill stop a transform at the library's next check point: the output and the
+// notices file stay as they were, no temporary file is left, and the status is the one shells expect.
+TEST(CliTransforms, StopSignalsLeaveTheOutputAsItWas) {
+    TempDir dir;
+    std::string big = "{\n\"classname\" \"worldspawn\"\n";
+    for (int i = 0; i < 100000; ++i)
+        big += "{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n"
+               "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
+    big += "}\n";
+    const std::filesystem::path in = std::filesystem::canonical(dir.Write("big.map", big));
+    const std::string out = dir.Write("out.map", "the previous map\n");
+    const std::string notices = dir.Write("notices.txt", "old notices\n");
+    const auto before = Names(dir.path());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        int err[2];
+        ASSERT_EQ(::pipe(err), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            ::close(err[0]);
+            ::execl(DUVRA_CLI_PATH, DUVRA_CLI_PATH, "rotate", "--axis", "z", "--degrees", "90", "--notices",
+                    notices.c_str(), in.c_str(), out.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(err[1]);
+        while (!HasOpen(child, in) && ::waitpid(child, nullptr, WNOHANG) == 0) ::usleep(1000);
+        ::kill(child, signal);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        ::close(err[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << text;
+        const char* name = signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+        EXPECT_EQ(LastLine(text), std::string("duvra-cli: interrupted by ") + name + "; " + out + " was left as it was");
+        EXPECT_EQ(ReadFile(out), "the previous map\n");
+        EXPECT_EQ(ReadFile(notices), "old notices\n");
+        EXPECT_EQ(Names(dir.path()), before);
+    }
 }

@@ -222,6 +222,47 @@ TEST_F(ProjectFile, ABadValueRaisesAndKeepsTheEntriesReadBefore) {
     }
 }
 
+// The reader says, with section and key, what it does not take as written; the project opens as before.
+TEST_F(ProjectFile, WarningsNameWhatIsNotTakenAsWritten) {
+    DuvraFile clean;
+    clean.OpenFile(dir_.Write("clean.dvr", kProject + "; a comment\r\n"));
+    EXPECT_EQ(clean.Warnings(), std::vector<duvra::ProjectWarning>{});
+
+    DuvraFile project;
+    project.OpenFile(Project("[Global]\nTargetMapfile=/t.map\nColour=blue\n"
+                             "[File1]\nFilename=/a.map\nRotateOrigin=1024,0,0\nflipORIGIN=1 2\n"
+                             "RotateAxis=1.5\nFlipAxis=-7\nRotateDegree=90\nSwapTextures=1\nswaptextures=0\n"
+                             "[File3]\nFilename=/c.map\n[global]\nTargetMapfile=/u.map\n"));
+    std::vector<std::string> texts;
+    for (const auto& w : project.Warnings()) texts.push_back(w.Text());
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "[Global] Colour: unknown key",
+                         "[File1] RotateOrigin: \"1024,0,0\" is not three numbers separated by spaces; read as 0 0 0",
+                         "[File1] flipORIGIN: \"1 2\" is not three numbers separated by spaces; read as 1 2 0",
+                         "[File1] RotateAxis: \"1.5\" is not an axis: 0 (x), 1 (y) or 2 (z)",
+                         "[File1] FlipAxis: \"-7\" is not an axis: 0 (x), 1 (y) or 2 (z)",
+                         "[File1] RotateDegree: unknown key",
+                         "[File1] swaptextures: the key is repeated; the first value counts",
+                         "[File3]: the section is not read: the entries end at [File1]",
+                         "[global]: the section is repeated; only the first is read",
+                     }));
+    // Read as described all the same.
+    ASSERT_EQ(project.Files()->count(), 1);
+    EXPECT_EQ(project.TargetMapFile(), "/t.map");
+    EXPECT_EQ(project.Files()->Item(1)->RotateOrigin(), (vec3_t{0, 0, 0}));
+    EXPECT_EQ(project.Files()->Item(1)->FlipOrigin(), (vec3_t{1, 2, 0}));
+    EXPECT_TRUE(project.Files()->Item(1)->SwapTextures());
+
+    // A value that raises is named before the error; a later open starts afresh.
+    DuvraFile bad;
+    const std::string path = Project("[File1]\nFilename=/a.map\nFlipMap=yes please\n");
+    EXPECT_TRUE(testsupport::CaptureError([&] { bad.OpenFile(path); }));
+    ASSERT_EQ(bad.Warnings().size(), 1u);
+    EXPECT_EQ(bad.Warnings()[0].Text(), "[File1] FlipMap: \"yes please\" is not 0, 1, True or False");
+    bad.OpenFile(dir_.Write("clean.dvr", kProject));
+    EXPECT_TRUE(bad.Warnings().empty());
+}
+
 TEST_F(ProjectFile, NumbersAndAxesConvert) {
     DuvraFile project;
     project.OpenFile(Project("[File1]\nFilename=/a.map\nRotateAxis=1.5\nFlipAxis=-7\nRotateDegrees= -90 \n"));

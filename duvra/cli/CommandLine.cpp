@@ -1,0 +1,558 @@
+// The command line's grammar: one parser (CLI11) for every command, the help texts, and the short usage with
+// one line of what is wrong when the command line is misused.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Commands.h"
+#include "velkor/io/modMapFileParsing.h"
+
+namespace duvra::cli {
+
+namespace {
+
+constexpr const char* kProgram = "duvra-cli";
+constexpr const char* kGlobalOptions = "[--classic-only]";
+constexpr std::size_t kDescriptionColumn = 24;
+
+// One command's synopsis and what it does, shared by the overview, the command's own help and its usage line.
+struct CommandText {
+    std::string_view name;      // "flip", "project add"
+    std::string_view synopsis;  // what follows the name; a line break continues it on a line indented by six
+    std::string_view summary;   // the overview's description, one line each
+};
+
+constexpr CommandText kCommands[] = {
+    {"info", "MAP", "load MAP and print its summary"},
+    {"resave", "IN OUT", "load IN and save it as OUT"},
+    {"flip", "--axis x|y|z [--origin \"X Y Z\"] [--texture-lock] [--notices FILE] IN OUT",
+     "mirror IN on the axis, in the plane through the origin (default 0 0 0)\n"
+     "perpendicular to it, and save it as OUT"},
+    {"rotate", "--axis x|y|z --degrees D [--origin \"X Y Z\"] [--texture-lock] [--notices FILE] IN OUT",
+     "turn IN by D degrees, clockwise seen from the axis' positive end, about the\n"
+     "line through the origin, and save it as OUT\n"
+     "--texture-lock keeps textures in place on the geometry; --notices writes one\n"
+     "line per notice: kind, percent and text separated by tabs"},
+    {"ctf",
+     "[--team-items] [--spawnflags] [--lighting] [--3w-alliance] [--messages] [--honor-duvra-keys]\n"
+     "[--swap-textures LIST] [--swap-models LIST] [--notices FILE] IN OUT",
+     "convert IN's red team content to blue and back by the rules switched on, swap\n"
+     "textures and models by the pairs of the lists, and save it as OUT"},
+    {"convert", "PROJECT.dvr [--yes] [--log FILE] [--lists DIR]",
+     "run a conversion project: load, transform and team-convert every listed map,\n"
+     "merge them and save the project's target map. Relative paths in the project\n"
+     "are relative to its folder. An existing target is replaced only with --yes.\n"
+     "--log FILE   the HTML conversion log (default: <target>-conversionlog.html\n"
+     "             beside the target map)\n"
+     "--lists DIR  folder of textures.txt and models.txt (default: the project's\n"
+     "             folder); a missing list swaps nothing\n"
+     "Ctrl-C aborts the conversion; the target is then left as it was."},
+    {"project new", "PROJECT.dvr --target MAP [--yes]",
+     "make a project without map files that merges into MAP; an existing project\n"
+     "is replaced only with --yes"},
+    {"project add",
+     "PROJECT.dvr MAP [--rotate AXIS:DEGREES] [--flip AXIS] [--origin \"X Y Z\"] [--texture-lock]\n"
+     "[--team-all | --team-items --spawnflags --lighting --3w-alliance --messages --honor-duvra-keys]\n"
+     "[--swap-textures] [--swap-models]",
+     "add MAP to the project, turned and mirrored about the origin (default 0 0 0)\n"
+     "and team-converted by the switches (--team-all: every team rule); the swaps\n"
+     "take textures.txt and models.txt of the lists folder"},
+    {"project show", "PROJECT.dvr", "print the project's target and its map files with their options"},
+};
+
+
+const CommandText* FindText(std::string_view name) {
+    for (const auto& c : kCommands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        lines.push_back(text.substr(0, nl));
+        if (nl == std::string_view::npos) break;
+        text.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
+// "<name> <synopsis>", its continuation lines indented by `indent` + 6.
+std::string SynopsisOf(const CommandText& c, std::size_t indent) {
+    std::string text(c.name);
+    bool first = true;
+    for (auto line : Lines(c.synopsis)) {
+        text += first ? std::string(" ") : "\n" + std::string(indent + 6, ' ');
+        text += line;
+        first = false;
+    }
+    return text;
+}
+
+std::string Overview() {
+    std::string text = std::string("usage: ") + kProgram + " " + kGlobalOptions + " <command> [options]\n";
+    text +=
+        "\n"
+        "Maps in the forms of today's editors (\"brushDef\" brush primitives, Valve 220 texture axes, tab\n"
+        "indentation) are read and written back in their form; --classic-only reads classic maps only and\n"
+        "refuses the others as the classic reader does.\n"
+        "\n"
+        "commands:\n";
+    for (const auto& c : kCommands) {
+        std::string head = "  " + SynopsisOf(c, 0);
+        const auto lastLine = head.size() - (head.rfind('\n') == std::string::npos ? 0 : head.rfind('\n') + 1);
+        bool first = true;
+        for (auto line : Lines(c.summary)) {
+            if (first && lastLine + 2 <= kDescriptionColumn) {
+                head += std::string(kDescriptionColumn - lastLine, ' ');
+            } else {
+                head += '\n' + std::string(kDescriptionColumn, ' ');
+            }
+            head += line;
+            first = false;
+        }
+        text += head + '\n';
+    }
+    text +=
+        "\n"
+        "  --help                show this text\n"
+        "  --version             show the program's and the library's versions\n"
+        "\n";
+    text += std::string(kProgram) + " <command> --help shows a command's options.\n";
+    return text;
+}
+
+std::string UsageLine(const CommandText& c) {
+    const std::string lead = std::string("usage: ") + kProgram + " " + kGlobalOptions + " ";
+    return lead + SynopsisOf(c, lead.size() - 6) + '\n';
+}
+
+// A command's own help: its usage, what it does, and each option as the parser knows it.
+std::string CommandHelp(const CommandText& c, const CLI::App& command) {
+    std::string text = UsageLine(c) + '\n';
+    for (auto line : Lines(c.summary)) text += "  " + std::string(line) + '\n';
+    text += "\noptions:\n";
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->get_positional()) continue;
+        std::string name;
+        for (const auto& s : option->get_snames()) name += "-" + s + ", ";
+        for (const auto& l : option->get_lnames()) name += "--" + l + ", ";
+        name.resize(name.size() - 2);
+        if (!option->get_type_name().empty() && option->get_expected_min() > 0) name += " " + option->get_type_name();
+        std::string row = "  " + name;
+        row += row.size() + 2 <= kDescriptionColumn ? std::string(kDescriptionColumn - row.size(), ' ')
+                                                    : "\n" + std::string(kDescriptionColumn, ' ');
+        text += row + option->get_description() + '\n';
+    }
+    return text;
+}
+
+// The usage lines of a command, or of every command of a group.
+std::string UsageOf(std::string_view name) {
+    std::string text;
+    for (const auto& c : kCommands) {
+        if (c.name == name || (c.name.size() > name.size() && c.name.substr(0, name.size()) == name &&
+                               c.name[name.size()] == ' '))
+            text += UsageLine(c);
+    }
+    return text;
+}
+
+// A misuse: the short usage of what was asked for and, last, what is wrong.
+int Misuse(std::string_view command, const std::string& problem) {
+    if (!command.empty()) {
+        std::cerr << UsageOf(command);
+    } else {
+        std::cerr << "usage: " << kProgram << " " << kGlobalOptions << " <command> [options]\n"
+                  << "commands:";
+        std::string_view last;
+        for (const auto& c : kCommands) {
+            const std::string_view head = c.name.substr(0, c.name.find(' '));
+            if (head != last) std::cerr << ' ' << head;
+            last = head;
+        }
+        std::cerr << "; " << kProgram << " --help tells more\n";
+    }
+    std::cerr << kProgram << ": " << problem << std::endl;
+    return kExitUsage;
+}
+
+// Thrown by the checks after parsing; its text is the one line of what is wrong.
+struct UsageError {
+    std::string problem;
+};
+
+std::optional<velkor::AxisConstants> ParseAxis(std::string_view text) {
+    if (text == "x" || text == "X") return velkor::xAxis;
+    if (text == "y" || text == "Y") return velkor::yAxis;
+    if (text == "z" || text == "Z") return velkor::zAxis;
+    return std::nullopt;
+}
+
+// "X Y Z": three numbers separated by spaces.
+std::optional<velkor::vec3_t> ParseOrigin(std::string_view text) {
+    double xyz[3];
+    for (double& v : xyz) {
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        if (!velkor::modMapFileParsing::TryParseMapNumber(velkor::modMapFileParsing::SplitFirst(text, ' '), v))
+            return std::nullopt;
+    }
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (!text.empty()) return std::nullopt;
+    return velkor::vec3_t{xyz[0], xyz[1], xyz[2]};
+}
+
+// What a command collected from the command line before its own checks.
+struct Collected {
+    std::optional<std::string> axis, degrees, origin, notices, log, lists, target, rotate, flip, swapTextures,
+        swapModels;
+    std::vector<std::string> operands;
+};
+
+// An option with a value, given at most once.
+CLI::Option* ValueOption(CLI::App& command, const std::string& name, std::optional<std::string>& to,
+                         const std::string& valueName, const std::string& description) {
+    return command
+        .add_option_function<std::vector<std::string>>(
+            name,
+            [&to, name](const std::vector<std::string>& values) {
+                if (values.size() > 1) throw CLI::ValidationError(name + " given twice");
+                to = values.front();
+            },
+            description)
+        ->type_name(valueName)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+}
+
+// The parser's own complaints, in the words of the checks below.
+std::string ProblemOf(const CLI::ParseError& e) {
+    std::string text = e.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && text.size() > 8 &&
+        text.compare(text.size() - 8, 8, " missing") == 0)
+        return text.substr(0, text.find(':')) + " needs a value";
+    return text;
+}
+
+CLI::App* AddCommand(CLI::App& app, std::string_view name, std::vector<std::string>& operands,
+                     const std::string& operandNames) {
+    CLI::App* command = app.add_subcommand(std::string(name));
+    command->set_help_flag("-h,--help", "show this text");
+    // Unknown words are kept and reported below, in the command line's own words.
+    command->allow_extras();
+    command->add_option("operands", operands, operandNames)->expected(0, 1 << 20);
+    return command;
+}
+
+// The team conversion switches, as ctf and a project's entry take them.
+void AddTeamSwitches(CLI::App& command, File& rules) {
+    const auto add = [&command, &rules](const char* name, void (File::*set)(bool) noexcept, const char* description) {
+        command.add_flag_callback(name, [&rules, set] { (rules.*set)(true); }, description);
+    };
+    add("--team-items", &File::AdjustTeamItems, "convert team items and entities");
+    add("--spawnflags", &File::AdjustSpawnFlags, "convert team spawn flags");
+    add("--lighting", &File::AdjustRedBlueLighting, "convert red and blue lighting");
+    add("--3w-alliance", &File::Adjust3WAllianceSpawnFlags, "convert the three-way alliance values");
+    add("--messages", &File::AdjustRedBlueMessage, "convert team words in messages");
+    add("--honor-duvra-keys", &File::HonorDuvraKeyValue, "honor the program's own per-entity keys");
+}
+
+std::string Required(const std::optional<std::string>& value, const std::string& name) {
+    if (!value) throw UsageError{name + " is required"};
+    return *value;
+}
+
+velkor::AxisConstants AxisOf(const std::string& text, const std::string& option) {
+    const auto axis = ParseAxis(text);
+    if (!axis) throw UsageError{option + " must be x, y or z, not \"" + text + "\""};
+    return *axis;
+}
+
+double NumberOf(const std::string& text, const std::string& option) {
+    double value = 0;
+    if (!velkor::modMapFileParsing::TryParseMapNumber(text, value))
+        throw UsageError{option + " must be a number, not \"" + text + "\""};
+    return value;
+}
+
+velkor::vec3_t OriginOf(const std::optional<std::string>& text) {
+    if (!text) return {};
+    const auto origin = ParseOrigin(*text);
+    if (!origin) throw UsageError{"--origin must be three numbers \"X Y Z\", not \"" + *text + "\""};
+    return *origin;
+}
+
+std::optional<std::string> FileName(const std::optional<std::string>& value, const std::string& option) {
+    if (value && value->empty()) throw UsageError{option + " needs a file name"};
+    return value;
+}
+
+void ExpectOperands(const std::vector<std::string>& operands, const std::vector<std::string>& names) {
+    if (operands.size() < names.size()) throw UsageError{"missing " + names[operands.size()]};
+    if (operands.size() > names.size()) throw UsageError{"unexpected argument \"" + operands[names.size()] + "\""};
+}
+
+// flip, rotate and ctf read IN and write OUT; the notices file is a third file.
+void CheckMapFiles(const MapCommandOptions& o) {
+    // Keep the source: a transformed copy saved over it could not be undone.
+    if (SameFile(o.in, o.out)) throw UsageError{"OUT must name a file other than IN"};
+    // The notices would replace the map just read or written.
+    if (o.notices && (SameFile(*o.notices, o.in) || SameFile(*o.notices, o.out)))
+        throw UsageError{"--notices must name a file other than IN and OUT"};
+}
+
+}  // namespace
+
+int Run(int argc, const char* const* argv) {
+    CLI::App app{"", kProgram};
+    app.set_help_flag("-h,--help");
+    app.allow_extras();
+    bool classicOnly = false, version = false;
+    app.add_flag("--classic-only", classicOnly);
+    app.add_flag("--version", version);
+
+    Collected c;
+    bool textureLock = false;
+    ConvertOptions convert;
+    CtfOptions ctf;
+    // Each command with what it does once parsed: its checks throw UsageError before any work is done.
+    std::vector<std::pair<CLI::App*, std::function<int()>>> commands;
+
+    CLI::App* info = AddCommand(app, "info", c.operands, "the map");
+    commands.emplace_back(info, [&] {
+        ExpectOperands(c.operands, {"MAP"});
+        return Info(c.operands[0]);
+    });
+
+    CLI::App* resave = AddCommand(app, "resave", c.operands, "IN and OUT");
+    commands.emplace_back(resave, [&] {
+        ExpectOperands(c.operands, {"IN", "OUT"});
+        return Resave(c.operands[0], c.operands[1]);
+    });
+
+    const auto mapFiles = [&](MapCommandOptions& o) {
+        ExpectOperands(c.operands, {"IN", "OUT"});
+        o.in = c.operands[0];
+        o.out = c.operands[1];
+        o.notices = FileName(c.notices, "--notices");
+        CheckMapFiles(o);
+    };
+    const auto transformOptions = [&](CLI::App& command, const std::string& axisUse) {
+        ValueOption(command, "--axis", c.axis, "x|y|z", axisUse);
+        ValueOption(command, "--origin", c.origin, "\"X Y Z\"",
+                    "the point the plane or line passes through (default 0 0 0)");
+        command.add_flag("--texture-lock", textureLock, "keep textures in place on the geometry");
+    };
+    const auto noticesOption = [&](CLI::App& command) {
+        ValueOption(command, "--notices", c.notices, "FILE",
+                    "write one line per notice: kind, percent and text separated by tabs");
+    };
+    const auto transform = [&] {
+        TransformOptions o;
+        o.axis = AxisOf(Required(c.axis, "--axis"), "--axis");
+        o.origin = OriginOf(c.origin);
+        o.textureLock = textureLock;
+        mapFiles(o);
+        return o;
+    };
+
+    CLI::App* flip = AddCommand(app, "flip", c.operands, "IN and OUT");
+    transformOptions(*flip, "the axis to mirror on");
+    noticesOption(*flip);
+    commands.emplace_back(flip, [&] { return Flip(transform()); });
+
+    CLI::App* rotate = AddCommand(app, "rotate", c.operands, "IN and OUT");
+    transformOptions(*rotate, "the axis to turn about");
+    ValueOption(*rotate, "--degrees", c.degrees, "D", "the angle, clockwise seen from the axis' positive end");
+    noticesOption(*rotate);
+    commands.emplace_back(rotate, [&] {
+        const std::string degrees = Required(c.degrees, "--degrees");
+        TransformOptions o = transform();
+        o.degrees = NumberOf(degrees, "--degrees");
+        return Rotate(o);
+    });
+
+    CLI::App* ctfCommand = AddCommand(app, "ctf", c.operands, "IN and OUT");
+    AddTeamSwitches(*ctfCommand, ctf.rules);
+    ValueOption(*ctfCommand, "--swap-textures", c.swapTextures, "LIST", "swap textures by the pairs of LIST");
+    ValueOption(*ctfCommand, "--swap-models", c.swapModels, "LIST", "swap models by the pairs of LIST");
+    noticesOption(*ctfCommand);
+    commands.emplace_back(ctfCommand, [&] {
+        ctf.swapTextures = FileName(c.swapTextures, "--swap-textures");
+        ctf.swapModels = FileName(c.swapModels, "--swap-models");
+        mapFiles(ctf);
+        return Ctf(ctf);
+    });
+
+    CLI::App* convertCommand = AddCommand(app, "convert", c.operands, "the project");
+    convertCommand->add_flag("-y,--yes", convert.overwrite, "replace an existing target map");
+    ValueOption(*convertCommand, "--log", c.log, "FILE", "the HTML conversion log");
+    ValueOption(*convertCommand, "--lists", c.lists, "DIR", "the folder of textures.txt and models.txt");
+    commands.emplace_back(convertCommand, [&] {
+        ExpectOperands(c.operands, {"PROJECT.dvr"});
+        convert.project = c.operands[0];
+        convert.log = FileName(c.log, "--log").value_or("");
+        convert.lists = FileName(c.lists, "--lists").value_or("");
+        return Convert(convert);
+    });
+
+    // project new, add, show.
+    CLI::App* project = app.add_subcommand("project");
+    project->set_help_flag("-h,--help", "show this text");
+    project->allow_extras();
+    bool replaceProject = false;
+    CLI::App* projectNew = AddCommand(*project, "new", c.operands, "the project");
+    ValueOption(*projectNew, "--target", c.target, "MAP", "the map the project's maps are merged into");
+    projectNew->add_flag("-y,--yes", replaceProject, "replace an existing project");
+    commands.emplace_back(projectNew, [&] {
+        ExpectOperands(c.operands, {"PROJECT.dvr"});
+        const auto target = FileName(c.target, "--target");
+        if (!target) throw UsageError{"--target is required"};
+        return ProjectNew(c.operands[0], *target, replaceProject);
+    });
+
+    CLI::App* projectAdd = AddCommand(*project, "add", c.operands, "the project and the map");
+    File entry;
+    bool teamAll = false;
+    ValueOption(*projectAdd, "--rotate", c.rotate, "AXIS:DEGREES", "turn the map, e.g. z:180");
+    ValueOption(*projectAdd, "--flip", c.flip, "AXIS", "mirror the map on the axis");
+    ValueOption(*projectAdd, "--origin", c.origin, "\"X Y Z\"", "the point turned and mirrored about");
+    projectAdd->add_flag("--texture-lock", textureLock, "keep textures in place on the geometry");
+    CLI::Option* all = projectAdd->add_flag("--team-all", teamAll, "every team conversion rule");
+    AddTeamSwitches(*projectAdd, entry);
+    for (const char* name : {"--team-items", "--spawnflags", "--lighting", "--3w-alliance", "--messages",
+                             "--honor-duvra-keys"})
+        all->excludes(projectAdd->get_option(name));
+    projectAdd->add_flag_callback("--swap-textures", [&entry] { entry.SwapTextures(true); },
+                                  "swap textures by the lists folder's textures.txt");
+    projectAdd->add_flag_callback("--swap-models", [&entry] { entry.SwapModels(true); },
+                                  "swap models by the lists folder's models.txt");
+    commands.emplace_back(projectAdd, [&] {
+        ExpectOperands(c.operands, {"PROJECT.dvr", "MAP"});
+        if (c.rotate) {
+            const auto colon = c.rotate->find(':');
+            const auto axis = ParseAxis(std::string_view(*c.rotate).substr(0, colon));
+            double degrees = 0;
+            if (colon == std::string::npos || !axis ||
+                !velkor::modMapFileParsing::TryParseMapNumber(c.rotate->substr(colon + 1), degrees))
+                throw UsageError{"--rotate must be AXIS:DEGREES such as z:180, not \"" + *c.rotate + "\""};
+            entry.RotateMap(true);
+            entry.RotateAxis(*axis);
+            entry.RotateDegrees(degrees);
+        }
+        if (c.flip) {
+            entry.FlipMap(true);
+            entry.FlipAxis(AxisOf(*c.flip, "--flip"));
+        }
+        if ((c.origin || textureLock) && !c.rotate && !c.flip)
+            throw UsageError{std::string(c.origin ? "--origin" : "--texture-lock") + " needs --rotate or --flip"};
+        const velkor::vec3_t origin = OriginOf(c.origin);
+        if (c.rotate) {
+            entry.RotateOrigin(origin);
+            entry.RotateLockTextures(textureLock);
+        }
+        if (c.flip) {
+            entry.FlipOrigin(origin);
+            entry.FlipLockTextures(textureLock);
+        }
+        if (teamAll) {
+            entry.AdjustTeamItems(true);
+            entry.AdjustSpawnFlags(true);
+            entry.AdjustRedBlueLighting(true);
+            entry.Adjust3WAllianceSpawnFlags(true);
+            entry.AdjustRedBlueMessage(true);
+            entry.HonorDuvraKeyValue(true);
+        }
+        entry.Filename(c.operands[1]);
+        return ProjectAdd(c.operands[0], entry);
+    });
+
+    CLI::App* projectShow = AddCommand(*project, "show", c.operands, "the project");
+    commands.emplace_back(projectShow, [&] {
+        ExpectOperands(c.operands, {"PROJECT.dvr"});
+        return ProjectShow(c.operands[0]);
+    });
+
+    // The parser would take the next word as the value of "--name=": an empty value is refused instead.
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    const auto optionsEnd = std::find(words.begin(), words.end(), "--");
+    std::optional<std::string> emptyValue;
+    for (auto word = words.begin(); word != optionsEnd && !emptyValue; ++word)
+        if (word->size() > 3 && word->rfind("--", 0) == 0 && word->back() == '=')
+            emptyValue = word->substr(0, word->size() - 1) + " needs a value";
+
+    // The command parsed, "project add" for a command of a group, and its name.
+    const auto parsedCommand = [&app]() -> std::pair<CLI::App*, std::string> {
+        CLI::App* command = nullptr;
+        std::string name;
+        for (auto parsed = app.get_subcommands(); !parsed.empty(); parsed = command->get_subcommands()) {
+            command = parsed.front();
+            name += (name.empty() ? "" : " ") + command->get_name();
+        }
+        return {command, name};
+    };
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        const auto [command, name] = parsedCommand();
+        if (!command) {
+            std::cout << Overview();
+        } else if (const CommandText* text = FindText(name)) {
+            std::cout << CommandHelp(*text, *command);
+        } else {
+            std::cout << UsageOf(name) << '\n' << kProgram << " " << name << " <command> --help shows a command's options.\n";
+        }
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        return Misuse(parsedCommand().second, ProblemOf(e));
+    }
+
+    const auto [command, name] = parsedCommand();
+    if (!command) {
+        const auto extras = app.remaining();
+        if (!extras.empty()) {
+            const bool option = extras.front().size() > 1 && extras.front().front() == '-';
+            return Misuse("", (option ? "unknown option " : "unknown command ") + extras.front());
+        }
+        if (version) return Version();
+        return Misuse("", "no command given");
+    }
+    if (version) return Misuse(name, "--version stands alone");
+    if (emptyValue) return Misuse(name, *emptyValue);
+    // Before the command, the parser leaves unknown words to the program; after "--" they are the command's
+    // operands.
+    for (const auto& word : app.remaining()) {
+        if (optionsEnd != words.end()) {
+            c.operands.push_back(word);
+        } else {
+            return Misuse("", (word.size() > 1 && word.front() == '-' ? "unknown option " : "unexpected argument ") +
+                                  word);
+        }
+    }
+    for (const auto& extra : command->remaining()) {
+        if (extra == "--classic-only") return Misuse(name, "--classic-only goes before the command");
+        if (extra.size() > 1 && extra.front() == '-') return Misuse(name, "unknown option " + extra);
+    }
+    SetClassicOnly(classicOnly);
+    for (auto& [app_, run] : commands) {
+        if (app_ != command) continue;
+        try {
+            return run();
+        } catch (const UsageError& e) {
+            return Misuse(name, e.problem);
+        }
+    }
+    // A group without one of its commands.
+    const auto words_ = command->remaining();
+    return Misuse(name, words_.empty() ? "missing " + name + " command" : "unknown " + name + " command " + words_.front());
+}
+
+}  // namespace duvra::cli

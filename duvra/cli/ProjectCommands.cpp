@@ -1,0 +1,97 @@
+// duvra-cli project new, add and show: conversion projects made and read through the core's project model, so
+// that the file is the one the desktop program writes.
+#include <filesystem>
+#include <iostream>
+
+#include "Commands.h"
+#include "duvra/jobs/DuvraFile.h"
+#include "duvra/jobs/mDuvraSpecific.h"
+#include "duvra/jobs/modNumberText.h"
+#include "velkor/model/Error.h"
+
+namespace duvra::cli {
+
+namespace {
+
+// The desktop program stores the paths its file dialogs give: absolute ones.
+std::string Absolute(const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+int Save(DuvraFile& project, const std::string& path) {
+    try {
+        project.SaveFile(path);
+    } catch (const velkor::Error& e) {
+        return ReportError(e, "cannot save project " + path);
+    }
+    return kExitOk;
+}
+
+const char* AxisName(std::int32_t axis) {
+    switch (axis) {
+        case 0: return "x";
+        case 1: return "y";
+        case 2: return "z";
+        default: return "?";
+    }
+}
+
+}  // namespace
+
+int ProjectNew(const std::string& path, const std::string& target, bool overwrite) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !overwrite) return ReportFailure(path + " exists; --yes replaces it");
+    DuvraFile project;
+    project.TargetMapFile(Absolute(target));
+    if (const int status = Save(project, path)) return status;
+    std::cout << "project " << path << ": target " << project.TargetMapFile() << ", no map files" << std::endl;
+    return kExitOk;
+}
+
+int ProjectAdd(const std::string& path, File entry) {
+    DuvraFile project;
+    if (const auto failed = OpenProject(project, path)) return *failed;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(entry.Filename(), ec)) return ReportFailure("no map file " + entry.Filename());
+    entry.Filename(Absolute(entry.Filename()));
+    *project.Files()->Add(entry.Filename()) = entry;
+    if (const int status = Save(project, path)) return status;
+    std::cout << "project " << path << ": added " << entry.Filename() << " as map " << project.Files()->count()
+              << std::endl;
+    return kExitOk;
+}
+
+int ProjectShow(const std::string& path) {
+    DuvraFile project;
+    if (const auto failed = OpenProject(project, path)) return *failed;
+    std::cout << "target: " << project.TargetMapFile() << '\n';
+    std::int32_t n = 0;
+    for (const auto& entry : *project.Files()) {
+        const File& f = *entry;
+        std::cout << "map " << ++n << ": " << f.Filename() << '\n';
+        if (f.RotateMap())
+            std::cout << "  rotate " << AxisName(f.RotateAxis()) << ':'
+                      << modNumberText::FormatNumber(f.RotateDegrees()) << " origin "
+                      << mDuvraSpecific::FormatOrigin(f.RotateOrigin()) << (f.RotateLockTextures() ? " texture-lock" : "")
+                      << '\n';
+        if (f.FlipMap())
+            std::cout << "  flip " << AxisName(f.FlipAxis()) << " origin " << mDuvraSpecific::FormatOrigin(f.FlipOrigin())
+                      << (f.FlipLockTextures() ? " texture-lock" : "") << '\n';
+        std::string team;
+        for (const auto& [on, name] : {std::pair{f.AdjustTeamItems(), "team-items"},
+                                       {f.AdjustSpawnFlags(), "spawnflags"},
+                                       {f.AdjustRedBlueLighting(), "lighting"},
+                                       {f.Adjust3WAllianceSpawnFlags(), "3w-alliance"},
+                                       {f.AdjustRedBlueMessage(), "messages"},
+                                       {f.HonorDuvraKeyValue(), "honor-duvra-keys"},
+                                       {f.SwapTextures(), "swap-textures"},
+                                       {f.SwapModels(), "swap-models"}})
+            if (on) team += std::string(" ") + name;
+        if (!team.empty()) std::cout << "  ctf" << team << '\n';
+    }
+    if (n == 0) std::cout << "no map files\n";
+    std::cout << std::flush;
+    return kExitOk;
+}
+
+}  // namespace duvra::cli

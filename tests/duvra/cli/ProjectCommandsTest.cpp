@@ -1,0 +1,113 @@
+// duvra-cli project new, add and show: the file is the one the core's project model saves, and what cannot be
+// meant is refused without touching it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "duvra/jobs/DuvraFile.h"
+#include "support/TestSupport.h"
+
+using testsupport::LastLine;
+using testsupport::ReadFile;
+using testsupport::RunCli;
+using testsupport::TempDir;
+
+namespace {
+
+const char* const kMap = "{\n\"classname\" \"worldspawn\"\n}\n";
+
+}  // namespace
+
+TEST(CliProject, WritesWhatTheCoresProjectModelSaves) {
+    TempDir dir;
+    const std::string half = dir.Write("half.map", kMap);
+    const std::string project = (dir.path() / "p.dvr").string();
+    auto created = RunCli({"project", "new", project, "--target", (dir.path() / "sub" / ".." / "out.map").string()});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(created.out, "project " + project + ": target " + (dir.path() / "out.map").string() + ", no map files\n");
+    auto first = RunCli({"project", "add", project, half, "--rotate=z:180", "--origin", "-128 64 0.5",
+                         "--texture-lock", "--team-all", "--swap-textures"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "project " + project + ": added " + half + " as map 1\n");
+    auto second = RunCli({"project", "add", project, half, "--flip", "Y", "--team-items", "--lighting", "--swap-models"});
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    duvra::DuvraFile expected;
+    expected.TargetMapFile((dir.path() / "out.map").string());
+    duvra::File& a = *expected.Files()->Add(half);
+    a.RotateMap(true);
+    a.RotateAxis(2);
+    a.RotateDegrees(180);
+    a.RotateOrigin({-128, 64, 0.5});
+    a.RotateLockTextures(true);
+    a.AdjustTeamItems(true);
+    a.AdjustSpawnFlags(true);
+    a.AdjustRedBlueLighting(true);
+    a.Adjust3WAllianceSpawnFlags(true);
+    a.AdjustRedBlueMessage(true);
+    a.HonorDuvraKeyValue(true);
+    a.SwapTextures(true);
+    duvra::File& b = *expected.Files()->Add(half);
+    b.FlipMap(true);
+    b.FlipAxis(1);
+    b.AdjustTeamItems(true);
+    b.AdjustRedBlueLighting(true);
+    b.SwapModels(true);
+    const std::string saved = (dir.path() / "saved.dvr").string();
+    expected.SaveFile(saved);
+    EXPECT_EQ(ReadFile(project), ReadFile(saved));
+
+    auto shown = RunCli({"project", "show", project});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "target: " + (dir.path() / "out.map").string() + "\nmap 1: " + half +
+                             "\n  rotate z:180 origin -128 64 0.5 texture-lock\n"
+                             "  ctf team-items spawnflags lighting 3w-alliance messages honor-duvra-keys swap-textures\n"
+                             "map 2: " + half + "\n  flip y origin 0 0 0\n  ctf team-items lighting swap-models\n");
+    EXPECT_EQ(shown.err, "");
+}
+
+TEST(CliProject, RefusesWhatCannotBeMeantAndLeavesTheProject) {
+    TempDir dir;
+    const std::string half = dir.Write("half.map", kMap);
+    const std::string project = dir.Write("p.dvr", "[Global]\r\nTargetMapfile=/t.map\r\n");
+    const std::string none = (dir.path() / "none.dvr").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string last;  // the last line on stderr
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"project", "new", project, "--target", "x.map"}, 1, "duvra-cli: " + project + " exists; --yes replaces it"},
+             {{"project", "new", none}, 2, "duvra-cli: --target is required"},
+             {{"project"}, 2, "duvra-cli: missing project command"},
+             {{"project", "remove", project}, 2, "duvra-cli: unknown project command remove"},
+             {{"project", "add", none, half}, 1, "duvra-cli: no project file " + none},
+             {{"project", "add", project, (dir.path() / "gone.map").string()}, 1,
+              "duvra-cli: no map file " + (dir.path() / "gone.map").string()},
+             {{"project", "add", project}, 2, "duvra-cli: missing MAP"},
+             {{"project", "add", project, half, "--rotate", "z"}, 2,
+              "duvra-cli: --rotate must be AXIS:DEGREES such as z:180, not \"z\""},
+             {{"project", "add", project, half, "--rotate", "w:90"}, 2,
+              "duvra-cli: --rotate must be AXIS:DEGREES such as z:180, not \"w:90\""},
+             {{"project", "add", project, half, "--rotate", "z:half"}, 2,
+              "duvra-cli: --rotate must be AXIS:DEGREES such as z:180, not \"z:half\""},
+             {{"project", "add", project, half, "--flip", "2"}, 2, "duvra-cli: --flip must be x, y or z, not \"2\""},
+             {{"project", "add", project, half, "--origin", "1 2 3"}, 2, "duvra-cli: --origin needs --rotate or --flip"},
+             {{"project", "add", project, half, "--texture-lock"}, 2,
+              "duvra-cli: --texture-lock needs --rotate or --flip"},
+             {{"project", "add", project, half, "--team-all", "--messages"}, 2,
+              "duvra-cli: --team-all excludes --messages"},
+             {{"project", "show", none}, 1, "duvra-cli: no project file " + none},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(LastLine(r.err), c.last);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(project), "[Global]\r\nTargetMapfile=/t.map\r\n");
+        EXPECT_FALSE(std::filesystem::exists(none));
+    }
+    auto replaced = RunCli({"project", "new", project, "--target", "/u.map", "--yes"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(ReadFile(project), "[Global]\r\nTargetMapfile=/u.map\r\n");
+}
