@@ -13,7 +13,7 @@
 #include "duvra/jobs/ConversionJob.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/modTextEncoding.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {

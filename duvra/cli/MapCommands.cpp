@@ -15,7 +15,7 @@
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/Error.h"
 #include "duvra/jobs/modSubstitutionLists.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace duvra::cli {
 

@@ -13,7 +13,7 @@ expect_link "$P/lib/libvelkor.so"
 soname="$(readelf -d "$P/lib/libvelkor.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')"
 [[ "$soname" =~ ^libvelkor\.so\.[0-9]+$ ]] || fail "SONAME is '$soname'"
 expect_link "$P/lib/$soname"
-for h in Version.h io/MapFile.h transforms/MirrorTools.h model/Entities.h ctf/ConversionProperties.h; do
+for h in Version.h io/MapFile.h operations/MirrorTools.h model/Entities.h ctf/ConversionProperties.h; do
   expect_file "$P/include/velkor/$h"
 done
 for f in VelkorConfig.cmake VelkorConfigVersion.cmake VelkorTargets.cmake; do

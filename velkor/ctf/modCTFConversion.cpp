@@ -1,4 +1,4 @@
-#include "velkor/ctf/modCTFConversion.h"
+#include "velkor/ctf/detail/modCTFConversion.h"
 
 #include <array>
 #include <charconv>

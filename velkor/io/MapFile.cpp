@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "velkor/Version.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace velkor {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "velkor/io/AtomicFileWriter.h"
-#include "velkor/io/CTimer.h"
+#include "velkor/platform/detail/CTimer.h"
 #include "velkor/io/LineReader.h"
 #include "velkor/model/Entities.h"
 

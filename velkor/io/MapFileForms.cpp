@@ -11,7 +11,7 @@
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/Error.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 #include <algorithm>
 #include <cmath>

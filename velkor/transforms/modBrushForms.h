@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "velkor/model/Records.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace velkor::modBrushForms {
 

@@ -10,7 +10,7 @@
 #include "JobsTestSupport.h"
 #include "duvra/jobs/ConversionJob.h"
 #include "support/TestSupport.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 
 using namespace duvra;
 using testsupport::ReadFile;

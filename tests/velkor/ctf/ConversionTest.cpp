@@ -7,8 +7,8 @@
 
 #include "CTFTestSupport.h"
 #include "support/TestSupport.h"
-#include "velkor/io/CTimer.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/detail/CTimer.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
 
 using namespace velkor;

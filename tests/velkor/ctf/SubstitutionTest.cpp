@@ -3,7 +3,7 @@
 
 #include "CTFTestSupport.h"
 #include "support/TestSupport.h"
-#include "velkor/io/CTimer.h"
+#include "velkor/platform/detail/CTimer.h"
 #include "velkor/model/modErrorHandling.h"
 
 using namespace velkor;

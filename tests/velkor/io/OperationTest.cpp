@@ -2,7 +2,7 @@
 
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 
 using namespace velkor;
 using testsupport::CaptureError;

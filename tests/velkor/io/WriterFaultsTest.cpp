@@ -11,7 +11,7 @@
 #include "duvra/jobs/JobsTestSupport.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 
 using namespace velkor;
 using testsupport::CaptureError;

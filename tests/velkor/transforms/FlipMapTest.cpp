@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/TransformTestSupport.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 using namespace velkor;
 using namespace velkor::mod3DVectors;

@@ -5,8 +5,8 @@
 
 #include "support/TestSupport.h"
 #include "velkor/transforms/TransformTestSupport.h"
-#include "velkor/transforms/MirrorTools.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/operations/MirrorTools.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 using namespace velkor;
 using namespace velkor::mod3DVectors;

@@ -12,8 +12,8 @@
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Records.h"
-#include "velkor/transforms/MirrorTools.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/operations/MirrorTools.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace transformtest {
 

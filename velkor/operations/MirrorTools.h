@@ -8,7 +8,7 @@
 #include <string>
 
 #include "velkor/ctf/ConversionProperties.h"
-#include "velkor/io/CTimer.h"
+#include "velkor/platform/detail/CTimer.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Records.h"
 

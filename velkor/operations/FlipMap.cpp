@@ -4,8 +4,8 @@
 
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/MirrorTools.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/operations/MirrorTools.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace velkor {
 

@@ -1,8 +1,8 @@
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 #include <cmath>
 
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
 
 namespace velkor {

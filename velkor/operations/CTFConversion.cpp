@@ -1,9 +1,9 @@
 // The team conversion: its frame and the entity rules. The substitution passes are in SubstitutionPasses.cpp.
 #include <string_view>
 
-#include "velkor/ctf/modCTFConversion.h"
+#include "velkor/ctf/detail/modCTFConversion.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace velkor {
 

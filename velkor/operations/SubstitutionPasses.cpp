@@ -1,7 +1,7 @@
 // The last two steps of the team conversion: model keys and face textures swapped by tables of name pairs.
-#include "velkor/ctf/modCTFConversion.h"
+#include "velkor/ctf/detail/modCTFConversion.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace velkor {
 

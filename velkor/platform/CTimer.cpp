@@ -1,8 +1,8 @@
-#include "velkor/io/CTimer.h"
+#include "velkor/platform/detail/CTimer.h"
 
 #include <array>
 
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace velkor {
