@@ -8,7 +8,7 @@
 #include "velkor/platform/SystemTimers.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/detail/mod3DVectors.h"
+#include "velkor/platform/detail/CTimer.h"
 
 namespace velkor {
 
@@ -89,6 +89,8 @@ std::string HeaderLine() {
 }  // namespace
 
 std::shared_ptr<MapFile> CreateMapFile() { return std::make_shared<MapFile>(); }
+
+MapFile::MapFile() = default;
 
 MapFile::~MapFile() {
     if (busy_) {
@@ -318,7 +320,7 @@ void MapFile::LoadBrush(Entity& entity) {
         if (reader_.AtEnd()) break;  // a face line that ends the file is dropped
         face_t& face = scratchFaces_.emplace_back();
         if (!ParseFaceLine(current_, face)) Fail(modErrorHandling::msgUnexpectedData, "LoadBrush");
-        mod3DVectors::PlaneFromPoints(face);
+        PlaneFromPoints(face);
         ReadLine();
         if (Trim(current_) == "}") break;
     }

@@ -4,12 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "velkor/Export.h"
 #include "velkor/model/Brushes.h"
 #include "velkor/model/Keys.h"
 
 namespace velkor {
 
-class Entity {
+class VELKOR_API Entity {
 public:
     const std::shared_ptr<velkor::Brushes>& Brushes();
     const std::shared_ptr<velkor::Keys>& Keys();

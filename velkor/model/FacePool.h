@@ -10,14 +10,16 @@
 #include <memory>
 #include <type_traits>
 
+#include "velkor/Export.h"
+
 namespace velkor {
 struct face_t;
 
 namespace detail {
 // Storage for n faces, aligned for face_t; raises std::bad_alloc when none is left.
-void* AllocateFaces(std::size_t n);
+VELKOR_API void* AllocateFaces(std::size_t n);
 // Gives back storage from AllocateFaces for the same n.
-void DeallocateFaces(void* p, std::size_t n) noexcept;
+VELKOR_API void DeallocateFaces(void* p, std::size_t n) noexcept;
 }  // namespace detail
 }  // namespace velkor
 

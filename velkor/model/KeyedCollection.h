@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/model/Error.h"
 
 namespace velkor {
@@ -19,8 +20,8 @@ namespace velkor {
 namespace text {
 // ASCII letters only: keys are 8-bit text in the system code page.
 inline char LowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-std::string ToLowerAscii(std::string_view s);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
+VELKOR_API std::string ToLowerAscii(std::string_view s);
+VELKOR_API bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 
 // Hashing and comparing without regard to letter case, for lookups by string_view without a copy.
 struct IgnoreCaseHash {

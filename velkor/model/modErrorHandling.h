@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/model/Error.h"
 
 namespace velkor {
 
 // Numbered message texts with "%1", "%2"... placeholders, and the title that prefixes error sources.
-class MessageTable {
+class VELKOR_API MessageTable {
 public:
     MessageTable(std::string title, std::initializer_list<std::pair<const std::int32_t, std::string_view>> texts);
 
@@ -50,15 +51,16 @@ inline constexpr std::int32_t msgDuplicateKey = 1006;
 inline constexpr std::int32_t msgInvalidAxis = 1010;
 inline constexpr std::int32_t msgInvalidNumber = 1011;
 
-const MessageTable& LibraryMessages();
+VELKOR_API const MessageTable& LibraryMessages();
 
 // Fills "%1", "%2"... left to right on the text as already filled; "%1" also matches the start of "%12".
 // Where inserted texts full of placeholders would blow the text up, only the text's own ones are filled.
-std::string FillPlaceholders(std::string text, const std::vector<std::string>& args);
+VELKOR_API std::string FillPlaceholders(std::string text, const std::vector<std::string>& args);
 
-bool IsOwnMessage(std::int32_t number);
+VELKOR_API bool IsOwnMessage(std::int32_t number);
 
-[[noreturn]] void RaiseError(std::int32_t number, std::string_view routine, const std::vector<std::string>& args = {});
+[[noreturn]] VELKOR_API void RaiseError(std::int32_t number, std::string_view routine,
+                                        const std::vector<std::string>& args = {});
 
 }  // namespace modErrorHandling
 }  // namespace velkor

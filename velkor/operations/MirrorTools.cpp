@@ -3,9 +3,15 @@
 #include <cmath>
 
 #include "velkor/platform/SystemTimers.h"
+#include "velkor/platform/detail/CTimer.h"
 #include "velkor/model/modErrorHandling.h"
 
 namespace velkor {
+
+MirrorTools::MirrorTools() = default;
+MirrorTools::~MirrorTools() = default;
+
+void MirrorTools::EndOperation() noexcept { objTimer_.reset(); }
 
 std::shared_ptr<MirrorTools> CreateMirrorTools() { return std::make_shared<MirrorTools>(); }
 

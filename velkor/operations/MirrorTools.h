@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "velkor/Export.h"
 #include "velkor/ctf/ConversionProperties.h"
-#include "velkor/platform/detail/CTimer.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Records.h"
 
 namespace velkor {
+
+class CTimer;
 
 // Fixed to 32 bits: a client may pass any number, which the transforms refuse unless it is one of these.
 enum AxisConstants : std::int32_t { xAxis = 0, yAxis = 1, zAxis = 2 };
@@ -33,9 +35,10 @@ enum NotificationType {
     ntTextureNotLocked = 10,
 };
 
-class MirrorTools {
+class VELKOR_API MirrorTools {
 public:
-    MirrorTools() = default;
+    MirrorTools();
+    ~MirrorTools();
     MirrorTools(const MirrorTools&) = delete;
     MirrorTools& operator=(const MirrorTools&) = delete;
 
@@ -54,7 +57,7 @@ public:
 private:
     // Operation frame shared by all operations.
     void BeginOperation();
-    void EndOperation() noexcept { objTimer_.reset(); }
+    void EndOperation() noexcept;
     void CheckAbort();
     void Notify(const std::string& text, NotificationType nt);
 
@@ -103,6 +106,6 @@ private:
 };
 
 // The creatable class's factory.
-std::shared_ptr<MirrorTools> CreateMirrorTools();
+VELKOR_API std::shared_ptr<MirrorTools> CreateMirrorTools();
 
 }  // namespace velkor

@@ -97,11 +97,11 @@ void TimerTick(std::uint32_t identifier) {
     }
 }
 
-int SlotsInUse() {
+}  // namespace MTimer
+
+int platform::OperationTimersRunning() {
     int n = 0;
-    for (CTimer* slot : TheTable().slots) n += slot != nullptr;
+    for (CTimer* slot : MTimer::TheTable().slots) n += slot != nullptr;
     return n;
 }
-
-}  // namespace MTimer
 }  // namespace velkor

@@ -200,17 +200,6 @@ double FullArcTangent(double y, double x) {
 
 // ---------------------------------------------------------------- planes and texture axes
 
-void PlaneFromPoints(face_t& face) noexcept {
-    if (face.planepts.size() < 3) return;
-    const vec3_t& p0 = face.planepts[0];
-    const vec3_t& p1 = face.planepts[1];
-    const vec3_t& p2 = face.planepts[2];
-    vec3_t normal = VecCross(VecSubtract(p0, p1), VecSubtract(p2, p1));
-    VecNormalize(normal);
-    face.plane.normal = normal;
-    face.plane.dist = VecDot(p1, normal);
-}
-
 TextureAxes BaseTextureAxes(const vec3_t& normal) noexcept {
     // As the map compiler chooses: a later row wins only by more than 0.0001 on the unit normal, so a face
     // at or near 45 degrees keeps the earlier axis whatever rounding noise a transform left in its normal.

@@ -3,10 +3,15 @@
 #include <cmath>
 
 #include "velkor/model/Error.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace velkor::modBrushForms {
 
 using namespace mod3DVectors;
+
+// The two texture-plane axes of a brush-primitive face with this normal (unit length), as the map compiler
+// derives them: components below 1e-6 count as 0; s lies horizontal, t points downwards as far as it can.
+TextureAxes BrushDefAxes(vec3_t normal) noexcept;
 
 namespace {
 

@@ -118,7 +118,7 @@ struct Job {
         EXPECT_EQ(ReadFile(target), kPrevious);
         EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "target.map", "textures.txt"}));
         EXPECT_EQ(ReadFile(log).find("</html>"), std::string::npos);
-        EXPECT_EQ(velkor::MTimer::SlotsInUse(), 0);
+        EXPECT_EQ(velkor::platform::OperationTimersRunning(), 0);
     }
 
     // Runs again, nothing in the way: the target is replaced by the merged map.

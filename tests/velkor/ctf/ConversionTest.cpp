@@ -148,7 +148,7 @@ TEST(CTFConversion, TheSameObjectConvertsTwiceAndBack) {
 TEST(CTFConversionAbort, HandlerAbortStopsAtTheNextEntity) {
     Conversion conv;
     conv.tools.ProgressInterval(50);
-    const int timers = MTimer::SlotsInUse();
+    const int timers = platform::OperationTimersRunning();
     for (int i = 0; i < 3; ++i) AddEntity(*conv.map, {{"classname", "team_CTF_redflag"}});
     conv.onNotice = [](const Notice& n, bool& abort) {
         if (n.nt == ntChangedTeamItem) abort = true;
@@ -156,7 +156,7 @@ TEST(CTFConversionAbort, HandlerAbortStopsAtTheNextEntity) {
     auto e = CaptureError([&] { conv.Run(SmallMapProperties()); });
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, Error(kAborted, "Velkor: ", "Aborted action..."));
-    EXPECT_EQ(MTimer::SlotsInUse(), timers);
+    EXPECT_EQ(platform::OperationTimersRunning(), timers);
     const auto entities = conv.map->Entities();
     EXPECT_EQ(entities->Item(1)->Classname(), "team_CTF_blueflag");
     EXPECT_EQ(entities->Item(2)->Classname(), "team_CTF_redflag");
@@ -252,9 +252,9 @@ TEST(CTFConversion, ABusyMapIsRefusedAndTheTimerReleased) {
     int timersBefore = -1, timersAfter = -1;
     map->FileLoading = [&](auto...) {
         if (refused || !map->Busy()) return;
-        timersBefore = MTimer::SlotsInUse();
+        timersBefore = platform::OperationTimersRunning();
         refused = CaptureError([&] { tools.CTFConversion(*map, SmallMapProperties()); });
-        timersAfter = MTimer::SlotsInUse();
+        timersAfter = platform::OperationTimersRunning();
     };
     map->LoadFile(dir.Write("busy.map", text));
     ASSERT_TRUE(refused);

@@ -51,7 +51,7 @@ std::vector<std::string> FolderContent(const std::filesystem::path& folder) {
 // The map is idle and can still be saved in full.
 void ExpectSavesAgain(MapFile& map, const TempDir& dir) {
     EXPECT_FALSE(map.Busy());
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
     const auto path = (dir.path() / "afterwards.map").string();
     map.SaveFile(path);
     auto reread = CreateMapFile();

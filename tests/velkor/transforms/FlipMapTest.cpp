@@ -341,7 +341,7 @@ TEST(FlipMap, TimerTicksArriveAtCheckPointsAndStopWithTheOperation) {
                                             {changed, 75, ntChangedEntityAngle},
                                             {"", 100, ntProgressOnly},
                                             {"", 100, ntProgressOnly}}));
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
@@ -360,7 +360,7 @@ TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
     EXPECT_EQ(m.key(1, "angle"), "180");
     EXPECT_EQ(m.key(2, "angle"), "180");
     EXPECT_EQ(m.key(3, "angle"), "0");
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 
     // The next operation starts with a cleared flag.
     tools.Notification = nullptr;
@@ -392,7 +392,7 @@ TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
     EXPECT_EQ(faces[1].texdef, before[1].texdef);
     EXPECT_EQ(faces[1].planepts[0], (vec3_t{16, 64, 0}));
     EXPECT_EQ(m.brush(2, 2)->faces()[0].texdef.hScale, -0.5);
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, RefusesBadArgumentsAndBusyMapsBeforeChangingAnything) {
@@ -429,7 +429,7 @@ TEST(FlipMap, RefusesBadArgumentsAndBusyMapsBeforeChangingAnything) {
     ASSERT_TRUE(inner);
     EXPECT_EQ(inner->Number(), modErrorHandling::ErrorBase + modErrorHandling::msgBusy);
     EXPECT_EQ(inner->Source(), "Velkor: Entities");
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, LeavesBrushDefsAloneAndHandlesBrushesOfManyFaces) {

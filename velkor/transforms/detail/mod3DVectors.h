@@ -41,8 +41,6 @@ double WrapShift(double value, std::int32_t period);
 // The angle of (x, y) in radians, in (-pi, pi]; raises the invalid-argument error for (0, 0).
 double FullArcTangent(double y, double x);
 
-// Plane of a brush face from its first three points; collinear points give a zero normal and distance.
-void PlaneFromPoints(face_t& face) noexcept;
 
 // The horizontal and vertical texture axes that project a face with this normal (any length, any sign), chosen
 // as the map compiler chooses them: the first of the six base rows unless a later one fits the unit normal
