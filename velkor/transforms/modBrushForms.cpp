@@ -175,7 +175,7 @@ void FlipValveFaces(std::vector<face_t>& faces, std::vector<texaxes_t>& axes, in
                     const vec3_t& origin) {
     FlipBrushFaces(faces, axis, false, origin);
     RefreshPlanes(faces);
-    if (TextureLock) LockValve(faces, axes, CurrentTransform());
+    if (TextureLock) LockValve(faces, axes, FlipTransform(axis, origin));
 }
 
 void RotateValveFaces(std::vector<face_t>& faces, std::vector<texaxes_t>& axes, int axis, double degrees,
@@ -183,7 +183,7 @@ void RotateValveFaces(std::vector<face_t>& faces, std::vector<texaxes_t>& axes, 
     RotateBrushFaces(faces, axis, degrees, false, origin);
     if (degrees == 0) return;
     RefreshPlanes(faces);
-    if (TextureLock) LockValve(faces, axes, CurrentTransform());
+    if (TextureLock) LockValve(faces, axes, RotateTransform(axis, degrees, origin));
 }
 
 void FlipBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, int axis, bool TextureLock,
@@ -192,7 +192,7 @@ void FlipBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matric
     if (TextureLock) TakeReferences(faces, matrices);
     FlipBrushFaces(faces, axis, false, origin);
     RefreshPlanes(faces);
-    if (TextureLock) FitToReferences(faces, matrices, CurrentTransform());
+    if (TextureLock) FitToReferences(faces, matrices, FlipTransform(axis, origin));
 }
 
 void RotateBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, int axis, double degrees,
@@ -202,7 +202,7 @@ void RotateBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matr
     if (TextureLock) TakeReferences(faces, matrices);
     RotateBrushFaces(faces, axis, degrees, false, origin);
     RefreshPlanes(faces);
-    if (TextureLock) FitToReferences(faces, matrices, CurrentTransform());
+    if (TextureLock) FitToReferences(faces, matrices, RotateTransform(axis, degrees, origin));
 }
 
 texaxes_t ValveAxesOfClassic(const face_t& face) {

@@ -117,7 +117,6 @@ TEST(RotateBrushFaces, AMappingThatNeedsAShearGetsTheClosestFit) {
     const face_t turned = Rotated({wall}, zAxis, 45, true, centre)[0];
     // The described result from the reference points alone, for comparison.
     face_t described = wall;
-    CurrentTransform().origin = centre;
     ReferencePoints p = TextureToReferencePoints(wall);
     for (vec3_t& q : p) q = RotateAboutPoint(q, {0, 0, -45}, centre);
     ReferencePointsToTexture(RotateByAngles(wall.plane.normal, {0, 0, -45}), described, p[0], p[1], p[2]);
