@@ -126,7 +126,7 @@ TEST(WriterFaults, ReadOnlyFoldersAndFiles) {
     if (!control) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
     EXPECT_EQ(*control, "saved");  // the child writes where it may
 
-    const std::string denied = "error 13 (Velkor): Permission denied";
+    const std::string denied = "error 13 (System): Permission denied";
     EXPECT_EQ(save(readOnly / "new.map"), denied);
     EXPECT_EQ(save(inReadOnly), denied);
     EXPECT_EQ(save(lockedFile), denied);
