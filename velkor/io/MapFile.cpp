@@ -181,15 +181,9 @@ std::int32_t MapFile::TotalBrushCount() const noexcept {
 }
 
 std::int32_t MapFile::TargetNumber(const Entity& entity) {
-    const velkor::Keys* keys = entity.KeysIfAny();
-    if (!keys) return 0;
-    auto key = keys->Item("target");
-    if (!key) key = keys->Item("targetname");
-    if (!key || key->Value().empty()) return 0;
-    std::int64_t number = 0;
-    if (!modMapFileParsing::TryParseMapInteger(std::string_view(key->Value()).substr(1), INT32_MIN, INT32_MAX, number))
-        return 0;
-    return static_cast<std::int32_t>(number);
+    auto key = entity.FindKey("target");
+    if (!key) key = entity.FindKey("targetname");
+    return key ? modMapFileParsing::LinkNameNumber(key->Value()) : 0;
 }
 
 std::int32_t MapFile::HighestTarget() {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "velkor/Export.h"
 #include "velkor/model/Brushes.h"
@@ -19,6 +20,9 @@ public:
     std::string Classname() const;
     // Changes an existing "classname" only; an entity without one stays without.
     void Classname(std::string value);
+
+    // The key of that name (case-insensitive), or null; never creates the key collection.
+    std::shared_ptr<Key> FindKey(std::string_view name) const noexcept;
 
     // Read-only peeks that do not create the collections; null when never made.
     const velkor::Keys* KeysIfAny() const noexcept { return keys_.get(); }

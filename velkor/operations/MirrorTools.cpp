@@ -43,4 +43,8 @@ void MirrorTools::Notify(const std::string& text, NotificationType nt) {
     }
 }
 
+void MirrorTools::Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt) {
+    Notify(modErrorHandling::LibraryMessages().Format(message, args), nt);
+}
+
 }  // namespace velkor

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "velkor/Export.h"
 #include "velkor/ctf/ConversionProperties.h"
@@ -60,6 +61,8 @@ private:
     void EndOperation() noexcept;
     void CheckAbort();
     void Notify(const std::string& text, NotificationType nt);
+    // The library's message with its placeholders filled, as a notice.
+    void Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt);
 
     // ---- flip and rotate
     // Refuses an axis other than 0 to 2 and non-finite numbers before an operation begins.

@@ -13,8 +13,7 @@ void MirrorTools::RotateMap(MapFile& map, AxisConstants axis, double Degrees, bo
 void MirrorTools::RotateEntityAngle(Entity& entity, AxisConstants axis, double degrees) {
     // "angle" is a direction in the horizontal plane: only a turn about z changes it.
     if (axis != zAxis) return;
-    const Keys* keys = entity.KeysIfAny();
-    const auto key = keys ? keys->Item("angle") : nullptr;
+    const auto key = entity.FindKey("angle");
     double value = 0;
     if (!key || !modMapFileParsing::TryParseMapNumber(key->Value(), value)) return;
     const std::string oldText = key->Value();
