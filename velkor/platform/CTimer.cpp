@@ -1,6 +1,7 @@
 #include "velkor/platform/detail/CTimer.h"
 
 #include <array>
+#include <string>
 
 #include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
@@ -33,8 +34,12 @@ void CTimer::PulseTimer() {
 }
 
 void CTimer::RaiseTimerError(std::int32_t code) {
-    const char* text = code == errTooManyTimers ? "No more than 10 timers allowed per class" : "Can't create system timer";
-    throw Error(static_cast<std::int32_t>(0x80040000u | static_cast<std::uint32_t>(code)), "Velkor.WindowProc", text);
+    // The limit said is the table's own size.
+    std::string text = code == errTooManyTimers
+                           ? "No more than " + std::to_string(MTimer::kSlots) + " timers allowed per class"
+                           : "Can't create system timer";
+    throw Error(static_cast<std::int32_t>(0x80040000u | static_cast<std::uint32_t>(code)), "Velkor.WindowProc",
+                std::move(text));
 }
 
 namespace MTimer {

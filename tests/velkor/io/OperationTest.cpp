@@ -190,7 +190,7 @@ TEST_F(Operations, TheTimerTableHasOneHundredSlots) {
     CTimer extra;
     auto e = CaptureError([&] { extra.Interval(10); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(*e, Error(-2147207853, "Velkor.WindowProc", "No more than 10 timers allowed per class"));
+    EXPECT_EQ(*e, Error(-2147207853, "Velkor.WindowProc", "No more than 100 timers allowed per class"));
     EXPECT_EQ(extra.Interval(), 0);
     timers.clear();
     EXPECT_EQ(platform::OperationTimersRunning(), 0);
