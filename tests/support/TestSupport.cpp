@@ -79,12 +79,12 @@ std::optional<std::string> RunWithoutOverrideRights(const std::function<std::str
             (::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
              ::setresuid(nobody, nobody, nobody) == 0)) {
             try {
-                message = "R";
+                message.assign(1, 'R');
                 message += fn();
             } catch (const velkor::Error& e) {
                 std::ostringstream text;
                 text << e;
-                message = "R";
+                message.assign(1, 'R');
                 message += text.str();
             } catch (const std::exception& e) {
                 message = std::string("Runexpected exception: ") + e.what();
