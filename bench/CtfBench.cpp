@@ -6,7 +6,7 @@
 
 #include "MapGenerator.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "MapGenerator.h"
 #include "MapPasses.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "Bars.h"
 #include "MapGenerator.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace {
 

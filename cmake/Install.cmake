@@ -7,13 +7,15 @@ set(DUVRA_APP_ID "org.velkor.Duvra")
 set(DUVRA_DATADIR "${CMAKE_INSTALL_DATADIR}/duvra")
 set(DUVRA_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/duvra")
 
-# The library: versioned SONAME, headers under include/velkor/, exported as Velkor::velkor.
+# The library: versioned SONAME, its public headers under include/velkor/ (a layer's detail/ folder is internal),
+# exported as Velkor::velkor.
 target_include_directories(velkor INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 install(TARGETS velkor EXPORT VelkorTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
 install(DIRECTORY velkor/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velkor COMPONENT development
-  FILES_MATCHING PATTERN "*.h")
+  FILES_MATCHING PATTERN "*.h" PATTERN "detail" EXCLUDE)
 install(FILES ${PROJECT_BINARY_DIR}/velkor/generated/velkor/Version.h
+  ${PROJECT_BINARY_DIR}/velkor/generated/velkor/Export.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velkor COMPONENT development)
 
 set(VELKOR_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Velkor)

@@ -7,7 +7,7 @@
 #include "FuzzScratch.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Error.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string in = fuzzing::ScratchPath("velkor-fuzz-ext", "in");

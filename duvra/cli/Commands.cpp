@@ -11,7 +11,7 @@
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "velkor/Version.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {

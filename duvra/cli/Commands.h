@@ -9,7 +9,7 @@
 
 #include "duvra/jobs/File.h"
 #include "velkor/model/Records.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace velkor {
 class Error;

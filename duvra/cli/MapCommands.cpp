@@ -16,7 +16,7 @@
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/Error.h"
 #include "duvra/jobs/modArrayToTabFile.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace duvra::cli {
 

@@ -157,7 +157,7 @@ BrushDefConversion ConvertToBrushDef(const std::vector<std::shared_ptr<velkor::M
                         copy.texdef.ContentFlags = face.texdef.ContentFlags;
                         copy.texdef.SurfaceFlags = face.texdef.SurfaceFlags;
                         copy.texdef.LightingFlags = face.texdef.LightingFlags;
-                        velkor::mod3DVectors::PlaneFromPoints(copy);
+                        velkor::PlaneFromPoints(copy);
                         def->facesRef().push_back(std::move(copy));
                     }
                     ++result.converted;

@@ -72,20 +72,16 @@ constexpr std::array<const char*, 3> kLinkKeys{"target", "killtarget", "targetna
 // HighestTarget counts only "target" where an entity has both, so a later copy could be given a name the merged
 // map already uses for a "targetname" and the halves would trigger each other.
 std::int32_t HighestLinkNumber(const velkor::Entities& entities) {
-    std::int64_t highest = 0;
+    std::int32_t highest = 0;
     for (const auto& entity : entities) {
         const velkor::Keys* keys = entity->KeysIfAny();
         if (!keys) continue;
         for (const char* name : kLinkKeys) {
-            const auto key = keys->Item(name);
-            if (!key || key->Value().empty()) continue;
-            std::int64_t number = 0;
-            if (velkor::modMapFileParsing::TryParseMapInteger(std::string_view(key->Value()).substr(1), INT32_MIN,
-                                                              INT32_MAX, number))
-                highest = std::max(highest, number);
+            if (const auto key = keys->Item(name))
+                highest = std::max(highest, velkor::modMapFileParsing::LinkNameNumber(key->Value()));
         }
     }
-    return static_cast<std::int32_t>(highest);
+    return highest;
 }
 
 std::string JoinPath(const std::string& folder, const char* name) {

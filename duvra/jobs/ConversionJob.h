@@ -13,7 +13,7 @@
 #include "duvra/jobs/JobFrontEnd.h"
 #include "duvra/jobs/MergeReport.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace duvra {
 

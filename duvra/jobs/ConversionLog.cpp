@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "duvra/jobs/modTextEncoding.h"
+#include "velkor/model/KeyedCollection.h"
 
 namespace duvra {
 
@@ -21,14 +22,6 @@ constexpr std::string_view kHeader =
     "<body>\r\n"
     "<h1>[title]</h1>\r\n";
 
-std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size()))
-        text.replace(pos, what.size(), with);
-    return text;
-}
-}  // namespace
-
-namespace {
 int OpenForAppending(const std::string& path) noexcept {
     int fd;
     do {
@@ -84,7 +77,9 @@ void ConversionLog::Start(std::string_view dateTime) const noexcept {
     Close();
     ::unlink(path_.c_str());
     try {
-        WriteLog(ReplaceAll(std::string(kHeader), "[title]", kTitle));
+        std::string header(kHeader);
+        velkor::text::ReplaceAll(header, "[title]", kTitle);
+        WriteLog(header);
         WriteLog(std::string("Date/time: ").append(dateTime));
     } catch (...) {
     }

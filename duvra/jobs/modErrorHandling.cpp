@@ -18,9 +18,7 @@ void RaiseRuntimeError(std::int32_t number) {
     }
 }
 
-void RaiseSystemError(int errnoValue) {
-    throw velkor::Error(errnoValue, kRuntimeSource, std::strerror(errnoValue));
-}
+void RaiseSystemError(int errnoValue) { velkor::RaiseSystemError(errnoValue); }
 
 namespace modErrorHandling {
 

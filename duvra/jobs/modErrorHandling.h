@@ -15,10 +15,15 @@ namespace duvra {
 // The program title: message box caption, settings store application name, prefix of error sources.
 inline constexpr const char* ProgramTitle = "Duvra :::";
 
+// The program's errors follow the library's rule (velkor/model/Error.h): own errors 0x80040000 + number with
+// source "Duvra :::: <routine>"; runtime errors with source "Duvra"; operating-system errors with their errno
+// value and source "System" (velkor::SystemErrorSource), whichever component raised them. A runtime number
+// and an errno value may be equal (5, 6, 9, 11, 13): velkor::IsSystemError tells them apart.
+
 // Errors of the language runtime raised by the program itself (type mismatch, overflow, missing element),
 // with the program as their source.
 [[noreturn]] void RaiseRuntimeError(std::int32_t number);
-// An operating-system failure (errno value) with the system's own number and text.
+// An operating-system failure (errno value) with the system's own number and text, as the library raises it.
 [[noreturn]] void RaiseSystemError(int errnoValue);
 
 namespace modErrorHandling {
@@ -61,7 +66,8 @@ bool IsOwnMessage(std::int32_t number);
 std::string LoadMessage(std::int32_t number, const std::vector<std::string>& arguments = {});
 
 // Raises message number as the program's error: 0x80040000 + number, source "Duvra :::: " + routine. A number
-// the table lacks passes the error being handled on unchanged.
+// the table lacks passes the error being handled on unchanged when it has that number, and otherwise raises
+// the runtime error of that number.
 [[noreturn]] void RaiseError(std::int32_t number, std::string_view routine,
                              const std::vector<std::string>& arguments = {});
 

@@ -1,19 +1,13 @@
 #include "duvra/jobs/modGlobal.h"
 
+#include "velkor/io/modMapFileParsing.h"
+
 namespace duvra::modGlobal {
 
 std::string StripAtNull(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
 std::string SplitHead(std::string& text, std::string_view separator) {
-    const auto pos = separator.empty() ? std::string::npos : text.find(separator);
-    if (pos == std::string::npos) {
-        std::string head = std::move(text);
-        text.clear();
-        return head;
-    }
-    std::string head = text.substr(0, pos);
-    text.erase(0, pos + separator.size());
-    return head;
+    return velkor::modMapFileParsing::SplitFirst(text, separator);
 }
 
 std::string_view TrimBlanks(std::string_view text) noexcept {

@@ -10,7 +10,7 @@ namespace duvra::modGlobal {
 std::string StripAtNull(std::string_view text);
 
 // Returns the part before the first separator and leaves the part after it in text; without a separator,
-// returns all of text and leaves it empty.
+// returns all of text and leaves it empty. The library's SplitFirst under the program's name.
 std::string SplitHead(std::string& text, std::string_view separator);
 
 // The text without the spaces and tabs at its ends.

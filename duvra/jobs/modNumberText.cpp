@@ -10,6 +10,7 @@
 #include "duvra/jobs/modErrorHandling.h"
 #include "duvra/jobs/modGlobal.h"
 #include "velkor/model/Error.h"
+#include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/KeyedCollection.h"
 
 namespace duvra::modNumberText {
@@ -47,17 +48,11 @@ Parsed Parse(std::string_view text, const NumberFormat& format, double& value) {
     }
     bool seenSeparator = false;
     std::size_t digits = 0;
-    std::int64_t magnitude =
-        0;  // decimal exponent of the leading digit, roughly, to tell overflow from underflow
-    bool leadingDigitSeen = false;
     while (i < text.size()) {
         const char c = text[i];
         if (IsDigit(c)) {
             plain += c;
             ++digits;
-            if (c != '0') leadingDigitSeen = true;
-            if (!seenSeparator && leadingDigitSeen) ++magnitude;
-            if (seenSeparator && !leadingDigitSeen) --magnitude;
             ++i;
             continue;
         }
@@ -74,24 +69,19 @@ Parsed Parse(std::string_view text, const NumberFormat& format, double& value) {
         i += separatorLength;
     }
     if (digits == 0) return Parsed::NotANumber;
-    std::int64_t exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         plain += 'e';
         ++i;
-        bool negative = false;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            negative = text[i] == '-';
             plain += text[i];
             ++i;
         }
         const std::size_t start = i;
         while (i < text.size() && IsDigit(text[i])) {
             plain += text[i];
-            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
             ++i;
         }
         if (i == start) return Parsed::NotANumber;
-        if (negative) exponent = -exponent;
     }
     if (i != text.size()) return Parsed::NotANumber;
 
@@ -99,7 +89,7 @@ Parsed Parse(std::string_view text, const NumberFormat& format, double& value) {
     const char* last = plain.data() + plain.size();
     auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        if (!leadingDigitSeen || magnitude + exponent <= 0) {
+        if (velkor::modMapFileParsing::IsTooSmallForDouble(std::string_view(plain).substr(plain[0] == '-' ? 1 : 0))) {
             value = 0;  // too small to hold: the nearest double is zero
             return Parsed::Ok;
         }

@@ -46,7 +46,7 @@
 #include "duvra/ui/Line3D.h"
 #include "duvra/ui/OriginEdit.h"
 #include "duvra/ui/Panel.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::ui {

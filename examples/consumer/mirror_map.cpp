@@ -4,7 +4,7 @@
 #include <velkor/Version.h>
 #include <velkor/io/MapFile.h>
 #include <velkor/model/Error.h>
-#include <velkor/transforms/MirrorTools.h>
+#include <velkor/operations/MirrorTools.h>
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -13,9 +13,15 @@ expect_link "$P/lib/libvelkor.so"
 soname="$(readelf -d "$P/lib/libvelkor.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')"
 [[ "$soname" =~ ^libvelkor\.so\.[0-9]+$ ]] || fail "SONAME is '$soname'"
 expect_link "$P/lib/$soname"
-for h in Version.h io/MapFile.h transforms/MirrorTools.h model/Entities.h ctf/ConversionProperties.h; do
+for h in Version.h io/MapFile.h operations/MirrorTools.h model/Entities.h ctf/ConversionProperties.h; do
   expect_file "$P/include/velkor/$h"
 done
+# Every installed header stands on its own: none reaches for an internal (detail/) header, which is not installed.
+[ -z "$(find "$P/include/velkor" -name detail)" ] || fail "internal headers were installed"
+while IFS= read -r h; do
+  echo "#include <${h#"$P/include/"}>" | c++ -std=c++20 -fsyntax-only -I"$P/include" -x c++ - \
+    || fail "the installed header ${h#"$P/include/"} does not compile on its own"
+done < <(find "$P/include/velkor" -name '*.h')
 for f in VelkorConfig.cmake VelkorConfigVersion.cmake VelkorTargets.cmake; do
   expect_file "$P/lib/cmake/Velkor/$f"
 done

@@ -18,7 +18,7 @@
 #include "support/TextureDrift.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Error.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 using namespace velkor;
 

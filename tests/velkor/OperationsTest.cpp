@@ -11,8 +11,8 @@
 
 #include "ctf/CTFTestSupport.h"
 #include "support/TestSupport.h"
-#include "velkor/io/CTimer.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/detail/CTimer.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
 
 using namespace velkor;
@@ -120,7 +120,7 @@ protected:
     MirrorTools tools;
     std::vector<NotificationType> kinds;
     std::function<void(NotificationType, bool& abort)> onNotice;
-    const int timers = MTimer::SlotsInUse();
+    const int timers = platform::OperationTimersRunning();
 };
 
 }  // namespace
@@ -135,7 +135,7 @@ TEST_P(SharedOperation, RefusedArgumentsRaiseTheirErrorsAndReleaseTheTimer) {
         auto e = CaptureError([&] { refusal.call(tools, *map); });
         ASSERT_TRUE(e);
         EXPECT_EQ(*e, Error(refusal.number, std::string("Velkor: ") + op.name, refusal.description));
-        EXPECT_EQ(MTimer::SlotsInUse(), timers);
+        EXPECT_EQ(platform::OperationTimersRunning(), timers);
         if (op.refusesFirst) {
             EXPECT_EQ(Snapshot(*map), before);
             EXPECT_TRUE(kinds.empty());
@@ -156,7 +156,7 @@ TEST_P(SharedOperation, AbortFromTheHandlerStopsPartWayAndTheNextCallStartsClear
     auto e = CaptureError([&] { op.run(tools, *map); });
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, Error(kAborted, "Velkor: ", "Aborted action..."));
-    EXPECT_EQ(MTimer::SlotsInUse(), timers);
+    EXPECT_EQ(platform::OperationTimersRunning(), timers);
     const std::string stopped = Snapshot(*map);
     EXPECT_NE(stopped, before) << "the item in hand is finished";
 
@@ -189,9 +189,9 @@ TEST_P(SharedOperation, AMapThatIsLoadingIsRefusedAndTheTimerReleased) {
     int timersBefore = -1, timersAfter = -1;
     loading->FileLoading = [&](auto...) {
         if (refused || !loading->Busy()) return;
-        timersBefore = MTimer::SlotsInUse();
+        timersBefore = platform::OperationTimersRunning();
         refused = CaptureError([&] { GetParam().run(tools, *loading); });
-        timersAfter = MTimer::SlotsInUse();
+        timersAfter = platform::OperationTimersRunning();
     };
     loading->LoadFile(dir.Write("busy.map", text));
     platform::SetClock({});

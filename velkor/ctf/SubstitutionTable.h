@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "velkor/Export.h"
+
 namespace velkor {
 
-class SubstitutionTable {
+class VELKOR_API SubstitutionTable {
 public:
     SubstitutionTable() = default;
     // Initialized, with rows pairs of empty names.

@@ -1,4 +1,4 @@
-#include "velkor/ctf/modCTFConversion.h"
+#include "velkor/ctf/detail/modCTFConversion.h"
 
 #include <array>
 #include <charconv>
@@ -70,44 +70,6 @@ std::string SwapLightColorValue(std::string_view value) {
 
 namespace {
 
-// Every occurrence, left to right and not overlapping, exact letter case. The text is built anew in one
-// pass: replacing in place would move the rest of a long value at every hit.
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    auto pos = text.find(from);
-    if (pos == std::string::npos) return;
-    std::string out;
-    out.reserve(text.size());
-    std::size_t done = 0;
-    for (; pos != std::string::npos; pos = text.find(from, done)) {
-        out.append(text, done, pos - done).append(to);
-        done = pos + from.size();
-    }
-    out.append(text, done, std::string::npos);
-    text = std::move(out);
-}
-
-// from must be lower case.
-std::size_t FindIgnoreCase(std::string_view text, std::string_view from, std::size_t start) noexcept {
-    if (from.size() > text.size()) return std::string::npos;
-    for (std::size_t i = start; i + from.size() <= text.size(); ++i)
-        if (text::EqualsIgnoreCase(text.substr(i, from.size()), from)) return i;
-    return std::string::npos;
-}
-
-void ReplaceAllIgnoreCase(std::string& text, std::string_view from, std::string_view to) {
-    auto pos = FindIgnoreCase(text, from, 0);
-    if (pos == std::string::npos) return;
-    std::string out;
-    out.reserve(text.size());
-    std::size_t done = 0;
-    for (; pos != std::string::npos; pos = FindIgnoreCase(text, from, done)) {
-        out.append(text, done, pos - done).append(to);
-        done = pos + from.size();
-    }
-    out.append(text, done, std::string::npos);
-    text = std::move(out);
-}
-
 struct TeamPair {
     std::string_view from, to;
 };
@@ -129,7 +91,7 @@ bool SwapTeamClassname(std::string& classname) {
     if (classname.find("team_") == std::string::npos) return false;  // the common case: no team item
     for (const auto& pair : kTeamPairs) {
         if (classname.find(pair.from) != std::string::npos) {
-            ReplaceAll(classname, pair.from, pair.to);
+            text::ReplaceAll(classname, pair.from, pair.to);
             return true;
         }
     }
@@ -149,14 +111,14 @@ std::string SwapMessageText(std::string message) {
     }
     // None of the inserted words can form a new match with its neighbours, so the order of the passes is
     // all that decides: exact lower and upper case first, then any other spelling.
-    if (FindIgnoreCase(message, "blue", 0) != std::string::npos) {
-        ReplaceAll(message, "blue", "red");
-        ReplaceAll(message, "BLUE", "RED");
-        ReplaceAllIgnoreCase(message, "blue", "Red");
-    } else if (FindIgnoreCase(message, "red", 0) != std::string::npos) {
-        ReplaceAll(message, "red", "blue");
-        ReplaceAll(message, "RED", "BLUE");
-        ReplaceAllIgnoreCase(message, "red", "Blue");
+    if (text::FindIgnoreCase(message, "blue") != std::string::npos) {
+        text::ReplaceAll(message, "blue", "red");
+        text::ReplaceAll(message, "BLUE", "RED");
+        text::ReplaceAllIgnoreCase(message, "blue", "Red");
+    } else if (text::FindIgnoreCase(message, "red") != std::string::npos) {
+        text::ReplaceAll(message, "red", "blue");
+        text::ReplaceAll(message, "RED", "BLUE");
+        text::ReplaceAllIgnoreCase(message, "red", "Blue");
     }
     return message;
 }
@@ -167,7 +129,7 @@ bool OverriddenKeyName(std::string_view name, std::string& base) {
         !text::EqualsIgnoreCase(name.substr(name.size() - suffix.size()), suffix))
         return false;
     base.assign(name);
-    ReplaceAll(base, suffix, "");
+    text::ReplaceAll(base, suffix, "");
     return true;
 }
 

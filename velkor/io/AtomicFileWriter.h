@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "velkor/Export.h"
+
 namespace velkor {
 
-class AtomicFileWriter {
+class VELKOR_API AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
     AtomicFileWriter(const AtomicFileWriter&) = delete;

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "velkor/Export.h"
+
 namespace velkor {
 
 enum class LineBreak { None, CrLf, Lf, Cr };
 
-class LineReader {
+class VELKOR_API LineReader {
 public:
     LineReader() = default;
     LineReader(const LineReader&) = delete;

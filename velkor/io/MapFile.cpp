@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "velkor/Version.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/platform/detail/CTimer.h"
 
 namespace velkor {
 
@@ -89,6 +89,8 @@ std::string HeaderLine() {
 }  // namespace
 
 std::shared_ptr<MapFile> CreateMapFile() { return std::make_shared<MapFile>(); }
+
+MapFile::MapFile() = default;
 
 MapFile::~MapFile() {
     if (busy_) {
@@ -179,15 +181,9 @@ std::int32_t MapFile::TotalBrushCount() const noexcept {
 }
 
 std::int32_t MapFile::TargetNumber(const Entity& entity) {
-    const velkor::Keys* keys = entity.KeysIfAny();
-    if (!keys) return 0;
-    auto key = keys->Item("target");
-    if (!key) key = keys->Item("targetname");
-    if (!key || key->Value().empty()) return 0;
-    std::int64_t number = 0;
-    if (!modMapFileParsing::TryParseMapInteger(std::string_view(key->Value()).substr(1), INT32_MIN, INT32_MAX, number))
-        return 0;
-    return static_cast<std::int32_t>(number);
+    auto key = entity.FindKey("target");
+    if (!key) key = entity.FindKey("targetname");
+    return key ? modMapFileParsing::LinkNameNumber(key->Value()) : 0;
 }
 
 std::int32_t MapFile::HighestTarget() {
@@ -318,7 +314,7 @@ void MapFile::LoadBrush(Entity& entity) {
         if (reader_.AtEnd()) break;  // a face line that ends the file is dropped
         face_t& face = scratchFaces_.emplace_back();
         if (!ParseFaceLine(current_, face)) Fail(modErrorHandling::msgUnexpectedData, "LoadBrush");
-        mod3DVectors::PlaneFromPoints(face);
+        PlaneFromPoints(face);
         ReadLine();
         if (Trim(current_) == "}") break;
     }

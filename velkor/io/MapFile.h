@@ -8,16 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/io/AtomicFileWriter.h"
-#include "velkor/io/CTimer.h"
 #include "velkor/io/LineReader.h"
 #include "velkor/model/Entities.h"
 
 namespace velkor {
 
-class MapFile {
+class CTimer;
+
+class VELKOR_API MapFile {
 public:
-    MapFile() = default;
+    MapFile();
     MapFile(const MapFile&) = delete;
     MapFile& operator=(const MapFile&) = delete;
     ~MapFile();
@@ -117,6 +119,6 @@ private:
 };
 
 // The creatable class's factory.
-std::shared_ptr<MapFile> CreateMapFile();
+VELKOR_API std::shared_ptr<MapFile> CreateMapFile();
 
 }  // namespace velkor

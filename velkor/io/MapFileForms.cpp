@@ -11,7 +11,6 @@
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/Error.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/mod3DVectors.h"
 
 namespace velkor {
 
@@ -195,7 +194,7 @@ void MapFile::LoadEditorBrush(Entity& entity) {
         if (form != kind) Fail(modErrorHandling::msgUnexpectedData, routine);
         if (kind == FaceForm::Matrix) scratchMatrices_.push_back(matrix);
         if (kind == FaceForm::Valve) scratchAxes_.push_back(axes);
-        mod3DVectors::PlaneFromPoints(face);
+        PlaneFromPoints(face);
         ReadLine();
         if (Trim(current_) == "}") break;
     }
@@ -223,7 +222,7 @@ void MapFile::LoadBrushDefBlock(Entity& entity) {
         texmat_t matrix;
         texaxes_t axes;
         if (ParseExtendedFace(current_, face, matrix, axes) != FaceForm::Matrix) fail();
-        mod3DVectors::PlaneFromPoints(face);
+        PlaneFromPoints(face);
         scratchMatrices_.push_back(matrix);
     }
     ReadLineOrFail(routine);

@@ -1,9 +1,9 @@
 #include "velkor/io/modMapFileParsing.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
-#include <locale>
 #include <utility>
 
 #include "velkor/model/Error.h"
@@ -68,11 +68,32 @@ bool ParsePlainDecimal(const char* p, const char* end, double& value) noexcept {
     return true;
 }
 
-// For decimal text (digits, an optional point and digits, an optional exponent) that no double can hold:
-// whether it is too small rather than too large, told by the place of its first significant digit, as
-// "1" followed by 400 zeros and "e-5" is still far too large, and "0." followed by 400 zeros and "1" is
-// too small without any exponent.
-bool IsTooSmall(std::string_view digits) noexcept {
+
+NumberResult ParseNumber(std::string_view text, double& value) noexcept {
+    if (ParsePlainDecimal(text.data(), text.data() + text.size(), value)) return NumberResult::Ok;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (p != end && *p == '+') ++p;  // from_chars refuses a leading plus
+    const char* q = (p != end && *p == '-' && p == text.data()) ? p + 1 : p;
+    // Only decimal text: from_chars would take "inf", "nan" and friends.
+    if (q == end || !(IsDigit(*q) || *q == '.')) return NumberResult::NotANumber;
+    auto [ptr, ec] = std::from_chars(p, end, value, std::chars_format::general);
+    if (ptr != end) return NumberResult::NotANumber;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to represent reads as zero; too large is an overflow.
+        if (IsTooSmallForDouble(std::string_view(q, static_cast<std::size_t>(end - q)))) {
+            value = (*p == '-') ? -0.0 : 0.0;
+            return NumberResult::Ok;
+        }
+        return NumberResult::OutOfRange;
+    }
+    return ec == std::errc{} ? NumberResult::Ok : NumberResult::NotANumber;
+}
+}  // namespace
+
+// Told by the place of its first significant digit, as "1" followed by 400 zeros and "e-5" is still far too
+// large, and "0." followed by 400 zeros and "1" is too small without any exponent.
+bool IsTooSmallForDouble(std::string_view digits) noexcept {
     std::size_t i = 0;
     std::int64_t place = 0;  // the power of ten just above the first significant digit
     bool significant = false;
@@ -99,28 +120,6 @@ bool IsTooSmall(std::string_view digits) noexcept {
     // place can be as far as the text is long; the exponent is kept within a billion either way.
     return place + exponent < 0;
 }
-
-NumberResult ParseNumber(std::string_view text, double& value) noexcept {
-    if (ParsePlainDecimal(text.data(), text.data() + text.size(), value)) return NumberResult::Ok;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    if (p != end && *p == '+') ++p;  // from_chars refuses a leading plus
-    const char* q = (p != end && *p == '-' && p == text.data()) ? p + 1 : p;
-    // Only decimal text: from_chars would take "inf", "nan" and friends.
-    if (q == end || !(IsDigit(*q) || *q == '.')) return NumberResult::NotANumber;
-    auto [ptr, ec] = std::from_chars(p, end, value, std::chars_format::general);
-    if (ptr != end) return NumberResult::NotANumber;
-    if (ec == std::errc::result_out_of_range) {
-        // Too small to represent reads as zero; too large is an overflow.
-        if (IsTooSmall(std::string_view(q, static_cast<std::size_t>(end - q)))) {
-            value = (*p == '-') ? -0.0 : 0.0;
-            return NumberResult::Ok;
-        }
-        return NumberResult::OutOfRange;
-    }
-    return ec == std::errc{} ? NumberResult::Ok : NumberResult::NotANumber;
-}
-}  // namespace
 
 bool TryParseMapNumber(std::string_view text, double& value) noexcept {
     return ParseNumber(text, value) == NumberResult::Ok;
@@ -153,6 +152,12 @@ bool TryParseMapInteger(std::string_view text, std::int64_t min, std::int64_t ma
     if (!(d >= static_cast<double>(min) && d <= static_cast<double>(max))) return false;
     value = static_cast<std::int64_t>(d);
     return true;
+}
+
+std::int32_t LinkNameNumber(std::string_view value) noexcept {
+    std::int64_t number = 0;
+    if (value.empty() || !TryParseMapInteger(value.substr(1), INT32_MIN, INT32_MAX, number)) return 0;
+    return static_cast<std::int32_t>(number);
 }
 
 namespace {
@@ -227,19 +232,6 @@ std::size_t FormatMapNumber(double value, char* buf) {
 std::string FormatMapNumber(double value) {
     char buf[kMaxNumberText];
     return std::string(buf, FormatMapNumber(value, buf));
-}
-
-char DecimalSeparator() {
-    static const char separator = [] {
-        try {
-            std::locale user("");
-            char c = std::use_facet<std::numpunct<char>>(user).decimal_point();
-            return c ? c : '.';
-        } catch (...) {
-            return '.';
-        }
-    }();
-    return separator;
 }
 
 }  // namespace velkor::modMapFileParsing

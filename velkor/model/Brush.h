@@ -4,12 +4,13 @@
 
 #include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/model/BrushItem.h"
 #include "velkor/model/Records.h"
 
 namespace velkor {
 
-class Brush final : public BrushItem {
+class VELKOR_API Brush final : public BrushItem {
 public:
     // Faces go in and out as copies; the brush never shares its array.
     std::vector<face_t> faces() const { return faces_; }

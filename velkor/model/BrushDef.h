@@ -4,12 +4,13 @@
 
 #include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/model/BrushItem.h"
 #include "velkor/model/Records.h"
 
 namespace velkor {
 
-class BrushDef final : public BrushItem {
+class VELKOR_API BrushDef final : public BrushItem {
 public:
     // Each face's points, texture name, flag words and plane (its shifts, rotation and scales are unused);
     // copies in and out, as for Brush.

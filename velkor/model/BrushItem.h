@@ -1,9 +1,11 @@
 // Common base of the three kinds of brush item (Brush, PatchDef2, BrushDef); they share no members.
 #pragma once
 
+#include "velkor/Export.h"
+
 namespace velkor {
 
-class BrushItem {
+class VELKOR_API BrushItem {
 public:
     virtual ~BrushItem() = default;
 

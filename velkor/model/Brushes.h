@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "velkor/Export.h"
 #include "velkor/model/Brush.h"
 #include "velkor/model/BrushDef.h"
 #include "velkor/model/KeyedCollection.h"
@@ -13,7 +14,7 @@
 
 namespace velkor {
 
-class Brushes {
+class VELKOR_API Brushes {
 public:
     using const_iterator = KeyedCollection<BrushItem>::const_iterator;
 

@@ -4,12 +4,13 @@
 #include <memory>
 #include <string_view>
 
+#include "velkor/Export.h"
 #include "velkor/model/Entity.h"
 #include "velkor/model/KeyedCollection.h"
 
 namespace velkor {
 
-class Entities {
+class VELKOR_API Entities {
 public:
     using const_iterator = KeyedCollection<Entity>::const_iterator;
 

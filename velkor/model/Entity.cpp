@@ -12,15 +12,17 @@ const std::shared_ptr<velkor::Keys>& Entity::Keys() {
     return keys_;
 }
 
+std::shared_ptr<Key> Entity::FindKey(std::string_view name) const noexcept {
+    return keys_ ? keys_->Item(name) : nullptr;
+}
+
 std::string Entity::Classname() const {
-    if (!keys_) return {};
-    auto key = keys_->Item("classname");
+    auto key = FindKey("classname");
     return key ? key->Value() : std::string{};
 }
 
 void Entity::Classname(std::string value) {
-    if (!keys_) return;
-    if (auto key = keys_->Item("classname")) key->Value(std::move(value));
+    if (auto key = FindKey("classname")) key->Value(std::move(value));
 }
 
 }  // namespace velkor

@@ -3,13 +3,15 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "velkor/Export.h"
 #include "velkor/model/Brushes.h"
 #include "velkor/model/Keys.h"
 
 namespace velkor {
 
-class Entity {
+class VELKOR_API Entity {
 public:
     const std::shared_ptr<velkor::Brushes>& Brushes();
     const std::shared_ptr<velkor::Keys>& Keys();
@@ -18,6 +20,9 @@ public:
     std::string Classname() const;
     // Changes an existing "classname" only; an entity without one stays without.
     void Classname(std::string value);
+
+    // The key of that name (case-insensitive), or null; never creates the key collection.
+    std::shared_ptr<Key> FindKey(std::string_view name) const noexcept;
 
     // Read-only peeks that do not create the collections; null when never made.
     const velkor::Keys* KeysIfAny() const noexcept { return keys_.get(); }

@@ -22,9 +22,9 @@ std::ostream& operator<<(std::ostream& os, const Error& e) {
     return os << "error " << e.Number() << " (" << e.Source() << "): " << e.Description();
 }
 
-void RaiseSystemError(int errnoValue) {
-    throw Error(errnoValue, kRuntimeSource, std::strerror(errnoValue));
-}
+bool IsSystemError(const Error& e) noexcept { return e.Source() == SystemErrorSource; }
+
+void RaiseSystemError(int errnoValue) { throw Error(errnoValue, SystemErrorSource, std::strerror(errnoValue)); }
 
 void RaiseRuntimeError(std::int32_t number) {
     const char* text = "Application-defined or object-defined error";

@@ -6,9 +6,11 @@
 #include <iosfwd>
 #include <string>
 
+#include "velkor/Export.h"
+
 namespace velkor {
 
-class Error : public std::exception {
+class VELKOR_API Error : public std::exception {
 public:
     Error(std::int32_t number, std::string source, std::string description, std::string helpFile = {},
           std::int32_t helpContext = 0);
@@ -34,10 +36,20 @@ private:
     std::int32_t helpContext_;
 };
 
-std::ostream& operator<<(std::ostream& os, const Error& e);
+VELKOR_API std::ostream& operator<<(std::ostream& os, const Error& e);
+
+// Three kinds of error, told apart by number and source:
+// - own errors (modErrorHandling): ErrorBase + a message number, a negative number; source "<title>: <routine>";
+// - runtime errors: the numbers of RuntimeErrors; source the component that raised them ("Velkor", "Duvra");
+// - operating-system errors: the errno value and the system's text; source always SystemErrorSource.
+// errno values and runtime numbers overlap (EIO 5, ENXIO 6, EBADF 9, EAGAIN 11, EACCES 13 against invalid
+// procedure call, overflow, subscript out of range, division by zero, type mismatch), so a client that acts on
+// a number asks IsSystemError first.
+inline constexpr const char* SystemErrorSource = "System";
+VELKOR_API bool IsSystemError(const Error& e) noexcept;
 
 // An operating-system failure (errno value) as an error with the system's own number and text.
-[[noreturn]] void RaiseSystemError(int errnoValue);
+[[noreturn]] VELKOR_API void RaiseSystemError(int errnoValue);
 
 // Errors of the language runtime that the library passes on as foreign errors.
 namespace RuntimeErrors {
@@ -51,6 +63,6 @@ inline constexpr std::int32_t InvalidArgument = 5;
 inline constexpr std::int32_t DivisionByZero = 11;
 }  // namespace RuntimeErrors
 
-[[noreturn]] void RaiseRuntimeError(std::int32_t number);
+[[noreturn]] VELKOR_API void RaiseRuntimeError(std::int32_t number);
 
 }  // namespace velkor

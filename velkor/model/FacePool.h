@@ -12,21 +12,23 @@
 #include <memory>
 #include <type_traits>
 
+#include "velkor/Export.h"
+
 namespace velkor {
 struct face_t;
 
 namespace detail {
 // Storage for n faces, aligned for face_t; raises std::bad_alloc when none is left.
-void* AllocateFaces(std::size_t n);
+VELKOR_API void* AllocateFaces(std::size_t n);
 // Gives back storage from AllocateFaces for the same n.
-void DeallocateFaces(void* p, std::size_t n) noexcept;
+VELKOR_API void DeallocateFaces(void* p, std::size_t n) noexcept;
 
 struct FacePoolCounts {
     std::size_t blocks = 0;      // blocks mapped, each 8 MB
     std::size_t liveArrays = 0;  // pooled arrays handed out and not given back
 };
 // The pool's counts now; all zero where faces take the plain heap.
-FacePoolCounts FacePoolFigures();
+VELKOR_API FacePoolCounts FacePoolFigures();
 }  // namespace detail
 }  // namespace velkor
 

@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "velkor/Export.h"
+
 namespace velkor {
 
-class Key {
+class VELKOR_API Key {
 public:
     const std::string& Name() const noexcept { return name_; }
     void Name(std::string name) { name_ = std::move(name); }

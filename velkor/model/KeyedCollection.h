@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/model/Error.h"
 
 namespace velkor {
@@ -19,8 +20,14 @@ namespace velkor {
 namespace text {
 // ASCII letters only: keys are 8-bit text in the system code page.
 inline char LowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-std::string ToLowerAscii(std::string_view s);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
+VELKOR_API std::string ToLowerAscii(std::string_view s);
+VELKOR_API bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
+// The first place of from (given in lower case) in text at or after start, in any letter case; npos if none.
+VELKOR_API std::size_t FindIgnoreCase(std::string_view text, std::string_view from, std::size_t start = 0) noexcept;
+// Every occurrence of from in text, left to right and not overlapping, replaced by to: in exact letter case, or
+// in any case (from given in lower case). An empty from changes nothing.
+VELKOR_API void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+VELKOR_API void ReplaceAllIgnoreCase(std::string& text, std::string_view from, std::string_view to);
 
 // Hashing and comparing without regard to letter case, for lookups by string_view without a copy.
 struct IgnoreCaseHash {

@@ -4,12 +4,13 @@
 #include <memory>
 #include <string_view>
 
+#include "velkor/Export.h"
 #include "velkor/model/Key.h"
 #include "velkor/model/KeyedCollection.h"
 
 namespace velkor {
 
-class Keys {
+class VELKOR_API Keys {
 public:
     using const_iterator = KeyedCollection<Key>::const_iterator;
 

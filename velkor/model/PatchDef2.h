@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/model/BrushItem.h"
 #include "velkor/model/Records.h"
 
 namespace velkor {
 
-class PatchDef2 final : public BrushItem {
+class VELKOR_API PatchDef2 final : public BrushItem {
 public:
     const std::string& texture() const noexcept { return texture_; }
     void texture(std::string value) { texture_ = std::move(value); }

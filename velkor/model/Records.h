@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/model/FacePool.h"
 #include "velkor/model/SmallArray.h"
 
@@ -83,10 +84,14 @@ struct texture_t {
     friend bool operator==(const texture_t&, const texture_t&) = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const vec3_t& v);
-std::ostream& operator<<(std::ostream& os, const st_t& v);
-std::ostream& operator<<(std::ostream& os, const texdef_t& v);
-std::ostream& operator<<(std::ostream& os, const plane_t& v);
-std::ostream& operator<<(std::ostream& os, const face_t& v);
+// Sets the face's plane from its first three points (fewer leave it alone); points in a line give a zero
+// normal and distance. The reader sets every face's plane so; the transforms set it again after moving points.
+VELKOR_API void PlaneFromPoints(face_t& face) noexcept;
+
+VELKOR_API std::ostream& operator<<(std::ostream& os, const vec3_t& v);
+VELKOR_API std::ostream& operator<<(std::ostream& os, const st_t& v);
+VELKOR_API std::ostream& operator<<(std::ostream& os, const texdef_t& v);
+VELKOR_API std::ostream& operator<<(std::ostream& os, const plane_t& v);
+VELKOR_API std::ostream& operator<<(std::ostream& os, const face_t& v);
 
 }  // namespace velkor

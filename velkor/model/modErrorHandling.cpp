@@ -22,8 +22,16 @@ std::string MessageTable::Format(std::int32_t number, const std::vector<std::str
 void MessageTable::RaiseError(std::int32_t number, std::string_view routine,
                               const std::vector<std::string>& args) const {
     if (!IsOwnMessage(number)) {
-        // A number we did not choose is the current error's own: pass that error on unchanged.
-        if (auto current = std::current_exception()) std::rethrow_exception(current);
+        // A number we did not choose is normally the current error's own: pass that error on unchanged.
+        if (auto current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const Error& e) {
+                if (e.Number() == number) throw;
+            } catch (...) {
+                // Another error is in flight: the number is raised as its own runtime error below.
+            }
+        }
         RaiseRuntimeError(number);
     }
     std::string source = title_ + ": ";

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/model/Error.h"
 
 namespace velkor {
 
 // Numbered message texts with "%1", "%2"... placeholders, and the title that prefixes error sources.
-class MessageTable {
+class VELKOR_API MessageTable {
 public:
     MessageTable(std::string title, std::initializer_list<std::pair<const std::int32_t, std::string_view>> texts);
 
@@ -24,7 +25,9 @@ public:
     // The table text with its placeholders filled.
     std::string Format(std::int32_t number, const std::vector<std::string>& args = {}) const;
 
-    // Raises the own error for number, or, for a number the table lacks, passes on the error being handled.
+    // Raises the own error for number. For a number the table lacks: passes on the error being handled when it
+    // is a velkor::Error of that number, and raises the runtime error of that number otherwise (an unrelated
+    // error in flight is not passed on in its place).
     [[noreturn]] void RaiseError(std::int32_t number, std::string_view routine,
                                  const std::vector<std::string>& args = {}) const;
 
@@ -50,15 +53,16 @@ inline constexpr std::int32_t msgDuplicateKey = 1006;
 inline constexpr std::int32_t msgInvalidAxis = 1010;
 inline constexpr std::int32_t msgInvalidNumber = 1011;
 
-const MessageTable& LibraryMessages();
+VELKOR_API const MessageTable& LibraryMessages();
 
 // Fills "%1", "%2"... left to right on the text as already filled; "%1" also matches the start of "%12".
 // Where inserted texts full of placeholders would blow the text up, only the text's own ones are filled.
-std::string FillPlaceholders(std::string text, const std::vector<std::string>& args);
+VELKOR_API std::string FillPlaceholders(std::string text, const std::vector<std::string>& args);
 
-bool IsOwnMessage(std::int32_t number);
+VELKOR_API bool IsOwnMessage(std::int32_t number);
 
-[[noreturn]] void RaiseError(std::int32_t number, std::string_view routine, const std::vector<std::string>& args = {});
+[[noreturn]] VELKOR_API void RaiseError(std::int32_t number, std::string_view routine,
+                                        const std::vector<std::string>& args = {});
 
 }  // namespace modErrorHandling
 }  // namespace velkor

@@ -1,4 +1,4 @@
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,17 +200,6 @@ double FullArcTangent(double y, double x) {
 
 // ---------------------------------------------------------------- planes and texture axes
 
-void PlaneFromPoints(face_t& face) noexcept {
-    if (face.planepts.size() < 3) return;
-    const vec3_t& p0 = face.planepts[0];
-    const vec3_t& p1 = face.planepts[1];
-    const vec3_t& p2 = face.planepts[2];
-    vec3_t normal = VecCross(VecSubtract(p0, p1), VecSubtract(p2, p1));
-    VecNormalize(normal);
-    face.plane.normal = normal;
-    face.plane.dist = VecDot(p1, normal);
-}
-
 TextureAxes BaseTextureAxes(const vec3_t& normal) noexcept {
     // As the map compiler chooses: a later row wins only by more than 0.0001 on the unit normal, so a face
     // at or near 45 degrees keeps the earlier axis whatever rounding noise a transform left in its normal.
@@ -400,11 +389,10 @@ bool ClosestFitForShear(const face_t& face, const Turn& turn, const vec3_t& cent
 
 }  // namespace
 
-void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees) {
+void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees, const vec3_t& centre) {
     vec3_t angles;
     if (axis >= 0 && axis <= 2) ComponentRef(angles, axis) = degrees;
     const Turn turn(angles);
-    const vec3_t centre = CurrentTransform().origin;
     const bool quarterTurns = std::fmod(degrees, 90) == 0;
     auto& unlocked = UnlockedList();
     unlocked.clear();
@@ -445,14 +433,36 @@ void CompensateMirrorShift(face_t& face, const vec3_t& normal, int axis, double 
 
 // ---------------------------------------------------------------- point transforms
 
-TransformDescription& CurrentTransform() noexcept {
-    // One transform at a time per thread; the library's objects are used from one thread.
-    thread_local TransformDescription description;
-    return description;
+TransformDescription FlipTransform(int axis, const vec3_t& origin) noexcept {
+    TransformDescription t;
+    t.origin = origin;
+    t.reverseWinding = true;
+    ComponentRef(axis == 0 ? t.R0 : (axis == 1 ? t.R1 : t.R2), axis) = -1;
+    return t;
 }
 
-void TransformFacePoints(std::vector<face_t>& faces) noexcept {
-    const TransformDescription& t = CurrentTransform();
+TransformDescription RotateTransform(int axis, double degrees, const vec3_t& origin) noexcept {
+    TransformDescription t;
+    t.origin = origin;
+    t.reverseWinding = false;
+    // A positive angle turns clockwise seen from the axis' positive end: right-handed by -degrees.
+    const double theta = -degrees;
+    double c = -1;
+    double s = 0;
+    if (theta != -180) {
+        const double r = theta * PiValue() / 180;
+        c = std::cos(r);
+        s = std::sin(r);
+    }
+    switch (axis) {
+        case 0: t.R1 = {0, c, -s}; t.R2 = {0, s, c}; break;
+        case 1: t.R0 = {c, 0, s}; t.R2 = {-s, 0, c}; break;
+        default: t.R0 = {c, -s, 0}; t.R1 = {s, c, 0}; break;
+    }
+    return t;
+}
+
+void TransformFacePoints(std::vector<face_t>& faces, const TransformDescription& t) noexcept {
     const PointMapper move(t);
     for (face_t& face : faces) {
         for (vec3_t& p : face.planepts) p = move(p);
@@ -466,11 +476,7 @@ void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, cons
     auto& unlocked = UnlockedList();
     unlocked.clear();
     RequireAxis(axis);
-    TransformDescription& t = CurrentTransform();
-    t = TransformDescription{};
-    t.origin = origin;
-    t.reverseWinding = true;
-    ComponentRef(axis == 0 ? t.R0 : (axis == 1 ? t.R1 : t.R2), axis) = -1;
+    const TransformDescription t = FlipTransform(axis, origin);
 
     auto& values = ScratchValues();
     if (TextureLock) {
@@ -488,7 +494,7 @@ void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, cons
             }
         }
     }
-    TransformFacePoints(faces);
+    TransformFacePoints(faces, t);
     if (!TextureLock) return;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         face_t& face = faces[i];
@@ -502,27 +508,9 @@ void RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool
     UnlockedList().clear();
     RequireAxis(axis);
     if (degrees == 0) return;
-    TransformDescription& t = CurrentTransform();
-    t = TransformDescription{};
-    t.origin = origin;
-    t.reverseWinding = false;
-    // A positive angle turns clockwise seen from the axis' positive end: right-handed by -degrees.
-    const double theta = -degrees;
-    double c = -1;
-    double s = 0;
-    if (theta != -180) {
-        const double r = theta * PiValue() / 180;
-        c = std::cos(r);
-        s = std::sin(r);
-    }
-    switch (axis) {
-        case 0: t.R1 = {0, c, -s}; t.R2 = {0, s, c}; break;
-        case 1: t.R0 = {c, 0, s}; t.R2 = {-s, 0, c}; break;
-        default: t.R0 = {c, -s, 0}; t.R1 = {s, c, 0}; break;
-    }
     // The lock reads the stored planes, so it runs before the points move.
-    if (TextureLock) LockTextureForRotation(faces, axis, theta);
-    TransformFacePoints(faces);
+    if (TextureLock) LockTextureForRotation(faces, axis, -degrees, origin);
+    TransformFacePoints(faces, RotateTransform(axis, degrees, origin));
 }
 
 }  // namespace velkor::mod3DVectors

@@ -3,10 +3,15 @@
 #include <cmath>
 
 #include "velkor/model/Error.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace velkor::modBrushForms {
 
 using namespace mod3DVectors;
+
+// The two texture-plane axes of a brush-primitive face with this normal (unit length), as the map compiler
+// derives them: components below 1e-6 count as 0; s lies horizontal, t points downwards as far as it can.
+TextureAxes BrushDefAxes(vec3_t normal) noexcept;
 
 namespace {
 
@@ -170,7 +175,7 @@ void FlipValveFaces(std::vector<face_t>& faces, std::vector<texaxes_t>& axes, in
                     const vec3_t& origin) {
     FlipBrushFaces(faces, axis, false, origin);
     RefreshPlanes(faces);
-    if (TextureLock) LockValve(faces, axes, CurrentTransform());
+    if (TextureLock) LockValve(faces, axes, FlipTransform(axis, origin));
 }
 
 void RotateValveFaces(std::vector<face_t>& faces, std::vector<texaxes_t>& axes, int axis, double degrees,
@@ -178,7 +183,7 @@ void RotateValveFaces(std::vector<face_t>& faces, std::vector<texaxes_t>& axes, 
     RotateBrushFaces(faces, axis, degrees, false, origin);
     if (degrees == 0) return;
     RefreshPlanes(faces);
-    if (TextureLock) LockValve(faces, axes, CurrentTransform());
+    if (TextureLock) LockValve(faces, axes, RotateTransform(axis, degrees, origin));
 }
 
 void FlipBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, int axis, bool TextureLock,
@@ -187,7 +192,7 @@ void FlipBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matric
     if (TextureLock) TakeReferences(faces, matrices);
     FlipBrushFaces(faces, axis, false, origin);
     RefreshPlanes(faces);
-    if (TextureLock) FitToReferences(faces, matrices, CurrentTransform());
+    if (TextureLock) FitToReferences(faces, matrices, FlipTransform(axis, origin));
 }
 
 void RotateBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, int axis, double degrees,
@@ -197,7 +202,7 @@ void RotateBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matr
     if (TextureLock) TakeReferences(faces, matrices);
     RotateBrushFaces(faces, axis, degrees, false, origin);
     RefreshPlanes(faces);
-    if (TextureLock) FitToReferences(faces, matrices, CurrentTransform());
+    if (TextureLock) FitToReferences(faces, matrices, RotateTransform(axis, degrees, origin));
 }
 
 texaxes_t ValveAxesOfClassic(const face_t& face) {

@@ -51,11 +51,11 @@ TEST(CliFaults, MapCommandsOnBrokenMaps) {
          "error -2147220504 (Velkor: LoadEntity): Unexpected data. Line.nr: 3, Data: {"},
         {"binary", dir.Write("binary.map", std::string(kBinary, sizeof kBinary - 1)),
          "error -2147220504 (Velkor: LoadBrush): Unexpected data. Line.nr: 4, Data: \x01\x02\xff"},
-        {"a folder", dir.path().string(), "error 21 (Velkor): Is a directory"},
+        {"a folder", dir.path().string(), "error 21 (System): Is a directory"},
     };
     struct stat st{};
     if (::stat("/dev/zero", &st) == 0 && S_ISCHR(st.st_mode))
-        inputs.push_back({"an endless device", "/dev/zero", "error 22 (Velkor): Invalid argument"});
+        inputs.push_back({"an endless device", "/dev/zero", "error 22 (System): Invalid argument"});
     const auto before = Names(dir.path());
     const std::string out = (dir.path() / "out.map").string();
     for (const Input& in : inputs) {
@@ -103,7 +103,7 @@ TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
         {"cut in a value", project("cut.dvr", head + "SwapTextures="), "error 13 (Duvra): Type mismatch"},
         {"a value beyond 32 bits", project("big.dvr", head + "RotateAxis=99999999999999999999\r\n"),
          "error 6 (Duvra): Overflow"},
-        {"a folder", dir.path().string(), "error 21 (Duvra): Is a directory"},
+        {"a folder", dir.path().string(), "error 21 (System): Is a directory"},
         {"a broken map", project("broken.dvr", head + "[File2]\r\nFilename=broken.map\r\n"),
          "Aborted...: Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
         {"a missing map", project("missing.dvr", head + "[File2]\r\nFilename=gone.map\r\n"),
@@ -111,7 +111,7 @@ TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
     };
     struct stat st{};
     if (::stat("/dev/zero", &st) == 0 && S_ISCHR(st.st_mode))
-        cases.push_back({"an endless device", "/dev/zero", "error 22 (Duvra): Invalid argument"});
+        cases.push_back({"an endless device", "/dev/zero", "error 22 (System): Invalid argument"});
     const auto before = Names(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

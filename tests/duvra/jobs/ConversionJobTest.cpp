@@ -6,7 +6,7 @@
 #include "JobFixture.h"
 #include "duvra/jobs/ConversionJob.h"
 #include "support/TestSupport.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 
 using namespace duvra;
 using testsupport::ReadFile;

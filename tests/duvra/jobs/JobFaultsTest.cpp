@@ -11,7 +11,7 @@
 #include "duvra/jobs/ConversionJob.h"
 #include "support/RecordingFrontEnd.h"
 #include "support/TestSupport.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 
 using namespace duvra;
 using testsupport::ReadFile;
@@ -87,7 +87,7 @@ struct Job {
         EXPECT_EQ(ReadFile(target), kPrevious);
         EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "target.map", "textures.txt"}));
         EXPECT_EQ(ReadFile(log).find("</html>"), std::string::npos);
-        EXPECT_EQ(velkor::MTimer::SlotsInUse(), 0);
+        EXPECT_EQ(velkor::platform::OperationTimersRunning(), 0);
     }
 
     // Runs again, nothing in the way: the target is replaced by the merged map.

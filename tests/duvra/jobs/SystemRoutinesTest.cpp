@@ -8,6 +8,7 @@
 #include "duvra/jobs/modGlobal.h"
 #include "duvra/jobs/modNumberText.h"
 #include "support/TestSupport.h"
+#include "velkor/io/modMapFileParsing.h"
 
 using namespace duvra::mWindowsRoutines;
 using duvra::modNumberText::NumberFormat;
@@ -164,6 +165,36 @@ TEST(NumberText, ParsesNumbersWrittenUnderAnyLocale) {
         auto err = testsupport::CaptureError([&] { (void)ParseNumber(huge, kEnglish); });
         ASSERT_TRUE(err) << huge;
         EXPECT_EQ(err->Number(), 6) << huge;
+    }
+}
+
+TEST(NumberText, TooSmallAndTooLargeFollowTheMapReadersRule) {
+    using duvra::modNumberText::ParseNumber;
+    // Text no double holds reads as 0 when too small and is an overflow when too large, here as in map files;
+    // the place of the first significant digit counts as much as the exponent, however long either is.
+    const std::string zeros(1100000, '0');
+    struct Case {
+        std::string text;
+        bool tooSmall;
+    };
+    const std::vector<Case> cases{{"1e-999", true},
+                                  {"-1e-400", true},
+                                  {"0." + std::string(400, '0') + "1", true},
+                                  {"1e-99999999999999999999", true},
+                                  {"1" + zeros + "e-9999999", true},
+                                  {"1" + std::string(400, '0') + "e-5", false},
+                                  {"1e99999999999999999999", false},
+                                  {"0." + zeros + "1e9999999", false}};
+    for (const Case& c : cases) {
+        const std::string label = c.text.substr(0, 24);
+        auto number = testsupport::CaptureError([&] { EXPECT_EQ(ParseNumber(c.text, kEnglish), 0) << label; });
+        auto map = testsupport::CaptureError(
+            [&] { EXPECT_EQ(velkor::modMapFileParsing::ParseMapNumber(c.text), 0) << label; });
+        EXPECT_EQ(number.has_value(), !c.tooSmall) << label;
+        EXPECT_EQ(map.has_value(), !c.tooSmall) << label;
+        if (number && map) {
+            EXPECT_EQ(number->Number(), map->Number()) << label;
+        }
     }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "velkor/io/MapFile.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace ctftest {
 

@@ -6,8 +6,8 @@
 
 #include "CTFTestSupport.h"
 #include "support/TestSupport.h"
-#include "velkor/io/CTimer.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/detail/CTimer.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
 
 using namespace velkor;
@@ -146,7 +146,7 @@ TEST(CTFConversion, TheSameObjectConvertsTwiceAndBack) {
 TEST(CTFConversionAbort, HandlerAbortStopsAtTheNextEntity) {
     Conversion conv;
     conv.tools.ProgressInterval(50);
-    const int timers = MTimer::SlotsInUse();
+    const int timers = platform::OperationTimersRunning();
     for (int i = 0; i < 3; ++i) AddEntity(*conv.map, {{"classname", "team_CTF_redflag"}});
     conv.onNotice = [](const Notice& n, bool& abort) {
         if (n.nt == ntChangedTeamItem) abort = true;
@@ -154,7 +154,7 @@ TEST(CTFConversionAbort, HandlerAbortStopsAtTheNextEntity) {
     auto e = CaptureError([&] { conv.Run(SmallMapProperties()); });
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, Error(kAborted, "Velkor: ", "Aborted action..."));
-    EXPECT_EQ(MTimer::SlotsInUse(), timers);
+    EXPECT_EQ(platform::OperationTimersRunning(), timers);
     const auto entities = conv.map->Entities();
     EXPECT_EQ(entities->Item(1)->Classname(), "team_CTF_blueflag");
     EXPECT_EQ(entities->Item(2)->Classname(), "team_CTF_redflag");

@@ -1,7 +1,7 @@
 // The plain rules of the conversion: reading whole numbers and matching pairs.
 #include <gtest/gtest.h>
 
-#include "velkor/ctf/modCTFConversion.h"
+#include "velkor/ctf/detail/modCTFConversion.h"
 
 using namespace velkor;
 using namespace velkor::modCTFConversion;

@@ -2,7 +2,8 @@
 
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
+#include "velkor/platform/detail/CTimer.h"
 
 using namespace velkor;
 using testsupport::CaptureError;
@@ -32,7 +33,7 @@ protected:
     void TearDown() override {
         platform::SetClock({});
         platform::RefuseTimers(false);
-        EXPECT_EQ(MTimer::SlotsInUse(), 0);
+        EXPECT_EQ(platform::OperationTimersRunning(), 0);
     }
     std::int64_t now_ = 0;
     TempDir dir_;
@@ -66,7 +67,7 @@ TEST_F(Operations, TicksRaiseProgressAtCheckPointsEndingAtOneHundred) {
     std::vector<LoadEvent> events;
     map->FileLoading = [&](std::uint8_t p, std::int32_t b, std::int32_t s, std::int32_t l, bool&) {
         events.push_back({p, b, s, l, map->Busy()});
-        EXPECT_EQ(MTimer::SlotsInUse(), map->Busy() ? 1 : 0);
+        EXPECT_EQ(platform::OperationTimersRunning(), map->Busy() ? 1 : 0);
     };
     map->LoadFile(dir_.Write("m.map", MapText(10)));
     // Two brush items and one closing brace per entity are check points.
@@ -189,10 +190,10 @@ TEST_F(Operations, TheTimerTableHasOneHundredSlots) {
     CTimer extra;
     auto e = CaptureError([&] { extra.Interval(10); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(*e, Error(-2147207853, "Velkor.WindowProc", "No more than 10 timers allowed per class"));
+    EXPECT_EQ(*e, Error(-2147207853, "Velkor.WindowProc", "No more than 100 timers allowed per class"));
     EXPECT_EQ(extra.Interval(), 0);
     timers.clear();
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(Queries, WorldspawnAndHighestTarget) {

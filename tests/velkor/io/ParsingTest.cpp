@@ -190,8 +190,3 @@ TEST(MapNumbers, IndependentOfTheUserLocale) {
     EXPECT_EQ(FormatMapNumber(-1234567.25), "-1234567.25");
     std::setlocale(LC_ALL, saved.c_str());
 }
-
-TEST(IsArrayDimensioned, TellsWhetherAnArrayHasStorage) {
-    EXPECT_FALSE(IsArrayDimensioned(std::vector<int>{}));
-    EXPECT_TRUE(IsArrayDimensioned(std::vector<int>{1}));
-}

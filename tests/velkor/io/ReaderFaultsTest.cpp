@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/io/modMapFileParsing.h"
+#include "velkor/platform/SystemTimers.h"
 
 using namespace velkor;
 using testsupport::CaptureError;
@@ -69,7 +70,7 @@ std::optional<Error> Probe(MapFile& map, const TempDir& dir, const std::string& 
         ADD_FAILURE() << "not a velkor::Error: " << e.what();
     }
     EXPECT_FALSE(map.Busy());
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
     if (error) {
         EXPECT_TRUE(IsReaderError(*error)) << *error;
         if (error->Number() != -2147220503) {

@@ -11,7 +11,7 @@
 #include "duvra/jobs/JobsTestSupport.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 
 using namespace velkor;
 using testsupport::CaptureError;
@@ -51,7 +51,7 @@ std::vector<std::string> FolderContent(const std::filesystem::path& folder) {
 // The map is idle and can still be saved in full.
 void ExpectSavesAgain(MapFile& map, const TempDir& dir) {
     EXPECT_FALSE(map.Busy());
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
     const auto path = (dir.path() / "afterwards.map").string();
     map.SaveFile(path);
     auto reread = CreateMapFile();
@@ -126,7 +126,7 @@ TEST(WriterFaults, ReadOnlyFoldersAndFiles) {
     if (!control) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
     EXPECT_EQ(*control, "saved");  // the child writes where it may
 
-    const std::string denied = "error 13 (Velkor): Permission denied";
+    const std::string denied = "error 13 (System): Permission denied";
     EXPECT_EQ(save(readOnly / "new.map"), denied);
     EXPECT_EQ(save(inReadOnly), denied);
     EXPECT_EQ(save(lockedFile), denied);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <stdexcept>
 
 #include "support/TestSupport.h"
 #include "velkor/model/modErrorHandling.h"
@@ -71,7 +72,7 @@ TEST(RaiseError, OwnMessagesCarryBaseNumberSourceAndFilledText) {
 }
 
 TEST(RaiseError, ForeignNumbersPassTheCurrentErrorOnUnchanged) {
-    const Error system(ENOENT, "Velkor", "No such file or directory", "help.chm", 42);
+    const Error system(ENOENT, SystemErrorSource, "No such file or directory", "help.chm", 42);
     const Error inner(-2147220504, "Velkor: LoadBrush", "Unexpected data. Line.nr: 3, Data: x");
     for (const Error& current : {system, inner}) {
         auto e = testsupport::CaptureError([&] {
@@ -83,6 +84,38 @@ TEST(RaiseError, ForeignNumbersPassTheCurrentErrorOnUnchanged) {
         });
         ASSERT_TRUE(e);
         EXPECT_EQ(*e, current);
+    }
+}
+
+TEST(RaiseError, AForeignNumberNeverPassesOnAnUnrelatedErrorInFlight) {
+    const Error other(53, "Velkor", "File not found");
+    auto raise = [](auto thrown) {
+        return testsupport::CaptureError([&] {
+            try {
+                throw thrown;
+            } catch (...) {
+                RaiseError(RuntimeErrors::Overflow, "LoadFile");
+            }
+        });
+    };
+    for (auto e : {raise(other), raise(std::runtime_error("elsewhere")), raise(42)}) {
+        ASSERT_TRUE(e);
+        EXPECT_EQ(*e, Error(RuntimeErrors::Overflow, "Velkor", "Overflow"));
+    }
+}
+
+TEST(Errors, ASystemErrorAndARuntimeErrorOfTheSameNumberAreToldApartByTheirSource) {
+    // EIO, ENXIO, EBADF, EAGAIN and EACCES against invalid procedure call, overflow, subscript out of range,
+    // division by zero and type mismatch.
+    for (int n : {5, 6, 9, 11, 13}) {
+        const auto system = testsupport::CaptureError([&] { RaiseSystemError(n); });
+        const auto runtime = testsupport::CaptureError([&] { RaiseRuntimeError(n); });
+        ASSERT_TRUE(system && runtime) << n;
+        EXPECT_EQ(system->Number(), runtime->Number());
+        EXPECT_TRUE(IsSystemError(*system)) << n;
+        EXPECT_FALSE(IsSystemError(*runtime)) << n;
+        EXPECT_EQ(system->Source(), "System");
+        EXPECT_EQ(runtime->Source(), "Velkor");
     }
 }
 

@@ -9,7 +9,7 @@
 #include "support/EditorForms.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 using namespace velkor;
 using editorforms::BrushDefCoords;

@@ -2,11 +2,11 @@
 
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/TransformTestSupport.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 using namespace velkor;
 using namespace velkor::mod3DVectors;
@@ -338,7 +338,7 @@ TEST(FlipMap, TimerTicksArriveAtCheckPointsAndStopWithTheOperation) {
                                             {changed, 75, ntChangedEntityAngle},
                                             {"", 100, ntProgressOnly},
                                             {"", 100, ntProgressOnly}}));
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
@@ -357,7 +357,7 @@ TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
     EXPECT_EQ(m.key(1, "angle"), "180");
     EXPECT_EQ(m.key(2, "angle"), "180");
     EXPECT_EQ(m.key(3, "angle"), "0");
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
@@ -383,7 +383,7 @@ TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
     EXPECT_EQ(faces[1].texdef, before[1].texdef);
     EXPECT_EQ(faces[1].planepts[0], (vec3_t{16, 64, 0}));
     EXPECT_EQ(m.brush(2, 2)->faces()[0].texdef.hScale, -0.5);
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, LeavesBrushDefsAloneAndHandlesBrushesOfManyFaces) {

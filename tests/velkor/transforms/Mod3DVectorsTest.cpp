@@ -5,8 +5,8 @@
 
 #include "support/TestSupport.h"
 #include "velkor/transforms/TransformTestSupport.h"
-#include "velkor/transforms/MirrorTools.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/operations/MirrorTools.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 using namespace velkor;
 using namespace velkor::mod3DVectors;
@@ -212,8 +212,7 @@ TEST(TextureLock, RotationAboutZOfAFloorKeepsScalesAndMovesShiftsWithTheCentre) 
     };
     for (const Case& c : std::vector<Case>{{{0, 0, 0}, 16, 8}, {{32, 0, 0}, 80, 72}}) {
         std::vector<face_t> faces{floor};
-        CurrentTransform().origin = c.centre;
-        LockTextureForRotation(faces, zAxis, -90);
+        LockTextureForRotation(faces, zAxis, -90, c.centre);
         const texdef_t& t = faces[0].texdef;
         EXPECT_NEAR(t.hShift, c.hShift, 1e-9);
         EXPECT_NEAR(t.vShift, c.vShift, 1e-9);
@@ -229,8 +228,7 @@ TEST(TextureLock, LockForRotationLeavesTheFacesItCannotLockAsTheyWere) {
     faces[3].texdef.hScale = 0;      // rotation 0 and hScale 0: no texture direction to recover
     faces[4].texdef.hScale = 1e-12;  // shifts of about 1e15 around a centre 1000 units away
     const auto before = faces;
-    CurrentTransform().origin = {1000, 0, 0};
-    LockTextureForRotation(faces, zAxis, -90);
+    LockTextureForRotation(faces, zAxis, -90, {1000, 0, 0});
     EXPECT_EQ(UnlockedFaces(), (std::vector<std::size_t>{3, 4}));
     EXPECT_EQ(faces[3], before[3]);
     EXPECT_EQ(faces[4], before[4]);
@@ -238,7 +236,7 @@ TEST(TextureLock, LockForRotationLeavesTheFacesItCannotLockAsTheyWere) {
     faces = before;
     faces[3].texdef.hScale = 0.5;
     faces[4].texdef.hScale = 0.5;
-    LockTextureForRotation(faces, zAxis, -90);
+    LockTextureForRotation(faces, zAxis, -90, {1000, 0, 0});
     EXPECT_TRUE(UnlockedFaces().empty());
 }
 
@@ -268,8 +266,7 @@ TEST(TextureLock, CompensateMirrorShift) {
 TEST(PointTransforms, TransformFacePointsAndReverse) {
     std::vector<face_t> faces{Face({0, 0, 64}, {0, 64, 64}, {64, 0, 64}, Tex(1, 2, 3, 4, 5))};
     const face_t before = faces[0];
-    CurrentTransform() = {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {8, 0, 0}, true};
-    TransformFacePoints(faces);
+    TransformFacePoints(faces, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {8, 0, 0}, true});
     EXPECT_EQ(faces[0].planepts, (std::vector<vec3_t>{{-48, 0, 64}, {16, 64, 64}, {16, 0, 64}}));
     EXPECT_EQ(faces[0].texdef, before.texdef);
     EXPECT_EQ(faces[0].plane, before.plane);

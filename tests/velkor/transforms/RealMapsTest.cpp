@@ -8,7 +8,7 @@
 #include "support/TestSupport.h"
 #include "support/TextureDrift.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 using namespace velkor;
 

@@ -2,11 +2,11 @@
 
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/TransformTestSupport.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 using namespace velkor;
 using namespace velkor::mod3DVectors;
@@ -117,7 +117,6 @@ TEST(RotateBrushFaces, AMappingThatNeedsAShearGetsTheClosestFit) {
     const face_t turned = Rotated({wall}, zAxis, 45, true, centre)[0];
     // The described result from the reference points alone, for comparison.
     face_t described = wall;
-    CurrentTransform().origin = centre;
     ReferencePoints p = TextureToReferencePoints(wall);
     for (vec3_t& q : p) q = RotateAboutPoint(q, {0, 0, -45}, centre);
     ReferencePointsToTexture(RotateByAngles(wall.plane.normal, {0, 0, -45}), described, p[0], p[1], p[2]);
@@ -305,7 +304,7 @@ TEST(RotateMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheTurnGoesOn) {
     EXPECT_EQ(m.brush(1, 2)->faces()[0].texdef, before[0].texdef);
     EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
     EXPECT_EQ(m.key(2, "origin"), "-64 0 0");
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(RotateMap, AbortFromANotificationHandler) {
@@ -317,5 +316,5 @@ TEST(RotateMap, AbortFromANotificationHandler) {
                         "Velkor: ");
     EXPECT_EQ(m.key(1, "angle"), "270");
     EXPECT_EQ(m.key(2, "angle"), "0");
-    EXPECT_EQ(MTimer::SlotsInUse(), 0);
+    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }

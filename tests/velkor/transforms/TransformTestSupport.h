@@ -12,8 +12,8 @@
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Records.h"
-#include "velkor/transforms/MirrorTools.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/operations/MirrorTools.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace transformtest {
 
@@ -28,7 +28,7 @@ inline face_t Face(vec3_t p0, vec3_t p1, vec3_t p2, texdef_t tex = {}) {
     face_t f;
     f.planepts = {p0, p1, p2};
     f.texdef = std::move(tex);
-    velkor::mod3DVectors::PlaneFromPoints(f);
+    velkor::PlaneFromPoints(f);
     return f;
 }
 
@@ -48,7 +48,7 @@ inline std::vector<face_t> Box(double x, double y, double z, double s, const tex
 
 inline vec3_t Normal(const face_t& f) {
     face_t copy = f;
-    velkor::mod3DVectors::PlaneFromPoints(copy);
+    velkor::PlaneFromPoints(copy);
     return copy.plane.normal;
 }
 

@@ -41,8 +41,6 @@ double WrapShift(double value, std::int32_t period);
 // The angle of (x, y) in radians, in (-pi, pi]; raises the invalid-argument error for (0, 0).
 double FullArcTangent(double y, double x);
 
-// Plane of a brush face from its first three points; collinear points give a zero normal and distance.
-void PlaneFromPoints(face_t& face) noexcept;
 
 // The horizontal and vertical texture axes that project a face with this normal (any length, any sign), chosen
 // as the map compiler chooses them: the first of the six base rows unless a later one fits the unit normal
@@ -86,11 +84,11 @@ ReferencePoints TextureToReferencePoints(const TextureValues& t, const plane_t& 
 void ReferencePointsToTexture(const vec3_t& normal, face_t& face, vec3_t p1, vec3_t p2, vec3_t p3);
 TextureValues ReferencePointsToTexture(const vec3_t& normal, vec3_t p1, vec3_t p2, vec3_t p3);
 
-// Rotates each face's texture parameters with the face, by degrees about axis around the transform origin.
+// Rotates each face's texture parameters with the face, by degrees about axis around centre.
 // Leaves points and planes alone. A face whose new projection would need a shear, which the face's texture
 // values cannot express, gets the closest values instead, exact at the middle of its points. A face that
 // cannot be locked keeps its values (see UnlockedFaces).
-void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees);
+void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees, const vec3_t& centre);
 
 // The faces (indexes into the array) that the last locked FlipBrushFaces, RotateBrushFaces or
 // LockTextureForRotation on this thread could not lock and left with their texture values: no texture
@@ -103,7 +101,7 @@ void CompensateMirrorShift(face_t& face, const vec3_t& normal, int axis, double 
 void CompensateMirrorShift(TextureValues& t, const vec3_t& normal, int axis, double distance);
 
 // The 3 x 3 transform that TransformFacePoints applies around origin, and whether it reverses each face's
-// point order afterwards. FlipBrushFaces and RotateBrushFaces set it before every use.
+// point order afterwards.
 struct TransformDescription {
     vec3_t R0{1, 0, 0};
     vec3_t R1{0, 1, 0};
@@ -111,10 +109,12 @@ struct TransformDescription {
     vec3_t origin;
     bool reverseWinding = false;
 };
-TransformDescription& CurrentTransform() noexcept;
+// The transforms of FlipBrushFaces and RotateBrushFaces; axis is 0, 1 or 2.
+TransformDescription FlipTransform(int axis, const vec3_t& origin) noexcept;
+TransformDescription RotateTransform(int axis, double degrees, const vec3_t& origin) noexcept;
 
-// Moves every point of every face by the current transform; only planepts change.
-void TransformFacePoints(std::vector<face_t>& faces) noexcept;
+// Moves every point of every face by t; only planepts change.
+void TransformFacePoints(std::vector<face_t>& faces, const TransformDescription& t) noexcept;
 void ReverseFacePoints(face_t& face) noexcept;
 
 // Mirrors the faces (brush faces or patch rows) in the plane through origin perpendicular to axis, keeping

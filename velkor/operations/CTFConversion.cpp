@@ -1,9 +1,9 @@
 // The team conversion: its frame and the entity rules. The substitution passes are in SubstitutionPasses.cpp.
 #include <string_view>
 
-#include "velkor/ctf/modCTFConversion.h"
+#include "velkor/ctf/detail/modCTFConversion.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace velkor {
 
@@ -11,21 +11,11 @@ using namespace modCTFConversion;
 
 namespace {
 
-std::shared_ptr<Key> FindKey(const Entity& entity, std::string_view name) {
-    const velkor::Keys* keys = entity.KeysIfAny();
-    return keys ? keys->Item(name) : nullptr;
-}
-
 // Compares the classname with a lower-case name without making a lower-cased copy.
 bool ClassIs(const Entity& entity, std::string_view lowerName) {
-    const auto key = FindKey(entity, "classname");
+    const auto key = entity.FindKey("classname");
     return key && text::EqualsIgnoreCase(key->Value(), lowerName);
 }
-
-std::string Notice(std::int32_t message, const std::vector<std::string>& args) {
-    return modErrorHandling::LibraryMessages().Format(message, args);
-}
-
 }  // namespace
 
 void MirrorTools::CTFConversion(MapFile& map, const ConversionProperties& cp) {
@@ -75,20 +65,20 @@ void MirrorTools::Apply3WAllianceFlags(Entity& entity) {
     if (!ClassIs(entity, "target_location")) return;
     // The two markings are independent: a bad value in one leaves the other to be handled.
     std::int16_t old = 0;
-    if (const auto key = FindKey(entity, "spawnflags"); key && ReadWholeNumber(key->Value(), old)) {
+    if (const auto key = entity.FindKey("spawnflags"); key && ReadWholeNumber(key->Value(), old)) {
         const std::int32_t swapped = SwapAllianceSpawnFlagValue(old);
         if (swapped != old) {
-            Notify(Notice(msgChangedSpawnFlag,
-                          {entity.Classname(), WholeNumberText(old), WholeNumberText(swapped)}),
+            Notify(msgChangedSpawnFlag,
+                          {entity.Classname(), WholeNumberText(old), WholeNumberText(swapped)},
                    ntChangedSpawnFlag);
             key->Value(WholeNumberText(swapped));
         }
     }
-    if (const auto key = FindKey(entity, "count"); key && ReadWholeNumber(key->Value(), old)) {
+    if (const auto key = entity.FindKey("count"); key && ReadWholeNumber(key->Value(), old)) {
         const std::int32_t swapped = SwapThreewaveCountValue(old);
         if (swapped != old) {
-            Notify(Notice(msgChangedValue,
-                          {entity.Classname(), "count", WholeNumberText(old), WholeNumberText(swapped)}),
+            Notify(msgChangedValue,
+                          {entity.Classname(), "count", WholeNumberText(old), WholeNumberText(swapped)},
                    ntChangedValue);
             key->Value(WholeNumberText(swapped));
         }
@@ -96,7 +86,7 @@ void MirrorTools::Apply3WAllianceFlags(Entity& entity) {
 }
 
 void MirrorTools::SwapItemSpawnFlags(Entity& entity) {
-    const auto classname = FindKey(entity, "classname");
+    const auto classname = entity.FindKey("classname");
     if (!classname) return;
     const std::string& c = classname->Value();
     if (text::EqualsIgnoreCase(c, "item_guard") || text::EqualsIgnoreCase(c, "item_doubler") ||
@@ -107,52 +97,51 @@ void MirrorTools::SwapItemSpawnFlags(Entity& entity) {
 }
 
 void MirrorTools::SwapPowerupFlags(Entity& entity) {
-    const auto key = FindKey(entity, "spawnflags");
+    const auto key = entity.FindKey("spawnflags");
     std::int16_t old = 0;
     if (!key || !ReadWholeNumber(key->Value(), old)) return;
     const std::int32_t swapped = SwapPowerupFlagValue(old);
     if (swapped != old)
-        Notify(
-            Notice(msgChangedSpawnFlag, {entity.Classname(), WholeNumberText(old), WholeNumberText(swapped)}),
+        Notify(msgChangedSpawnFlag, {entity.Classname(), WholeNumberText(old), WholeNumberText(swapped)},
             ntChangedSpawnFlag);
     key->Value(WholeNumberText(swapped));  // written back also unchanged, in its plain form
 }
 
 void MirrorTools::SwapTargetPrintFlags(Entity& entity) {
-    const auto key = FindKey(entity, "spawnflags");
+    const auto key = entity.FindKey("spawnflags");
     std::int16_t old = 0;
     if (!key || !ReadWholeNumber(key->Value(), old)) return;
     const std::int32_t swapped = SwapTargetPrintFlagValue(old);
     if (swapped == old) return;
-    Notify(Notice(msgChangedSpawnFlag, {entity.Classname(), key->Value(), WholeNumberText(swapped)}),
+    Notify(msgChangedSpawnFlag, {entity.Classname(), key->Value(), WholeNumberText(swapped)},
            ntChangedSpawnFlag);
     key->Value(WholeNumberText(swapped));
 }
 
 void MirrorTools::SwapLightColor(Entity& entity) {
-    const auto key = FindKey(entity, "_color");
+    const auto key = entity.FindKey("_color");
     if (!key || ClassIs(entity, "worldspawn")) return;  // the world's own colour is left alone
     std::string swapped = SwapLightColorValue(key->Value());
     // Raised also for a colour that reads the same both ways, such as white.
-    Notify(Notice(msgChangedRedBlueLighting, {key->Value(), swapped}), ntChangedRedBlueLighting);
+    Notify(msgChangedRedBlueLighting, {key->Value(), swapped}, ntChangedRedBlueLighting);
     key->Value(std::move(swapped));
 }
 
 void MirrorTools::SwapTeamItem(Entity& entity) {
-    const auto key = FindKey(entity, "classname");
+    const auto key = entity.FindKey("classname");
     if (!key) return;
     std::string swapped = key->Value();
     if (!SwapTeamClassname(swapped)) return;
-    Notify(Notice(msgChangedTeamItem, {key->Value(), swapped}), ntChangedTeamItem);
+    Notify(msgChangedTeamItem, {key->Value(), swapped}, ntChangedTeamItem);
     key->Value(std::move(swapped));
 }
 
 void MirrorTools::SwapMessageColors(Entity& entity) {
-    const auto key = FindKey(entity, "message");
+    const auto key = entity.FindKey("message");
     if (!key) return;
     std::string swapped = SwapMessageText(key->Value());
     if (swapped == key->Value()) return;
-    Notify(Notice(msgChangedRedBlueMessage, {entity.Classname(), key->Value(), swapped}),
+    Notify(msgChangedRedBlueMessage, {entity.Classname(), key->Value(), swapped},
            ntChangedRedBlueMessage);
     key->Value(std::move(swapped));
 }
@@ -167,11 +156,10 @@ void MirrorTools::ApplyOverrideKeys(Entity& entity) {
         const auto baseKey = keys->Item(base);
         if (!baseKey) continue;
         std::string old = baseKey->Value();
-        Notify(Notice(msgHonoredDuvraKeyValue, {base, old, key->Value()}), ntHonoredDuvraKeyValue);
+        Notify(msgHonoredDuvraKeyValue, {base, old, key->Value()}, ntHonoredDuvraKeyValue);
         // The values swap: the override key keeps what the conversion had made of its key.
         baseKey->Value(key->Value());
         key->Value(std::move(old));
     }
 }
-
 }  // namespace velkor

@@ -1,6 +1,6 @@
 #include "velkor/io/modMapFileParsing.h"
-#include "velkor/transforms/MirrorTools.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/operations/MirrorTools.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace velkor {
 
@@ -13,8 +13,7 @@ void MirrorTools::RotateMap(MapFile& map, AxisConstants axis, double Degrees, bo
 void MirrorTools::RotateEntityAngle(Entity& entity, AxisConstants axis, double degrees) {
     // "angle" is a direction in the horizontal plane: only a turn about z changes it.
     if (axis != zAxis) return;
-    const Keys* keys = entity.KeysIfAny();
-    const auto key = keys ? keys->Item("angle") : nullptr;
+    const auto key = entity.FindKey("angle");
     double value = 0;
     if (!key || !modMapFileParsing::TryParseMapNumber(key->Value(), value)) return;
     const std::string oldText = key->Value();

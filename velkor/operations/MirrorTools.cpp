@@ -1,11 +1,17 @@
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 #include <cmath>
 
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
+#include "velkor/platform/detail/CTimer.h"
 #include "velkor/model/modErrorHandling.h"
 
 namespace velkor {
+
+MirrorTools::MirrorTools() = default;
+MirrorTools::~MirrorTools() = default;
+
+void MirrorTools::EndOperation() noexcept { objTimer_.reset(); }
 
 std::shared_ptr<MirrorTools> CreateMirrorTools() { return std::make_shared<MirrorTools>(); }
 
@@ -35,6 +41,10 @@ void MirrorTools::Notify(const std::string& text, NotificationType nt) {
     } catch (...) {
         // A client's handler cannot break the operation.
     }
+}
+
+void MirrorTools::Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt) {
+    Notify(modErrorHandling::LibraryMessages().Format(message, args), nt);
 }
 
 }  // namespace velkor

@@ -40,8 +40,6 @@ inline constexpr int kSlots = 100;
 bool StartSystemTimer(CTimer& timer);
 bool StopSystemTimer(CTimer& timer);
 void TimerTick(std::uint32_t identifier);
-// Slots currently holding a timer, for tests of the table.
-int SlotsInUse();
 }  // namespace MTimer
 
 }  // namespace velkor

@@ -1,4 +1,4 @@
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 
 #include <chrono>
 #include <vector>

@@ -1,5 +1,5 @@
 // Flip and rotate of the forms of today's editors; the classic walk hands these items over.
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/modBrushForms.h"
 
 namespace velkor {

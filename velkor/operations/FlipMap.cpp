@@ -4,8 +4,8 @@
 
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/MirrorTools.h"
-#include "velkor/transforms/mod3DVectors.h"
+#include "velkor/operations/MirrorTools.h"
+#include "velkor/transforms/detail/mod3DVectors.h"
 
 namespace velkor {
 
@@ -17,12 +17,6 @@ std::string NumberText(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     return modMapFileParsing::FormatMapNumber(value);
-}
-
-// The entity's key, or null; never creates the entity's key collection.
-std::shared_ptr<Key> FindKey(const Entity& entity, std::string_view name) {
-    const Keys* keys = entity.KeysIfAny();
-    return keys ? keys->Item(name) : nullptr;
 }
 }  // namespace
 
@@ -97,7 +91,7 @@ void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, do
 
 void MirrorTools::TransformEntityOrigin(Entity& entity, AxisConstants axis, bool rotate, double degrees,
                                         const vec3_t& origin) {
-    const auto key = FindKey(entity, "origin");
+    const auto key = entity.FindKey("origin");
     if (!key) return;
     std::string_view rest = key->Value();
     double xyz[3];
@@ -118,7 +112,7 @@ void MirrorTools::TransformEntityOrigin(Entity& entity, AxisConstants axis, bool
 
 void MirrorTools::FlipEntityAngle(Entity& entity, AxisConstants axis) {
     if (axis == zAxis) return;  // a mirror in z leaves horizontal directions alone
-    const auto key = FindKey(entity, "angle");
+    const auto key = entity.FindKey("angle");
     double value = 0;
     if (!key || !modMapFileParsing::TryParseMapNumber(key->Value(), value)) return;
     const double current = mod3DVectors::NormalizeDegrees(value);
@@ -148,8 +142,7 @@ void MirrorTools::NotifyUnlockedFaces(const Brush& brush, std::int32_t entityNum
 }
 
 void MirrorTools::NotifyAngleChange(const Entity& entity, const std::string& oldText, const std::string& newText) {
-    Notify(modErrorHandling::LibraryMessages().Format(kNoticeChangedAngle, {oldText, newText, entity.Classname()}),
-           ntChangedEntityAngle);
+    Notify(kNoticeChangedAngle, {oldText, newText, entity.Classname()}, ntChangedEntityAngle);
 }
 
 }  // namespace velkor

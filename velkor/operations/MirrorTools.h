@@ -6,13 +6,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "velkor/Export.h"
 #include "velkor/ctf/ConversionProperties.h"
-#include "velkor/io/CTimer.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Records.h"
 
 namespace velkor {
+
+class CTimer;
 
 // Fixed to 32 bits: a client may pass any number, which the transforms refuse unless it is one of these.
 enum AxisConstants : std::int32_t { xAxis = 0, yAxis = 1, zAxis = 2 };
@@ -33,9 +36,10 @@ enum NotificationType {
     ntTextureNotLocked = 10,
 };
 
-class MirrorTools {
+class VELKOR_API MirrorTools {
 public:
-    MirrorTools() = default;
+    MirrorTools();
+    ~MirrorTools();
     MirrorTools(const MirrorTools&) = delete;
     MirrorTools& operator=(const MirrorTools&) = delete;
 
@@ -54,9 +58,11 @@ public:
 private:
     // Operation frame shared by all operations.
     void BeginOperation();
-    void EndOperation() noexcept { objTimer_.reset(); }
+    void EndOperation() noexcept;
     void CheckAbort();
     void Notify(const std::string& text, NotificationType nt);
+    // The library's message with its placeholders filled, as a notice.
+    void Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt);
 
     // ---- flip and rotate
     // Refuses an axis other than 0 to 2 and non-finite numbers before an operation begins.
@@ -103,6 +109,6 @@ private:
 };
 
 // The creatable class's factory.
-std::shared_ptr<MirrorTools> CreateMirrorTools();
+VELKOR_API std::shared_ptr<MirrorTools> CreateMirrorTools();
 
 }  // namespace velkor

@@ -1,7 +1,7 @@
 // The last two steps of the team conversion: model keys and face textures swapped by tables of name pairs.
-#include "velkor/ctf/modCTFConversion.h"
+#include "velkor/ctf/detail/modCTFConversion.h"
 #include "velkor/model/modErrorHandling.h"
-#include "velkor/transforms/MirrorTools.h"
+#include "velkor/operations/MirrorTools.h"
 
 namespace velkor {
 
@@ -9,15 +9,10 @@ using namespace modCTFConversion;
 
 namespace {
 
-std::string Notice(std::int32_t message, const std::vector<std::string>& args) {
-    return modErrorHandling::LibraryMessages().Format(message, args);
-}
-
 void RequireInitialized(const SubstitutionTable& table, std::int32_t message) {
     // The conversion's frame releases the timer on the way out.
     if (!table.IsInitialized()) modErrorHandling::RaiseError(message, "CTFConversion");
 }
-
 }  // namespace
 
 void MirrorTools::SwapModelsPass(velkor::Entities& entities) {
@@ -62,7 +57,7 @@ bool MirrorTools::SwapEntityModel(Entity& entity, const SubstitutionTable& table
     const std::string* substitute = FindSubstitute(table, key->Value());
     if (!substitute) return false;
     std::string swapped = *substitute;
-    Notify(Notice(msgSwappedModel, {keyName, key->Value(), swapped}), ntSwappedModel);
+    Notify(msgSwappedModel, {keyName, key->Value(), swapped}, ntSwappedModel);
     key->Value(std::move(swapped));
     return true;
 }
@@ -82,7 +77,7 @@ void MirrorTools::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable
             const std::string* substitute = FindSubstitute(table, faces[f].texdef.texture);
             if (!substitute) continue;
             std::string swapped = *substitute;
-            Notify(Notice(msgSwappedTexture, {faces[f].texdef.texture, swapped}), ntSwappedTexture);
+            Notify(msgSwappedTexture, {faces[f].texdef.texture, swapped}, ntSwappedTexture);
             if (f < faces.size())
                 faces[f].texdef.texture = std::move(swapped);  // the handler may have changed them
         }
@@ -91,10 +86,9 @@ void MirrorTools::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable
         const std::string* substitute = FindSubstitute(table, patch->texture());
         if (!substitute) return;
         std::string swapped = *substitute;
-        Notify(Notice(msgSwappedTexture, {patch->texture(), swapped}), ntSwappedTexture);
+        Notify(msgSwappedTexture, {patch->texture(), swapped}, ntSwappedTexture);
         patch->texture(std::move(swapped));
     }
     // A brush-primitive item that was not read (classic reading) has no texture names; it only counts.
 }
-
 }  // namespace velkor

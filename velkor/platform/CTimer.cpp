@@ -1,8 +1,9 @@
-#include "velkor/io/CTimer.h"
+#include "velkor/platform/detail/CTimer.h"
 
 #include <array>
+#include <string>
 
-#include "velkor/io/SystemTimers.h"
+#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace velkor {
@@ -33,8 +34,12 @@ void CTimer::PulseTimer() {
 }
 
 void CTimer::RaiseTimerError(std::int32_t code) {
-    const char* text = code == errTooManyTimers ? "No more than 10 timers allowed per class" : "Can't create system timer";
-    throw Error(static_cast<std::int32_t>(0x80040000u | static_cast<std::uint32_t>(code)), "Velkor.WindowProc", text);
+    // The limit said is the table's own size.
+    std::string text = code == errTooManyTimers
+                           ? "No more than " + std::to_string(MTimer::kSlots) + " timers allowed per class"
+                           : "Can't create system timer";
+    throw Error(static_cast<std::int32_t>(0x80040000u | static_cast<std::uint32_t>(code)), "Velkor.WindowProc",
+                std::move(text));
 }
 
 namespace MTimer {
@@ -97,11 +102,11 @@ void TimerTick(std::uint32_t identifier) {
     }
 }
 
-int SlotsInUse() {
+}  // namespace MTimer
+
+int platform::OperationTimersRunning() {
     int n = 0;
-    for (CTimer* slot : TheTable().slots) n += slot != nullptr;
+    for (CTimer* slot : MTimer::TheTable().slots) n += slot != nullptr;
     return n;
 }
-
-}  // namespace MTimer
 }  // namespace velkor
