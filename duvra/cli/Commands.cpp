@@ -27,15 +27,21 @@ void OnStopSignal(int signal) {
     std::signal(signal, SIG_DFL);  // the same signal again ends the program at once
 }
 
+}  // namespace
+
+void SetClassicOnly(bool value) noexcept { classicOnly = value; }
+
 void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar) {
     if (!ProgressBar::Enabled()) return;
     map.FileLoading = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool&) {
         bar.Update(percent);
     };
 }
-}  // namespace
 
-void SetClassicOnly(bool value) noexcept { classicOnly = value; }
+void ShowSaveProgress(velkor::MapFile& map, ProgressBar& bar) {
+    if (!ProgressBar::Enabled()) return;
+    map.FileSaving = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, bool&) { bar.Update(percent); };
+}
 bool ClassicOnly() noexcept { return classicOnly; }
 
 std::shared_ptr<velkor::MapFile> NewMap() {
@@ -137,8 +143,7 @@ int Resave(const std::string& in, const std::string& out) {
     }
     try {
         ProgressBar bar("saving");
-        if (ProgressBar::Enabled())
-            map->FileSaving = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, bool&) { bar.Update(percent); };
+        ShowSaveProgress(*map, bar);
         map->SaveFile(out);
     } catch (const velkor::Error& e) {
         return ReportError(e, "cannot save " + out);

@@ -21,6 +21,7 @@ class DuvraFile;
 }
 
 namespace duvra::cli {
+class ProgressBar;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
@@ -71,6 +72,9 @@ void SetClassicOnly(bool value) noexcept;
 bool ClassicOnly() noexcept;
 // A map that reads the forms the command line was asked to read.
 std::shared_ptr<velkor::MapFile> NewMap();
+// Route the map's load or save progress to bar, when the bar is drawn at all.
+void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar);
+void ShowSaveProgress(velkor::MapFile& map, ProgressBar& bar);
 
 // Prints what failed and, as the last line on stderr, the error; returns the failure status.
 int ReportError(const velkor::Error& e, const std::string& what);

@@ -105,10 +105,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
 
     try {
         ProgressBar bar("loading");
-        if (ProgressBar::Enabled())
-            map->FileLoading = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool&) {
-                bar.Update(percent);
-            };
+        ShowLoadProgress(*map, bar);
         map->LoadFile(in);
     } catch (const velkor::Error& e) {
         return failed(e, "cannot load " + in);
@@ -137,8 +134,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
     }
     try {
         ProgressBar bar("saving");
-        if (ProgressBar::Enabled())
-            map->FileSaving = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, bool&) { bar.Update(percent); };
+        ShowSaveProgress(*map, bar);
         map->SaveFile(out);
     } catch (const velkor::Error& e) {
         return failed(e, "cannot save " + out);  // the notices file is discarded with its writer
