@@ -6,6 +6,7 @@
 
 #include "velkor/Version.h"
 #include "velkor/platform/SystemTimers.h"
+#include "velkor/io/detail/MapText.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/modErrorHandling.h"
 #include "velkor/platform/detail/CTimer.h"
@@ -17,6 +18,9 @@ using modMapFileParsing::StripComment;
 using modMapFileParsing::Trim;
 
 namespace {
+using detail::AppendInteger;
+using detail::AppendNumber;
+using detail::AppendPoints;
 std::int32_t Clamp32(std::int64_t v) noexcept {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v));
 }
@@ -66,17 +70,6 @@ void OptionalNumber(FaceTokenStream& tokens, double& value) {
 void OptionalInt32(FaceTokenStream& tokens, std::int32_t& value) {
     std::int64_t v = 0;
     value = modMapFileParsing::TryParseMapInteger(tokens.Next(), INT32_MIN, INT32_MAX, v) ? static_cast<std::int32_t>(v) : 0;
-}
-
-void AppendNumber(std::string& out, double value) {
-    char buf[modMapFileParsing::kMaxNumberText];
-    out.append(buf, modMapFileParsing::FormatMapNumber(value, buf));
-}
-
-template <class Int>
-void AppendInteger(std::string& out, Int value) {
-    char buf[24];
-    out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
 }
 
 std::string HeaderLine() {
@@ -464,16 +457,7 @@ void MapFile::WriteBrush(const Brush& brush, std::int32_t number) {
         if (face.planepts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
         std::string& line = rawLine_;
         line.clear();
-        for (int i = 0; i < 3; ++i) {
-            const vec3_t& p = face.planepts[static_cast<std::size_t>(i)];
-            line += "( ";
-            AppendNumber(line, p.x);
-            line += ' ';
-            AppendNumber(line, p.y);
-            line += ' ';
-            AppendNumber(line, p.z);
-            line += " ) ";
-        }
+        detail::AppendPoints(line, face);
         const texdef_t& t = face.texdef;
         line += t.texture;
         for (double v : {t.hShift, t.vShift, t.Rotation, t.hScale, t.vScale}) {

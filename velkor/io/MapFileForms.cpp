@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "velkor/io/MapFile.h"
+#include "velkor/io/detail/MapText.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/Error.h"
 #include "velkor/model/modErrorHandling.h"
@@ -17,6 +18,9 @@ namespace velkor {
 using modMapFileParsing::Trim;
 
 namespace {
+using detail::AppendInteger;
+using detail::AppendNumber;
+using detail::AppendPoints;
 
 // Tokens of a face line in the extended forms: "(", ")", "[" and "]" stand alone, everything else runs up to
 // a blank or one of them. Copyable, so a caller can look ahead and go back.
@@ -106,30 +110,6 @@ FaceForm ParseExtendedFace(std::string_view line, face_t& face, texmat_t& matrix
     tokens.Flag(t.SurfaceFlags);
     tokens.Flag(t.LightingFlags);
     return FaceForm::Valve;
-}
-
-void AppendNumber(std::string& out, double value) {
-    char buf[modMapFileParsing::kMaxNumberText];
-    out.append(buf, modMapFileParsing::FormatMapNumber(value, buf));
-}
-
-void AppendInteger(std::string& out, std::int32_t value) {
-    char buf[16];
-    out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
-}
-
-// The three points as the classic writer writes them.
-void AppendPoints(std::string& out, const face_t& face) {
-    for (std::size_t i = 0; i < 3; ++i) {
-        const vec3_t& p = face.planepts[i];
-        out += "( ";
-        AppendNumber(out, p.x);
-        out += ' ';
-        AppendNumber(out, p.y);
-        out += ' ';
-        AppendNumber(out, p.z);
-        out += " ) ";
-    }
 }
 
 void AppendFlags(std::string& out, const texdef_t& t) {
