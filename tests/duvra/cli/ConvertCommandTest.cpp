@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/SmallMaps.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
 
@@ -108,11 +109,7 @@ TEST(CliConvert, ProjectErrorsAndMisuse) {
 // the status a shell expects of a program a signal ended.
 TEST(CliConvert, InterruptAbortsLikeTheAbortButton) {
     TempDir dir;
-    std::string big = "{\n\"classname\" \"worldspawn\"\n";
-    for (int i = 0; i < 40000; ++i)
-        big += "{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n"
-               "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
-    big += "}\n";
+    const std::string big = RepeatedBrushMap(40000);
     dir.Write("big.map", big);
     std::string project = "[Global]\r\nTargetMapfile=out.map\r\n";
     for (int i = 1; i <= 10; ++i) project += "[File" + std::to_string(i) + "]\r\nFilename=big.map\r\n";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "support/SmallMaps.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -233,11 +234,7 @@ bool HasOpen(pid_t pid, const std::filesystem::path& file) {
 // notices file stay as they were, no temporary file is left, and the status is the one shells expect.
 TEST(CliTransforms, StopSignalsLeaveTheOutputAsItWas) {
     TempDir dir;
-    std::string big = "{\n\"classname\" \"worldspawn\"\n";
-    for (int i = 0; i < 100000; ++i)
-        big += "{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n"
-               "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
-    big += "}\n";
+    const std::string big = RepeatedBrushMap(100000);
     const std::filesystem::path in = std::filesystem::canonical(dir.Write("big.map", big));
     const std::string out = dir.Write("out.map", "the previous map\n");
     const std::string notices = dir.Write("notices.txt", "old notices\n");
