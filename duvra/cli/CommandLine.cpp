@@ -71,8 +71,8 @@ constexpr CommandText kCommands[] = {
      "[--team-all | --team-items --spawnflags --lighting --3w-alliance --messages --honor-duvra-keys] "
      "[--swap-textures] [--swap-models]",
      "add MAP to the project, turned and mirrored about the\n"
-     "origin (default 0 0 0) and team-converted by the switches\n"
-     "(--team-all: every team rule); the swaps take\n"
+     "origin (default 0 0 0) and team-converted by the\n"
+     "switches (--team-all: every team rule); the swaps take\n"
      "textures.txt and models.txt of the lists folder"},
     {"project show", "PROJECT.dvr", "print the project's target and its map files with their\noptions"},
 };

@@ -49,9 +49,9 @@ Synopsis Collect(const std::string& text, const std::regex& start, const std::re
 Synopsis FromHelp() {
     auto r = testsupport::RunCli({"--help"});
     EXPECT_EQ(r.status, 0);
-    // "  flip --axis ..." opens a command; "      [--swap-..." (a second synopsis line) continues it. Description
-    // lines, indented to the description column, are not part of the synopsis.
-    Synopsis result = Collect(r.out, std::regex(R"(^  ([a-z]+) )"), std::regex(R"(^      \[)"));
+    // "  flip --axis ..." opens a command; a line indented by six ("      [--swap-...") continues its synopsis.
+    // Description lines, indented to the description column, are not part of the synopsis.
+    Synopsis result = Collect(r.out, std::regex(R"(^  ([a-z]+) )"), std::regex(R"(^      [^ ])"));
     // Global options stand between the program's name and "<command>" in the usage line.
     std::smatch m;
     if (std::regex_search(r.out, m, std::regex(R"(usage: duvra-cli (.*)<command>)")))
