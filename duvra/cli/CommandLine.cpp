@@ -310,14 +310,10 @@ const CLI::Option* OptionNamed(const CLI::App& app, const CLI::App* command, con
 
 bool IsSwitch(const CLI::Option* option) { return option && option->get_expected_max() == 0; }
 
-// A value the parser takes for a switch ("--yes=true"); it refuses any other.
+// A value the parser takes for a switch ("--yes=true"), by its own rule; it refuses any other.
 bool SwitchValueAccepted(const std::string& value) {
-    try {
-        CLI::detail::to_flag_value(value);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    bool on = false;
+    return CLI::detail::lexical_cast(value, on);
 }
 
 // A switch given a value that the parser refuses or misreads ("--yes=banana", "--yes=", "-y=1", "-yes"): what is
