@@ -364,7 +364,7 @@ void AddTeamSwitches(CLI::App& command, File& rules) {
     add("--lighting", &File::AdjustRedBlueLighting, "convert red and blue lighting");
     add("--3w-alliance", &File::Adjust3WAllianceSpawnFlags, "convert the three-way alliance values");
     add("--messages", &File::AdjustRedBlueMessage, "convert team words in messages");
-    add("--honor-duvra-keys", &File::HonorDuvraKeyValue, "honor the program's own per-entity keys");
+    add("--honor-duvra-keys", &File::HonorDuvraKeyValue, "apply the override keys: KEY takes the value of KEY_duvra");
 }
 
 std::string Required(const std::optional<std::string>& value, const std::string& name) {
@@ -484,8 +484,8 @@ int Run(int argc, const char* const* argv) {
 
     CLI::App* ctfCommand = AddCommand(app, "ctf", c.operands, "IN and OUT");
     AddTeamSwitches(*ctfCommand, ctf.rules);
-    ValueOption(*ctfCommand, "--swap-textures", c.swapTextures, "LIST", "swap textures by the pairs of LIST");
-    ValueOption(*ctfCommand, "--swap-models", c.swapModels, "LIST", "swap models by the pairs of LIST");
+    ValueOption(*ctfCommand, "--swap-textures", c.swapTextures, "LIST", "swap textures by the pairs of LIST: two names a line, tab-separated; either becomes the other");
+    ValueOption(*ctfCommand, "--swap-models", c.swapModels, "LIST", "swap models by the pairs of LIST, as for textures");
     noticesOption(*ctfCommand);
     commands.emplace_back(ctfCommand, [&] {
         ctf.swapTextures = FileName(c.swapTextures, "--swap-textures");
