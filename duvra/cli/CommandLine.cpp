@@ -20,50 +20,61 @@ namespace {
 constexpr const char* kProgram = "duvra-cli";
 constexpr const char* kGlobalOptions = "[--classic-only]";
 constexpr std::size_t kDescriptionColumn = 24;
+// Help and usage lines fit a terminal of 80 columns.
+constexpr std::size_t kWidth = 80;
 
 // One command's synopsis and what it does, shared by the overview, the command's own help and its usage line.
 struct CommandText {
     std::string_view name;      // "flip", "project add"
-    std::string_view synopsis;  // what follows the name; a line break continues it on a line indented by six
-    std::string_view summary;   // the overview's description, one line each
+    std::string_view synopsis;  // what follows the name, broken into lines where it is printed
+    std::string_view summary;   // the overview's description, one line each, within the description column
 };
 
 constexpr CommandText kCommands[] = {
     {"info", "MAP", "load MAP and print its summary"},
     {"resave", "IN OUT", "load IN and save it as OUT"},
     {"flip", "--axis x|y|z [--origin \"X Y Z\"] [--texture-lock] [--notices FILE] IN OUT",
-     "mirror IN on the axis, in the plane through the origin (default 0 0 0)\n"
-     "perpendicular to it, and save it as OUT"},
+     "mirror IN on the axis, in the plane through the origin\n"
+     "(default 0 0 0) perpendicular to it, and save it as OUT"},
     {"rotate", "--axis x|y|z --degrees D [--origin \"X Y Z\"] [--texture-lock] [--notices FILE] IN OUT",
-     "turn IN by D degrees, clockwise seen from the axis' positive end, about the\n"
-     "line through the origin, and save it as OUT\n"
-     "--texture-lock keeps textures in place on the geometry; --notices writes one\n"
-     "line per notice: kind, percent and text separated by tabs"},
+     "turn IN by D degrees, clockwise seen from the axis'\n"
+     "positive end, about the line through the origin, and\n"
+     "save it as OUT\n"
+     "--texture-lock keeps textures in place on the geometry;\n"
+     "--notices writes one line per notice: kind, percent and\n"
+     "text separated by tabs"},
     {"ctf",
-     "[--team-items] [--spawnflags] [--lighting] [--3w-alliance] [--messages] [--honor-duvra-keys]\n"
+     "[--team-items] [--spawnflags] [--lighting] [--3w-alliance] [--messages] [--honor-duvra-keys] "
      "[--swap-textures LIST] [--swap-models LIST] [--notices FILE] IN OUT",
-     "convert IN's red team content to blue and back by the rules switched on, swap\n"
-     "textures and models by the pairs of the lists, and save it as OUT"},
+     "convert IN's red team content to blue and back by the\n"
+     "rules switched on, swap textures and models by the pairs\n"
+     "of the lists, and save it as OUT"},
     {"convert", "PROJECT.dvr [--yes] [--log FILE] [--lists DIR]",
-     "run a conversion project: load, transform and team-convert every listed map,\n"
-     "merge them and save the project's target map. Relative paths in the project\n"
-     "are relative to its folder. An existing target is replaced only with --yes.\n"
-     "--log FILE   the HTML conversion log (default: <target>-conversionlog.html\n"
-     "             beside the target map)\n"
-     "--lists DIR  folder of textures.txt and models.txt (default: the project's\n"
-     "             folder); a missing list swaps nothing\n"
-     "Ctrl-C aborts the conversion; the target is then left as it was."},
+     "run a conversion project: load, transform and\n"
+     "team-convert every listed map, merge them and save the\n"
+     "project's target map. Relative paths in the project are\n"
+     "relative to its folder. An existing target is replaced\n"
+     "only with --yes.\n"
+     "--log FILE   the HTML conversion log (default:\n"
+     "             <target>-conversionlog.html beside the\n"
+     "             target map)\n"
+     "--lists DIR  folder of textures.txt and models.txt\n"
+     "             (default: the project's folder); a missing\n"
+     "             list swaps nothing\n"
+     "Ctrl-C aborts the conversion; the target is then left as\n"
+     "it was."},
     {"project new", "PROJECT.dvr --target MAP [--yes]",
-     "make a project without map files that merges into MAP; an existing project\n"
-     "is replaced only with --yes"},
+     "make a project without map files that merges into MAP;\n"
+     "an existing project is replaced only with --yes"},
     {"project add",
-     "PROJECT.dvr MAP [--rotate AXIS:DEGREES] [--flip AXIS] [--origin \"X Y Z\"] [--texture-lock]\n"
-     "[--team-all | --team-items --spawnflags --lighting --3w-alliance --messages --honor-duvra-keys]\n"
+     "PROJECT.dvr MAP [--rotate AXIS:DEGREES] [--flip AXIS] [--origin \"X Y Z\"] [--texture-lock] "
+     "[--team-all | --team-items --spawnflags --lighting --3w-alliance --messages --honor-duvra-keys] "
      "[--swap-textures] [--swap-models]",
-     "add MAP to the project, turned and mirrored about the origin (default 0 0 0)\n"
-     "and team-converted by the switches (--team-all: every team rule); the swaps\n"
-     "take textures.txt and models.txt of the lists folder"},
-    {"project show", "PROJECT.dvr", "print the project's target and its map files with their options"},
+     "add MAP to the project, turned and mirrored about the\n"
+     "origin (default 0 0 0) and team-converted by the\n"
+     "switches (--team-all: every team rule); the swaps take\n"
+     "textures.txt and models.txt of the lists folder"},
+    {"project show", "PROJECT.dvr", "print the project's target and its map files with their\noptions"},
 };
 
 
@@ -84,15 +95,61 @@ std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
-// "<name> <synopsis>", its continuation lines indented by `indent` + 6.
-std::string SynopsisOf(const CommandText& c, std::size_t indent) {
-    std::string text(c.name);
-    bool first = true;
-    for (auto line : Lines(c.synopsis)) {
-        text += first ? std::string(" ") : "\n" + std::string(indent + 6, ' ');
-        text += line;
-        first = false;
+// How a text may be broken across lines: between any two words; not inside a parenthesis or quotes; or, in a
+// synopsis, not inside a bracketed group or quotes, nor between an option or a group and the values after it.
+enum class Breaks { anywhere, prose, synopsis };
+
+std::vector<std::string_view> Words(std::string_view text, Breaks breaks) {
+    const char open = breaks == Breaks::synopsis ? '[' : '(';
+    const char close = breaks == Breaks::synopsis ? ']' : ')';
+    const bool grouped = breaks != Breaks::anywhere;
+    std::vector<std::string_view> words;
+    int depth = 0;
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        if (grouped && c == '"') quoted = !quoted;
+        if (grouped && !quoted && c == open) ++depth;
+        if (grouped && !quoted && c == close) --depth;
+        if (c != ' ' || quoted || depth > 0) continue;
+        if (i > start) {
+            const std::string_view word = text.substr(start, i - start);
+            if (breaks == Breaks::synopsis && !words.empty() && word.front() != '[' && word.front() != '-') {
+                const std::size_t from = static_cast<std::size_t>(words.back().data() - text.data());
+                words.back() = text.substr(from, i - from);
+            } else {
+                words.push_back(word);
+            }
+        }
+        start = i + 1;
     }
+    return words;
+}
+
+// Appends the words to `text`, breaking its lines before kWidth; a new line starts `indent` columns in. A group
+// too long for a line of its own is broken between its words.
+void Fill(std::string& text, std::string_view words, std::size_t indent, Breaks breaks) {
+    for (const auto word : Words(words, breaks)) {
+        const auto lineStart = text.rfind('\n');
+        const std::size_t column = text.size() - (lineStart == std::string::npos ? 0 : lineStart + 1);
+        const bool space = !text.empty() && text.back() != ' ' && text.back() != '\n';
+        if (column + (space ? 1 : 0) + word.size() <= kWidth) {
+            if (space) text += ' ';
+        } else if (breaks != Breaks::anywhere && indent + word.size() > kWidth) {
+            Fill(text, word, indent, Breaks::anywhere);
+            continue;
+        } else if (space) {
+            text += '\n' + std::string(indent, ' ');
+        }
+        text += word;
+    }
+}
+
+// `lead`, the command's name and its synopsis; continuation lines are indented by `indent`.
+std::string SynopsisOf(const CommandText& c, const std::string& lead, std::size_t indent) {
+    std::string text = lead + std::string(c.name);
+    Fill(text, c.synopsis, indent, Breaks::synopsis);
     return text;
 }
 
@@ -100,13 +157,14 @@ std::string Overview() {
     std::string text = std::string("usage: ") + kProgram + " " + kGlobalOptions + " <command> [options]\n";
     text +=
         "\n"
-        "Maps in the forms of today's editors (\"brushDef\" brush primitives, Valve 220 texture axes, tab\n"
-        "indentation) are read and written back in their form; --classic-only reads classic maps only and\n"
-        "refuses the others as the classic reader does.\n"
+        "Maps in the forms of today's editors (\"brushDef\" brush primitives, Valve 220\n"
+        "texture axes, tab indentation) are read and written back in their form;\n"
+        "--classic-only reads classic maps only and refuses the others as the classic\n"
+        "reader does.\n"
         "\n"
         "commands:\n";
     for (const auto& c : kCommands) {
-        std::string head = "  " + SynopsisOf(c, 0);
+        std::string head = SynopsisOf(c, "  ", 6);
         const auto lastLine = head.size() - (head.rfind('\n') == std::string::npos ? 0 : head.rfind('\n') + 1);
         bool first = true;
         for (auto line : Lines(c.summary)) {
@@ -129,9 +187,10 @@ std::string Overview() {
     return text;
 }
 
+// "usage: duvra-cli [--classic-only] <name> <synopsis>", continued under the global options.
 std::string UsageLine(const CommandText& c) {
-    const std::string lead = std::string("usage: ") + kProgram + " " + kGlobalOptions + " ";
-    return lead + SynopsisOf(c, lead.size() - 6) + '\n';
+    const std::string program = std::string("usage: ") + kProgram + " ";
+    return SynopsisOf(c, program + kGlobalOptions + " ", program.size()) + '\n';
 }
 
 // A command's own help: its usage, what it does, and each option as the parser knows it.
@@ -149,7 +208,8 @@ std::string CommandHelp(const CommandText& c, const CLI::App& command) {
         std::string row = "  " + name;
         row += row.size() + 2 <= kDescriptionColumn ? std::string(kDescriptionColumn - row.size(), ' ')
                                                     : "\n" + std::string(kDescriptionColumn, ' ');
-        text += row + option->get_description() + '\n';
+        Fill(row, option->get_description(), kDescriptionColumn, Breaks::prose);
+        text += row + '\n';
     }
     return text;
 }
@@ -178,7 +238,7 @@ int Misuse(std::string_view command, const std::string& problem) {
             if (head != last) std::cerr << ' ' << head;
             last = head;
         }
-        std::cerr << "; " << kProgram << " --help tells more\n";
+        std::cerr << "; see " << kProgram << " --help\n";
     }
     std::cerr << kProgram << ": " << problem << std::endl;
     return kExitUsage;
@@ -241,6 +301,49 @@ std::string ProblemOf(const CLI::ParseError& e) {
     return text;
 }
 
+// The option of that name ("--yes", "-y") that the command, the group it is in or the program knows.
+const CLI::Option* OptionNamed(const CLI::App& app, const CLI::App* command, const std::string& name) {
+    for (const CLI::App* scope = command; scope; scope = scope->get_parent())
+        if (const CLI::Option* option = scope->get_option_no_throw(name)) return option;
+    return app.get_option_no_throw(name);
+}
+
+bool IsSwitch(const CLI::Option* option) { return option && option->get_expected_max() == 0; }
+
+// A value the parser takes for a switch ("--yes=true"), by its own rule; it refuses any other.
+bool SwitchValueAccepted(const std::string& value) {
+    bool on = false;
+    return CLI::detail::lexical_cast(value, on);
+}
+
+// A switch given a value that the parser refuses or misreads ("--yes=banana", "--yes=", "-y=1", "-yes"): what is
+// wrong, in the words of the checks below. The words are those before "--".
+std::optional<std::string> SwitchMisuse(const std::vector<std::string>& words, const CLI::App& app,
+                                        const CLI::App* command) {
+    for (auto word = words.begin(); word != words.end(); ++word) {
+        if (word->size() > 2 && word->rfind("--", 0) == 0) {
+            const auto equals = word->find('=');
+            const CLI::Option* option = OptionNamed(app, command, word->substr(0, equals));
+            if (!option) continue;
+            if (equals == std::string::npos) {
+                if (!IsSwitch(option)) ++word;  // its value, which may start with "-" ("--degrees -90")
+                if (word == words.end()) break;
+                continue;
+            }
+            const std::string value = word->substr(equals + 1);
+            if (IsSwitch(option) && (value.empty() || !SwitchValueAccepted(value)))
+                return word->substr(0, equals) + " takes no value" + (value.empty() ? "" : ", not \"" + value + "\"");
+        } else if (word->size() > 2 && word->front() == '-' && word->at(1) != '-') {
+            // Short switches are not run together: "-yes" is no "-y".
+            const std::string name = word->substr(0, 2);
+            if (!IsSwitch(OptionNamed(app, command, name))) continue;
+            if (word->at(2) == '=') return name + " takes no value, not \"" + word->substr(3) + "\"";
+            return "unknown option " + *word;
+        }
+    }
+    return std::nullopt;
+}
+
 CLI::App* AddCommand(CLI::App& app, std::string_view name, std::vector<std::string>& operands,
                      const std::string& operandNames) {
     CLI::App* command = app.add_subcommand(std::string(name));
@@ -261,7 +364,7 @@ void AddTeamSwitches(CLI::App& command, File& rules) {
     add("--lighting", &File::AdjustRedBlueLighting, "convert red and blue lighting");
     add("--3w-alliance", &File::Adjust3WAllianceSpawnFlags, "convert the three-way alliance values");
     add("--messages", &File::AdjustRedBlueMessage, "convert team words in messages");
-    add("--honor-duvra-keys", &File::HonorDuvraKeyValue, "honor the program's own per-entity keys");
+    add("--honor-duvra-keys", &File::HonorDuvraKeyValue, "apply the override keys: KEY takes the value of KEY_duvra");
 }
 
 std::string Required(const std::optional<std::string>& value, const std::string& name) {
@@ -381,8 +484,8 @@ int Run(int argc, const char* const* argv) {
 
     CLI::App* ctfCommand = AddCommand(app, "ctf", c.operands, "IN and OUT");
     AddTeamSwitches(*ctfCommand, ctf.rules);
-    ValueOption(*ctfCommand, "--swap-textures", c.swapTextures, "LIST", "swap textures by the pairs of LIST");
-    ValueOption(*ctfCommand, "--swap-models", c.swapModels, "LIST", "swap models by the pairs of LIST");
+    ValueOption(*ctfCommand, "--swap-textures", c.swapTextures, "LIST", "swap textures by the pairs of LIST: two names a line, tab-separated; either becomes the other");
+    ValueOption(*ctfCommand, "--swap-models", c.swapModels, "LIST", "swap models by the pairs of LIST, as for textures");
     noticesOption(*ctfCommand);
     commands.emplace_back(ctfCommand, [&] {
         ctf.swapTextures = FileName(c.swapTextures, "--swap-textures");
@@ -512,10 +615,13 @@ int Run(int argc, const char* const* argv) {
         }
         return kExitOk;
     } catch (const CLI::ParseError& e) {
-        return Misuse(parsedCommand().second, ProblemOf(e));
+        const auto [command, name] = parsedCommand();
+        const auto misuse = SwitchMisuse({words.begin(), optionsEnd}, app, command);
+        return Misuse(name, misuse ? *misuse : ProblemOf(e));
     }
 
     const auto [command, name] = parsedCommand();
+    if (const auto misuse = SwitchMisuse({words.begin(), optionsEnd}, app, command)) return Misuse(name, *misuse);
     if (!command) {
         const auto extras = app.remaining();
         if (!extras.empty()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "support/TestSupport.h"
 
@@ -126,6 +128,83 @@ TEST(CliUsage, MisuseExitsTwoWithAShortUsageAndTheProblem) {
     auto info = RunCli({"info", "--help"});
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.out.rfind("usage: duvra-cli [--classic-only] info MAP\n", 0), 0u) << info.out;
+}
+
+// A switch takes no value: one given a value the parser refuses, or a short switch run together with more
+// letters, is a usage error in the program's words, not the parser's; nothing is read or written.
+TEST(CliUsage, SwitchGivenAValueIsRefusedInTheProgramsWords) {
+    TempDir dir;
+    const std::string in = dir.Write("in.map", "{\n\"classname\" \"worldspawn\"\n}\n");
+    const std::string out = (dir.path() / "out.map").string();
+    const std::string project = (dir.path() / "p.dvr").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string usage;  // the command whose usage opens stderr; empty for the overall one
+        std::string problem;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"ctf", "--team-items=banana", in, out}, "ctf", "--team-items takes no value, not \"banana\""},
+             {{"ctf", "--messages=", in, out}, "ctf", "--messages takes no value"},
+             {{"flip", "--axis", "x", "--texture-lock=maybe", in, out}, "flip",
+              "--texture-lock takes no value, not \"maybe\""},
+             {{"convert", project, "--yes=banana"}, "convert", "--yes takes no value, not \"banana\""},
+             {{"convert", project, "--yes="}, "convert", "--yes takes no value"},
+             {{"convert", project, "-y=1"}, "convert", "-y takes no value, not \"1\""},
+             {{"convert", project, "-yes"}, "convert", "unknown option -yes"},
+             {{"project", "new", project, "--target", out, "-y=please"}, "project new",
+              "-y takes no value, not \"please\""},
+             // In a project entry the swap switches take the lists folder's lists, not a file.
+             {{"project", "add", project, in, "--swap-textures=textures.txt"}, "project add",
+              "--swap-textures takes no value, not \"textures.txt\""},
+             {{"--classic-only=maybe", "info", in}, "info", "--classic-only takes no value, not \"maybe\""},
+             {{"--version=banana"}, "", "--version takes no value, not \"banana\""},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto r = RunCli(c.args);
+        EXPECT_EQ(r.status, 2);
+        const std::string usage = "usage: duvra-cli [--classic-only] " + (c.usage.empty() ? "<command>" : c.usage) + " ";
+        EXPECT_EQ(r.err.rfind(usage, 0), 0u) << r.err;
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: " + c.problem);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(project));
+    }
+    // A value option keeps its own complaint.
+    EXPECT_EQ(LastLine(RunCli({"ctf", "--notices=", in, out}).err), "duvra-cli: --notices needs a value");
+}
+
+// Every help text and short usage fits a terminal of 80 columns.
+TEST(CliUsage, HelpAndUsageLinesFitEightyColumns) {
+    auto overview = RunCli({"--help"});
+    ASSERT_EQ(overview.status, 0);
+    // Each command the overview lists, and each group ("project") of them.
+    std::set<std::string> commands;
+    std::smatch m;
+    std::istringstream lines(overview.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_search(line, m, std::regex(R"(^  ([a-z]+)( [a-z]+)?( |$))"))) continue;
+        commands.insert(m[1]);
+        commands.insert(m.str(1) + m.str(2));
+    }
+    ASSERT_TRUE(commands.count("project add")) << overview.out;
+    std::vector<std::pair<std::string, std::string>> texts{{"--help", overview.out}, {"(nothing)", RunCli({}).err}};
+    for (const auto& command : commands) {
+        std::vector<std::string> words;
+        std::istringstream split(command);
+        for (std::string word; split >> word;) words.push_back(word);
+        auto misuse = RunCli(words);
+        words.push_back("--help");
+        auto help = RunCli(words);
+        EXPECT_EQ(help.status, 0) << command;
+        texts.emplace_back(command + " --help", help.out);
+        texts.emplace_back(command + " (misused)", misuse.err);
+    }
+    for (const auto& [what, text] : texts) {
+        SCOPED_TRACE(what);
+        EXPECT_NE(text, "");
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
 }
 
 TEST(CliResave, ReachesAFixedPointAndReportsSaveErrors) {

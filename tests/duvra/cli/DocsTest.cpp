@@ -1,6 +1,7 @@
 // The command line's own help, the README and the manual page describe the same commands and options.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -49,9 +50,9 @@ Synopsis Collect(const std::string& text, const std::regex& start, const std::re
 Synopsis FromHelp() {
     auto r = testsupport::RunCli({"--help"});
     EXPECT_EQ(r.status, 0);
-    // "  flip --axis ..." opens a command; "      [--swap-..." (a second synopsis line) continues it. Description
-    // lines, indented to the description column, are not part of the synopsis.
-    Synopsis result = Collect(r.out, std::regex(R"(^  ([a-z]+) )"), std::regex(R"(^      \[)"));
+    // "  flip --axis ..." opens a command; a line indented by six ("      [--swap-...") continues its synopsis.
+    // Description lines, indented to the description column, are not part of the synopsis.
+    Synopsis result = Collect(r.out, std::regex(R"(^  ([a-z]+) )"), std::regex(R"(^      [^ ])"));
     // Global options stand between the program's name and "<command>" in the usage line.
     std::smatch m;
     if (std::regex_search(r.out, m, std::regex(R"(usage: duvra-cli (.*)<command>)")))
@@ -101,6 +102,135 @@ Synopsis FromManualPage() {
     return result;
 }
 
+// The manual page's text with the markup that hides plain text gone: "\\-" is "-", font changes vanish.
+std::string Unmarked(std::string page) {
+    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+    page = std::regex_replace(page, std::regex(R"(\\f[BIRP])"), "");
+    return std::regex_replace(page, std::regex(R"(\\\(dq)"), "\"");
+}
+
+// One section of the manual page, unmarked, from its heading to the next.
+std::string ManualPageSection(const std::string& heading) {
+    const std::string page = Unmarked(ReadText(std::string(SOURCE_DIR) + "/doc/man/duvra-cli.1"));
+    const auto from = page.find(".SH " + heading + "\n");
+    EXPECT_NE(from, std::string::npos) << heading;
+    if (from == std::string::npos) return {};
+    const auto to = page.find("\n.SH ", from + 1);
+    return page.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// A command's own help, or each of a group's commands' ("project" lists its commands' usage).
+std::vector<std::string> OwnHelps(const std::string& command) {
+    auto group = testsupport::RunCli({command, "--help"});
+    EXPECT_EQ(group.status, 0);
+    std::vector<std::string> helps;
+    static const std::regex member(R"(^usage: duvra-cli \[--classic-only\] [a-z]+ ([a-z]+) )");
+    std::istringstream lines(group.out);
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_search(line, m, member)) continue;
+        auto help = testsupport::RunCli({command, m[1], "--help"});
+        EXPECT_EQ(help.status, 0);
+        helps.push_back(help.out);
+    }
+    if (helps.empty()) helps.push_back(group.out);
+    return helps;
+}
+
+// The options a help text lists under "options:", short forms included ("-y", "--yes").
+std::set<std::string> ListedOptions(const std::string& help) {
+    std::set<std::string> options;
+    const auto listed = help.find("\noptions:\n");
+    EXPECT_NE(listed, std::string::npos) << help;
+    if (listed == std::string::npos) return options;
+    std::istringstream rows(help.substr(listed + 10));
+    static const std::regex names(R"(^  (?:(-[a-z]), )?(--[a-z0-9-]+))");
+    std::smatch m;
+    for (std::string row; std::getline(rows, row);) {
+        if (!std::regex_search(row, m, names)) continue;
+        if (m[1].matched) options.insert(m[1]);
+        options.insert(m[2]);
+    }
+    return options;
+}
+
+// Runs the program in another folder while it lives, so that the files it names are named as the documents do.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+const char* const kBrushDefMap =
+    "{\n\"classname\" \"worldspawn\"\n{\nbrushDef\n{\n"
+    "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) ( ( 0.015625 0 0 ) ( 0 0.015625 0 ) ) base_wall/concrete 0 0 0\n"
+    "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) ( ( 0.015625 0 0 ) ( 0 0.015625 0 ) ) base_wall/concrete 0 0 0\n"
+    "( 0 0 0 ) ( 64 0 0 ) ( 0 0 64 ) ( ( 0.015625 0 0 ) ( 0 0.015625 0 ) ) base_wall/concrete 0 0 0\n"
+    "( 64 64 0 ) ( 0 64 0 ) ( 64 64 64 ) ( ( 0.015625 0 0 ) ( 0 0.015625 0 ) ) base_wall/concrete 0 0 0\n"
+    "}\n}\n}\n";
+
+// The last lines of the failures the documents show, with the documents' file names. A document that quotes
+// another failure needs its case here.
+std::set<std::string> PrintedErrorLines() {
+    testsupport::TempDir dir;
+    dir.Write("brushdef.map", kBrushDefMap);
+    const InFolder here(dir.path());
+    std::set<std::string> lines;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"info", "gone.map"},
+             {"--classic-only", "info", "brushdef.map"},
+         }) {
+        auto r = testsupport::RunCli(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        lines.insert(testsupport::LastLine(r.err));
+    }
+    return lines;
+}
+
+// The kinds of the notices that a full team conversion and a locked turn write, one of each kind at least.
+std::set<std::string> WrittenNoticeKinds() {
+    testsupport::TempDir dir;
+    const std::string half = dir.Write("half.map",
+                                       "{\n\"classname\" \"worldspawn\"\n\"message\" \"Entered the ^1Red base\"\n{\n"
+                                       "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base_wall/redmet 0 0 0 0.5 0.5 0 0 0\n"
+                                       "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base_wall/redmet 0 0 0 0.5 0.5 0 0 0\n"
+                                       "( 0 0 0 ) ( 64 0 0 ) ( 0 0 64 ) base_wall/redmet 0 0 0 0.5 0.5 0 0 0\n"
+                                       "}\n}\n"
+                                       "{\n\"classname\" \"team_CTF_redflag\"\n\"origin\" \"0 0 0\"\n}\n"
+                                       "{\n\"classname\" \"item_guard\"\n\"spawnflags\" \"2\"\n\"model\" \"models/red.md3\"\n}\n"
+                                       "{\n\"classname\" \"light\"\n\"_color\" \"1 0 0\"\n\"light\" \"200\"\n"
+                                       "\"light_duvra\" \"300\"\n}\n"
+                                       "{\n\"classname\" \"target_location\"\n\"count\" \"1\"\n}\n");
+    // A face with zero scales has no texture direction to lock.
+    const std::string door = dir.Write("door.map",
+                                       "{\n\"classname\" \"func_door\"\n\"angle\" \"0\"\n{\n"
+                                       "( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) b 0 0 0 0 0 0 0 0\n}\n}\n");
+    const std::string textures = dir.Write("textures.txt", "base_wall/redmet\tbase_wall/bluemet\n");
+    const std::string models = dir.Write("models.txt", "models/red.md3\tmodels/blue.md3\n");
+    const std::string notices = (dir.path() / "notices.txt").string();
+    const std::string out = (dir.path() / "out.map").string();
+    std::set<std::string> kinds;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"ctf", "--team-items", "--spawnflags", "--lighting", "--3w-alliance", "--messages",
+              "--honor-duvra-keys", "--swap-textures", textures, "--swap-models", models, "--notices", notices,
+              half, out},
+             {"rotate", "--axis", "z", "--degrees", "45", "--texture-lock", "--notices", notices, door, out},
+         }) {
+        auto r = testsupport::RunCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::istringstream lines(testsupport::ReadFile(notices));
+        for (std::string line; std::getline(lines, line);) kinds.insert(line.substr(0, line.find('\t')));
+    }
+    return kinds;
+}
+
 }  // namespace
 
 TEST(CommandLineDocs, HelpReadmeAndManualPageAgreeOnCommandsAndOptions) {
@@ -116,29 +246,91 @@ TEST(CommandLineDocs, EachCommandsHelpListsTheOptionsOfItsSynopsis) {
     for (const auto& [command, options] : FromHelp()) {
         if (command == kGlobal) continue;
         SCOPED_TRACE(command);
-        // A group ("project") lists its commands' usage; each of them has its own help.
-        auto group = testsupport::RunCli({command, "--help"});
-        EXPECT_EQ(group.status, 0);
-        std::vector<std::vector<std::string>> helps;
-        static const std::regex member(R"(^usage: duvra-cli \[--classic-only\] [a-z]+ ([a-z]+) )");
-        std::istringstream lines(group.out);
-        std::smatch m;
-        for (std::string line; std::getline(lines, line);)
-            if (std::regex_search(line, m, member)) helps.push_back({command, m[1], "--help"});
-        if (helps.empty()) helps.push_back({command, "--help"});
         std::set<std::string> known;
-        for (const auto& args : helps) {
-            auto r = testsupport::RunCli(args);
-            EXPECT_EQ(r.status, 0);
-            const auto listed = r.out.find("\noptions:\n");
-            ASSERT_NE(listed, std::string::npos) << r.out;
-            std::istringstream rows(r.out.substr(listed + 10));
-            static const std::regex name(R"(^  (?:-[a-z], )?(--[a-z0-9-]+))");
-            for (std::string row; std::getline(rows, row);)
-                if (std::regex_search(row, m, name) && m[1] != "--help") known.insert(m[1]);
-        }
+        for (const std::string& help : OwnHelps(command))
+            for (const std::string& option : ListedOptions(help))
+                if (option.rfind("--", 0) == 0 && option != "--help") known.insert(option);
         EXPECT_EQ(known, options);
     }
+}
+
+// The manual page's option list names every option of the usage texts, short forms included, once.
+TEST(CommandLineDocs, ManualPageListsEveryOptionOnce) {
+    std::map<std::string, int> expected;
+    auto overview = testsupport::RunCli({"--help"});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(overview.out, m, std::regex(R"(usage: duvra-cli (.*)<command>)")));
+    std::set<std::string> global;
+    AddOptions(global, m[1]);
+    for (const auto& option : global) expected[option] = 1;
+    std::istringstream rows(overview.out);
+    for (std::string row; std::getline(rows, row);)
+        if (std::regex_search(row, m, std::regex(R"(^  (--[a-z0-9-]+) )"))) expected[m[1]] = 1;
+    for (const auto& [command, options] : FromHelp()) {
+        if (command == kGlobal) continue;
+        for (const std::string& help : OwnHelps(command))
+            for (const std::string& option : ListedOptions(help)) expected[option] = 1;
+    }
+    ASSERT_TRUE(expected.count("-y")) << "no command lists -y";
+
+    std::map<std::string, int> listed;
+    std::istringstream in(ManualPageSection("OPTIONS"));
+    static const std::regex name(R"((?:^|[ ",])(--?[a-z0-9][a-z0-9-]*))");
+    for (std::string line; std::getline(in, line);) {
+        if (line != ".TP" || !std::getline(in, line)) continue;  // the line after .TP is the entry's tag
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), name); it != std::sregex_iterator(); ++it)
+            ++listed[(*it)[1]];
+    }
+    EXPECT_EQ(listed, expected) << "each option once, as a tag of the OPTIONS section of doc/man/duvra-cli.1";
+}
+
+// Every line "error <number> (<source>): ..." the documents quote is one the program prints, and every error
+// number they name is one it prints.
+TEST(CommandLineDocs, QuotedErrorLinesAreTheOnesTheProgramPrints) {
+    const std::set<std::string> printed = PrintedErrorLines();
+    std::set<std::string> numbers;
+    for (const auto& line : printed) numbers.insert(line.substr(6, line.find(' ', 6) - 6));
+    const std::pair<std::string, std::string> documents[] = {
+        {"README.md", ReadText(std::string(SOURCE_DIR) + "/README.md")},
+        {"doc/man/duvra-cli.1", Unmarked(ReadText(std::string(SOURCE_DIR) + "/doc/man/duvra-cli.1"))},
+    };
+    // A quoted line ends at the end of its code span or of its line.
+    static const std::regex mention(R"(error (-?[0-9]+)( \([^`\n]*)?)");
+    for (const auto& [name, text] : documents) {
+        SCOPED_TRACE(name);
+        int quoted = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), mention); it != std::sregex_iterator(); ++it) {
+            const std::smatch& m = *it;
+            if (m[2].matched) {
+                ++quoted;
+                EXPECT_TRUE(printed.count(m.str())) << "quoted, not printed: " << m.str();
+            } else {
+                EXPECT_TRUE(numbers.count(m[1])) << "no printed error has the number of \"" << m.str() << "\"";
+            }
+        }
+        EXPECT_GE(quoted, 1) << "no quoted error line found";
+    }
+}
+
+// The documents describe every kind of notice a notices file holds.
+TEST(CommandLineDocs, EveryNoticeKindIsDescribed) {
+    const std::set<std::string> written = WrittenNoticeKinds();
+    ASSERT_TRUE(written.count("10")) << "the fixtures raise no notice of every kind";
+
+    std::set<std::string> readme;
+    const std::string readmeText = ReadText(std::string(SOURCE_DIR) + "/README.md");
+    std::istringstream rows(readmeText);
+    std::smatch m;
+    for (std::string row; std::getline(rows, row);)
+        if (std::regex_search(row, m, std::regex(R"(^\| (-?[0-9]+) \| `nt[A-Za-z]+` \|)"))) readme.insert(m[1]);
+    EXPECT_EQ(readme, written) << "README's table of notice kinds";
+
+    std::set<std::string> manual;
+    std::istringstream lines(ManualPageSection("NOTICES"));
+    for (std::string line; std::getline(lines, line);)
+        if (line == ".TP" && std::getline(lines, line) && std::regex_match(line, m, std::regex(R"(\.B (-?[0-9]+))")))
+            manual.insert(m[1]);
+    EXPECT_EQ(manual, written) << "the NOTICES section of doc/man/duvra-cli.1";
 }
 
 TEST(CommandLineDocs, VersionNamesProgramAndLibrary) {
