@@ -72,6 +72,10 @@ public:
     void UpdateCaption(int) override {}
     void SetPercentText(const std::string&) override {}
     void SetProgressBar(int value) override { bar_.Update(value); }
+    void ShowWarning(const std::string& text) override {
+        bar_.Clear();
+        std::cerr << "duvra-cli: warning: " << ForTerminal(text) << std::endl;
+    }
     // The job selects each entry in turn, as the window's list shows which one is worked on.
     void SelectFirstFile() override { ShowEntry(1); }
     void SelectNextFile() override { ShowEntry(entry_ + 1); }
@@ -145,7 +149,6 @@ int Convert(const ConvertOptions& options) {
     const std::string& projectPath = options.project;
     std::string logPath = options.log, listsFolder = options.lists;
     const bool overwrite = options.overwrite;
-    std::error_code ec;
 
     const std::filesystem::path projectFolder = std::filesystem::absolute(projectPath).parent_path();
     DuvraFile project;
@@ -196,9 +199,7 @@ int Convert(const ConvertOptions& options) {
     if (result == JobResult::Completed) {
         std::cout << job.Report().Text() << "map: " << project.TargetMapFile() << '\n';
     }
-    const bool logged = result == JobResult::Completed || result == JobResult::Aborted;
-    if (logged && std::filesystem::exists(logPath, ec))
-        std::cout << "log: " << logPath << '\n';
+    if (job.Log().Written()) std::cout << "log: " << logPath << '\n';
     std::cout << std::flush;
     if (result == JobResult::Completed) return kExitOk;
     ReportFailure(job, result, project.TargetMapFile());

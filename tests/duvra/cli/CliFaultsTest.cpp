@@ -125,6 +125,7 @@ TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
         EXPECT_EQ(ReadFile(target), "the previous target\r\n");
         auto names = Names(dir.path());
         names.erase("log.html");
+        names.erase("styles.css");
         EXPECT_EQ(names, before);
     }
 }
