@@ -57,7 +57,7 @@ if(DUVRA_BUILD)
     RENAME ${DUVRA_APP_ID}.svg COMPONENT runtime)
   # The defaults the program seeds its per-user folder with (it carries them as resources too).
   install(FILES ${icon} duvra/ui/resources/defaults/textures.txt duvra/ui/resources/defaults/models.txt
-    duvra/ui/resources/defaults/styles.css DESTINATION ${DUVRA_DATADIR} COMPONENT runtime)
+    duvra/jobs/resources/styles.css DESTINATION ${DUVRA_DATADIR} COMPONENT runtime)
   install(FILES README.md doc/readme.html doc/fixes.html DESTINATION ${DUVRA_DOCDIR} COMPONENT runtime)
   install(FILES doc/man/duvra-cli.1 doc/man/duvra.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()

@@ -1,4 +1,5 @@
 // duvra-cli convert: runs a conversion project headless, the command line acting as the job's window.
+#include <cerrno>
 #include <clocale>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,10 @@ public:
     void UpdateCaption(int) override {}
     void SetPercentText(const std::string&) override {}
     void SetProgressBar(int value) override { bar_.Update(value); }
+    void ShowWarning(const std::string& text) override {
+        bar_.Clear();
+        std::cerr << "duvra-cli: warning: " << ForTerminal(text) << std::endl;
+    }
     // The job selects each entry in turn, as the window's list shows which one is worked on.
     void SelectFirstFile() override { ShowEntry(1); }
     void SelectNextFile() override { ShowEntry(entry_ + 1); }
@@ -116,12 +121,23 @@ bool IsFolder(const std::filesystem::path& path) {
     return std::filesystem::is_directory(path.empty() ? "." : path, ec);
 }
 
-// A project the job would run to its end only to fail, or to replace one of its own maps, is refused at once.
-std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::string& logGiven,
+// A project the job would run to its end only to fail, or to replace one of its own maps or itself, is refused
+// at once; so is a log that would replace what is not a file of its own.
+std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::string& projectPath,
+                                             const std::string& logPath, bool logGiven,
                                              const std::string& listsGiven) {
     const std::string& target = project.TargetMapFile();
+    std::int32_t n = 0;
+    for (const auto& entry : *project.Files()) {
+        ++n;
+        if (SameFile(projectPath, entry->Filename()))
+            return "the project " + projectPath + " lists itself as map " + std::to_string(n) +
+                   "; a project is not a map";
+    }
     if (!target.empty()) {
-        std::int32_t n = 0;
+        if (SameFile(target, projectPath))
+            return "the target " + target + " is the project itself; converting would replace it";
+        n = 0;
         for (const auto& entry : *project.Files()) {
             ++n;
             if (SameFile(target, entry->Filename()))
@@ -133,8 +149,14 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
         if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
             return "the target's folder " + folder.string() + " is not writable";
     }
-    if (!logGiven.empty() && !IsFolder(std::filesystem::path(logGiven).parent_path()))
-        return "the folder of --log " + logGiven + " does not exist";
+    // The log is written through a link to what it names, never in place of a folder, pipe or device.
+    const std::string log = (logGiven ? "--log " : "the log ") + logPath;
+    switch (ConversionLog::TargetError(logPath)) {
+        case 0: break;
+        case EISDIR: return log + " is a folder, not a file";
+        case ENOENT: return "the folder of " + log + " does not exist";
+        default: return log + " is not a regular file (a pipe or a device); the log is written to files only";
+    }
     if (!listsGiven.empty() && !IsFolder(listsGiven)) return "the --lists folder " + listsGiven + " does not exist";
     return std::nullopt;
 }
@@ -145,7 +167,6 @@ int Convert(const ConvertOptions& options) {
     const std::string& projectPath = options.project;
     std::string logPath = options.log, listsFolder = options.lists;
     const bool overwrite = options.overwrite;
-    std::error_code ec;
 
     const std::filesystem::path projectFolder = std::filesystem::absolute(projectPath).parent_path();
     DuvraFile project;
@@ -174,7 +195,8 @@ int Convert(const ConvertOptions& options) {
     }
 
     // What can be checked is checked before anything is loaded.
-    if (const auto refusal = RefusalBeforeWork(project, logGiven ? logPath : "", listsGiven ? listsFolder : "")) {
+    if (const auto refusal =
+            RefusalBeforeWork(project, projectPath, logPath, logGiven, listsGiven ? listsFolder : "")) {
         std::cerr << "duvra-cli: " << *refusal << std::endl;
         return kExitFailure;
     }
@@ -196,9 +218,7 @@ int Convert(const ConvertOptions& options) {
     if (result == JobResult::Completed) {
         std::cout << job.Report().Text() << "map: " << project.TargetMapFile() << '\n';
     }
-    const bool logged = result == JobResult::Completed || result == JobResult::Aborted;
-    if (logged && std::filesystem::exists(logPath, ec))
-        std::cout << "log: " << logPath << '\n';
+    if (job.Log().Written()) std::cout << "log: " << logPath << '\n';
     std::cout << std::flush;
     if (result == JobResult::Completed) return kExitOk;
     ReportFailure(job, result, project.TargetMapFile());

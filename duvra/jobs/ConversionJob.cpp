@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
@@ -116,7 +117,17 @@ void ShowStatus(JobFrontEnd& ui, std::optional<int> percent, std::optional<std::
 }
 
 ConversionJob::ConversionJob(JobFrontEnd& ui, std::string logPath, std::string listsFolder)
-    : ui_(ui), log_(std::move(logPath)), listsFolder_(std::move(listsFolder)) {}
+    : ui_(ui), log_(std::move(logPath)), listsFolder_(std::move(listsFolder)) {
+    log_.WriteFailed = [this](const std::string& reason) {
+        ui_.ShowWarning("cannot write the log " + log_.LogPath() + ": " + reason +
+                        "; the conversion goes on without it");
+    };
+}
+
+void ConversionJob::Warn(const std::string& text) {
+    ui_.ShowWarning(text);
+    log_.WriteWarning(text);
+}
 
 void ConversionJob::Abort() noexcept {
     abortRequested_ = true;  // first, so that no later progress event withdraws the request
@@ -158,9 +169,18 @@ JobResult ConversionJob::RunConversion(DuvraFile& project) {
     const QDateTime start = QDateTime::currentDateTime();
     try {
         RunSteps(project);
-    } catch (const std::exception& e) {
+    } catch (...) {
         failure_ = std::current_exception();
-        ShowStatus(ui_, -1, std::string("Aborted...: ") + e.what());
+        std::string why = "Unknown error";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            why = e.what();
+        } catch (...) {
+        }
+        // The log ends as the window does: with the reason, and as a whole page.
+        Step("Aborted...: " + why, -1);
+        log_.WriteFooter();
         report_ = {};  // no map was written for it to describe
         Release();
         running_ = false;
@@ -171,6 +191,7 @@ JobResult ConversionJob::RunConversion(DuvraFile& project) {
     ui_.SetBusy(false);
     running_ = false;
     Step("Done... (time elapsed: " + ElapsedTime(start.msecsTo(QDateTime::currentDateTime())) + ")", -1);
+    log_.WriteSection(report_.Text());
     log_.WriteFooter();
     Release();
     ui_.BringToFront();
@@ -180,10 +201,8 @@ JobResult ConversionJob::RunConversion(DuvraFile& project) {
 }
 
 void ConversionJob::RunSteps(DuvraFile& project) {
-    // A missing list reads as one empty row; what the reads say is not looked at.
-    ReadTabFile(JoinPath(listsFolder_, "textures.txt"), textures_);
-    ReadTabFile(JoinPath(listsFolder_, "models.txt"), models_);
     log_.Start(GeneralDate(QDateTime::currentDateTime()));
+    ReadLists(project);
 
     mt = velkor::CreateMirrorTools();
     mt->Notification = [this](const std::string& changed, std::uint8_t percent, velkor::NotificationType nt,
@@ -204,6 +223,37 @@ void ConversionJob::RunSteps(DuvraFile& project) {
     MapTarget->SaveFile(project.TargetMapFile());
     Step(Counts(msg::msgMapSaved, *MapTarget));
     MapTarget.reset();
+}
+
+void ConversionJob::ReadLists(DuvraFile& project) {
+    bool swapTextures = false, swapModels = false;
+    for (const auto& entry : *project.Files()) {
+        swapTextures = swapTextures || entry->SwapTextures();
+        swapModels = swapModels || entry->SwapModels();
+    }
+    struct List {
+        const char* file;
+        const char* name;
+        const char* swapped;
+        velkor::SubstitutionTable& table;
+        bool asked;
+    };
+    // A missing list reads as one empty row and converts as ever; an entry that asked to swap is told.
+    for (const List& list : {List{"textures.txt", "texture list", "textures", textures_, swapTextures},
+                             List{"models.txt", "model list", "models", models_, swapModels}}) {
+        const std::string path = JoinPath(listsFolder_, list.file);
+        const bool read = ReadTabFile(path, list.table);
+        const int error = errno;
+        if (!list.asked) continue;
+        const auto& t = list.table;
+        const bool empty = t.Rows() == 1 && t.Cell(0, 0).empty() && t.Cell(1, 0).empty();
+        if (!read)
+            Warn(std::string("the ") + list.name + " " + path + " cannot be read (" +
+                 ConversionLog::ErrorText(error) + "); no " + list.swapped + " are swapped");
+        else if (empty)
+            Warn(std::string("the ") + list.name + " " + path + " holds no pairs; no " + list.swapped +
+                 " are swapped");
+    }
 }
 
 void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {

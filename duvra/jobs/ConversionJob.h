@@ -44,6 +44,10 @@ public:
 private:
     void Step(const std::string& text, std::optional<int> percent = 0);
     void RunSteps(DuvraFile& project);
+    // Reads the substitution lists, warning when an entry asks to swap by a list that is missing or empty.
+    void ReadLists(DuvraFile& project);
+    // Tells the front end and the log.
+    void Warn(const std::string& text);
     void ConvertEntry(const File& entry, std::size_t index);
     void UnifyBrushForms();
     void MergeWorlds();

@@ -1,5 +1,5 @@
 // What the conversion job needs of the window (or command line) that runs it: busy state, status and percentage
-// display, message boxes, moving the file list's selection, bringing the window forward.
+// display, message boxes, warnings, moving the file list's selection, bringing the window forward.
 #pragma once
 
 #include <optional>
@@ -26,6 +26,10 @@ public:
     virtual void SetPercentText(const std::string& text) = 0;
     // Values outside 0 to 100 may be refused by throwing; the caller ignores that.
     virtual void SetProgressBar(int value) = 0;
+
+    // Something the user should know that does not stop the job (a list asked for and missing, a log that
+    // cannot be written); the job goes on at once.
+    virtual void ShowWarning(const std::string& text) = 0;
 
     // The file list's selection follows the entry being worked on.
     virtual void SelectFirstFile() = 0;

@@ -1,5 +1,6 @@
 #include "duvra/jobs/modArrayToTabFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -67,7 +68,9 @@ bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table) {
         }
         if (n < sizeof buf) {
             if (std::ferror(file.get())) {
+                const int error = errno;
                 Finish(pairs, true, table);
+                errno = error;
                 return false;
             }
             break;

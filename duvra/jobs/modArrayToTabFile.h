@@ -15,8 +15,8 @@ std::string HeaderLine();
 // Fills table from the list file: per line, the text from "//" on is dropped, spaces at both ends are
 // trimmed, a line then empty or without a TAB is skipped; A is the text before the first TAB and B the rest,
 // both lower-cased. Without pairs the table is one row of two empty cells. True when the file was read to its
-// end; false when it could not be opened (one empty row) or reading failed (the pairs so far and one empty
-// row). The table is always initialized afterwards.
+// end; false, with errno saying why, when it could not be opened (one empty row: a missing file, a folder, a
+// pipe) or reading failed (the pairs so far and one empty row). The table is always initialized afterwards.
 bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table);
 
 // Writes the header lines and one line "A<TAB>B" per row whose two names are both non-empty, replacing any

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "duvra/jobs/ConversionLog.h"
+
 namespace duvra::ui {
 
 namespace {
@@ -22,7 +24,7 @@ void PrepareProgramFolder(const std::string& folder) {
     QDir().mkpath(dir + QStringLiteral("/html"));
     Seed(QStringLiteral(":/defaults/textures.txt"), dir + QStringLiteral("/textures.txt"));
     Seed(QStringLiteral(":/defaults/models.txt"), dir + QStringLiteral("/models.txt"));
-    Seed(QStringLiteral(":/defaults/styles.css"), dir + QStringLiteral("/html/styles.css"));
+    ConversionLog::ProvideStyleSheet(folder + "/html");
 }
 
 std::string PrepareProgramFolder() {

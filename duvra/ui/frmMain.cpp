@@ -1331,6 +1331,7 @@ void frmMain::RunConversion() {
         ConversionJob job(*this, LogPath, programFolder_);
         job.ExtendedReading(!mnuClassicOnly->isChecked());
         job_ = &job;
+        jobWarnings_.clear();
         // Commands handed over while the job runs have no effect.
         UnhookCommandMessage();
         const JobResult result = job.RunConversion(*objDuvraFile);
@@ -1343,12 +1344,14 @@ void frmMain::RunConversion() {
 }
 
 void frmMain::ShowConversionReport(const ConversionJob& job) {
-    const std::string text = job.Report().Text();  // UTF-8
-    if (text.empty()) return;
+    QString text = QString::fromStdString(job.Report().Text());  // UTF-8
+    for (auto warning = jobWarnings_.crbegin(); warning != jobWarnings_.crend(); ++warning)
+        text.prepend(QStringLiteral("Warning: ") + *warning + QLatin1Char('\n'));
+    if (text.isEmpty()) return;
     // One report window at a time: the latest conversion's replaces an earlier one still open.
     if (auto* old = findChild<ConversionReport*>(QStringLiteral("frmReport"), Qt::FindDirectChildrenOnly))
         old->close();
-    auto* report = new ConversionReport(QString::fromStdString(text), this);
+    auto* report = new ConversionReport(text, this);
     report->setAttribute(Qt::WA_DeleteOnClose);
     report->show();
 }
@@ -1368,6 +1371,7 @@ std::string frmMain::StatusText() const { return S(statusText->text()); }
 bool frmMain::IsForeground() const { return isActiveWindow(); }
 bool frmMain::CaptionShowsPercent() const { return windowTitle().startsWith(QLatin1Char('(')); }
 void frmMain::SetPercentText(const std::string& text) { statusPercent->setText(Q(text)); }
+void frmMain::ShowWarning(const std::string& text) { jobWarnings_.append(Q(text)); }
 
 void frmMain::SetProgressBar(int value) {
     if (value < pbar->minimum() || value > pbar->maximum())

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QSize>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -140,6 +141,8 @@ public:
     bool CaptionShowsPercent() const override;
     void SetPercentText(const std::string& text) override;
     void SetProgressBar(int value) override;
+    // Kept for the report shown when the job completes; the log has them too.
+    void ShowWarning(const std::string& text) override;
     void SelectFirstFile() override;
     void SelectNextFile() override;
     void BringToFront() override;
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<DuvraFile> objDuvraFile;
     std::unique_ptr<RecentFiles> objRecentFiles;
     ConversionJob* job_ = nullptr;
+    QStringList jobWarnings_;  // of the job running or last run
     CommandChannel* channel_ = nullptr;
     std::shared_ptr<velkor::MapFile> MapSource;  // the map loading for the properties dialog
     bool propertiesAbort_ = false;

@@ -18,6 +18,7 @@ public:
     std::vector<std::string> statuses;
     std::vector<std::string> messages;
     std::vector<std::string> captions;  // of the message boxes, in order
+    std::vector<std::string> warnings;
     std::vector<bool> busy;
     std::int32_t answer = duvra::MsgBoxResult::vbYes;  // to yes/no questions
     int selected = -1;
@@ -37,6 +38,7 @@ public:
         if (onPercent) onPercent();
     }
     void SetProgressBar(int value) override { lastPercentShown = value; }
+    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
     void SelectFirstFile() override { selected = 0; }
     void SelectNextFile() override { ++selected; }
     void BringToFront() override {}

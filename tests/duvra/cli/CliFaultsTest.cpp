@@ -125,6 +125,7 @@ TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
         EXPECT_EQ(ReadFile(target), "the previous target\r\n");
         auto names = Names(dir.path());
         names.erase("log.html");
+        names.erase("styles.css");
         EXPECT_EQ(names, before);
     }
 }
@@ -166,6 +167,9 @@ TEST(CliFaults, ConvertRefusesBeforeWorking) {
     const Case cases[] = {
         {"the target is a map of the project", "half.map", {"--yes"},
          "duvra-cli: the target " + half + " is also map 1 of the project; converting would replace it"},
+        {"the target is the project itself", "p.dvr", {"--yes"},
+         "duvra-cli: the target " + (dir.path() / "p.dvr").string() +
+             " is the project itself; converting would replace it"},
         {"the target's folder is missing", "missing/out.map", {},
          "duvra-cli: the target's folder " + missing + " does not exist"},
         {"the log's folder is missing", "out.map", {"--log", missing + "/log.html"},

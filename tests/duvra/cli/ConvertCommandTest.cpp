@@ -62,7 +62,9 @@ TEST(CliConvert, BuildsTheSymmetricExampleLevel) {
 
     const std::string log = ReadFile(dir.path() / "ctf_twin-conversionlog.html");
     EXPECT_NE(log.find("Performing map-rotation (180\xC2\xB0 around Z-axis"), std::string::npos);  // UTF-8 too
-    EXPECT_EQ(log.substr(log.size() - 22), "</body>\r\n</html><br>\r\n");
+    // The page ends at "</html>", and the style sheet it links is beside it.
+    EXPECT_TRUE(log.ends_with("Warnings: none<br>\r\n</body>\r\n</html>\r\n")) << log.substr(log.size() - 100);
+    EXPECT_NE(ReadFile(dir.path() / "styles.css").find("body {"), std::string::npos);
 }
 
 TEST(CliConvert, AnExistingTargetIsReplacedOnlyWhenAnswered) {
@@ -141,7 +143,13 @@ TEST(CliConvert, InterruptAbortsLikeTheAbortButton) {
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
         EXPECT_NE(rest.find("Aborted...: Aborted action..."), std::string::npos) << rest;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.map"));
+        // The log says so last, and is a whole page.
+        const std::string log = ReadFile(dir.path() / "out-conversionlog.html");
+        EXPECT_TRUE(log.ends_with("<b>Aborted...: Aborted action...</b><br>\r\n</body>\r\n</html>\r\n"))
+            << log.substr(log.size() - std::min<std::size_t>(log.size(), 200));
+        EXPECT_NE(rest.find("log: " + (dir.path() / "out-conversionlog.html").string()), std::string::npos);
         std::filesystem::remove(dir.path() / "out-conversionlog.html");
+        std::filesystem::remove(dir.path() / "styles.css");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
     }
 }

@@ -174,7 +174,7 @@ TEST(ConversionJob, AFaceThatCannotBeLockedIsNamedInTheLogAndTheJobGoesOn) {
     EXPECT_NE(log.find(notice, log.find("Performing map-flip")), std::string::npos) << log;
 }
 
-TEST(ConversionJob, AbortDuringALoadLeavesNoTargetAndAnOpenLog) {
+TEST(ConversionJob, AbortDuringALoadLeavesNoTargetAndAClosedLog) {
     Fixture f;
     std::string big;
     for (int i = 0; i < 200; ++i) big += Entity("\"classname\" \"func_group\"\n", Brush(i));
@@ -188,7 +188,7 @@ TEST(ConversionJob, AbortDuringALoadLeavesNoTargetAndAnOpenLog) {
     EXPECT_EQ(f.ui.StatusText(), "Aborted...: Aborted action...");
     EXPECT_EQ(f.ui.busy, (std::vector<bool>{true, false}));
     EXPECT_FALSE(std::filesystem::exists(f.target));
-    EXPECT_EQ(ReadFile(f.logPath).find("</html>"), std::string::npos);
+    EXPECT_TRUE(ReadFile(f.logPath).ends_with("<b>Aborted...: Aborted action...</b><br>\r\n</body>\r\n</html>\r\n"));
     EXPECT_TRUE(f.ui.messages.empty());
 }
 
@@ -209,6 +209,9 @@ TEST(ConversionJob, AMissingLogFolderDoesNotStopTheJob) {
     project.TargetMapFile((dir.path() / "out.map").string());
     EXPECT_EQ(job.RunConversion(project), JobResult::Completed);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "html"));
+    EXPECT_EQ(ui.warnings, std::vector<std::string>{"cannot write the log " + job.Log().LogPath() +
+                                                    ": No such file or directory; the conversion goes on without it"});
+    EXPECT_FALSE(job.Log().Written());
 }
 
 TEST(ConversionJob, LogBytesOfASmallJob) {
@@ -242,7 +245,17 @@ TEST(ConversionJob, LogBytesOfASmallJob) {
         "<b>Saving " + f.target + "</b><br>\r\n"
         "<b>Mapfile saved (entitycount: 3, brushcount: 0)</b><br>\r\n"
         "<b>Done... (time elapsed: E)</b><br>\r\n"
-        "</body>\r\n</html><br>\r\n";
+        "<br><hr size=1><br>\r\n"
+        "<b>Merge report</b><br>\r\n"
+        "Red team: 0 flags, 0 team spawn points, 0 team player starts<br>\r\n"
+        "Blue team: 0 flags, 0 team spawn points, 0 team player starts<br>\r\n"
+        "Link names renamed: 1 (1 key changed)<br>\r\n"
+        "&nbsp; &nbsp; &nbsp; entry 2: &quot;&lt;t1&gt;&quot; -&gt; &quot;t2&quot; (1 key)<br>\r\n"
+        "Teams renamed: none<br>\r\n"
+        "Links that point nowhere: none<br>\r\n"
+        "Entities of one class at one origin from different entries: none<br>\r\n"
+        "Warnings: none<br>\r\n"
+        "</body>\r\n</html>\r\n";
     EXPECT_EQ(log, expected);
 }
 

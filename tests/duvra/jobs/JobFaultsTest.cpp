@@ -85,8 +85,24 @@ struct Job {
                                                         "\" allready exists. Do you want to overwrite it?"});
         EXPECT_FALSE(job.Running());
         EXPECT_EQ(ReadFile(target), kPrevious);
-        EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "target.map", "textures.txt"}));
-        EXPECT_EQ(ReadFile(log).find("</html>"), std::string::npos);
+        // The log's style sheet comes with the log.
+        if (ui.warnings.empty())
+            EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "styles.css", "target.map",
+                                                          "textures.txt"}));
+        else
+            EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "target.map", "textures.txt"}));
+        // The log ends as the status bar does, and as a whole page; a log the full disk refused is said so.
+        const std::string page = ReadFile(log);
+        if (ui.warnings.empty()) {
+            EXPECT_TRUE(page.ends_with("<b>" + ConversionLog::HtmlEscape(ui.StatusText()) +
+                                       "</b><br>\r\n</body>\r\n</html>\r\n"))
+                << page.substr(page.size() - std::min<std::size_t>(page.size(), 200));
+            EXPECT_TRUE(job.Log().Written());
+        } else {
+            EXPECT_EQ(ui.warnings, std::vector<std::string>{"cannot write the log " + log +
+                                                            ": File too large; the conversion goes on without it"});
+            EXPECT_FALSE(job.Log().Written());
+        }
         EXPECT_EQ(velkor::platform::OperationTimersRunning(), 0);
     }
 
@@ -95,13 +111,17 @@ struct Job {
         velkor::platform::SetMessagePump({});
         ui.onPercent = nullptr;
         ui.messages.clear();
+        ui.warnings.clear();
         ASSERT_EQ(job.RunConversion(project), JobResult::Completed) << ui.StatusText();
+        EXPECT_TRUE(ui.warnings.empty());
+        EXPECT_TRUE(job.Log().Written());
         EXPECT_EQ(ui.messages.back(), "Conversion complete");
         auto merged = velkor::CreateMapFile();
         merged->LoadFile(target);
         EXPECT_EQ(merged->Entities()->Count(), 15);  // one world entity and the other 7 of each half
         EXPECT_EQ(merged->TotalBrushCount(), 16);
-        EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "target.map", "textures.txt"}));
+        EXPECT_EQ(Folder(),
+                  (std::vector<std::string>{"half.map", "log.html", "styles.css", "target.map", "textures.txt"}));
     }
 };
 

@@ -55,6 +55,23 @@ TEST(Convert, TheExampleThroughTheWindow) {
     EXPECT_TRUE(report->Text().contains(QStringLiteral("Red team: 1 flag"))) << report->Text().toStdString();
 }
 
+// What the job warns of (a swap asked of a list the program folder lacks) heads the report window.
+TEST(Convert, TheJobsWarningsHeadTheReport) {
+    Window t;
+    std::filesystem::remove(t.folder + "/textures.txt");
+    t.w->AddMapFile(t.Map("a.map"));
+    t.w->Project().Files()->Item(1)->SwapTextures(true);
+    t.w->txtTargetMap->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
+    t.w->cmdConvert->click();
+    ASSERT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
+    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("frmReport"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->Text().startsWith(QString::fromStdString(
+        "Warning: the texture list " + t.folder +
+        "/textures.txt cannot be read (No such file or directory); no textures are swapped\nMerge report\n")))
+        << report->Text().toStdString();
+}
+
 TEST(Convert, PreconditionsAreAskedThroughTheWindow) {
     Window t;
     t.w->cmdConvert->click();
