@@ -415,6 +415,8 @@ int Run(int argc, const char* const* argv) {
         ExpectOperands(c.operands, {"PROJECT.dvr"});
         const auto target = FileName(c.target, "--target");
         if (!target) throw UsageError{"--target is required"};
+        // Converting would replace the project by the map it makes.
+        if (SameFile(*target, c.operands[0])) throw UsageError{"--target must name a file other than PROJECT.dvr"};
         return ProjectNew(c.operands[0], *target, replaceProject);
     });
 
@@ -436,6 +438,7 @@ int Run(int argc, const char* const* argv) {
                                   "swap models by the lists folder's models.txt");
     commands.emplace_back(projectAdd, [&] {
         ExpectOperands(c.operands, {"PROJECT.dvr", "MAP"});
+        if (SameFile(c.operands[0], c.operands[1])) throw UsageError{"MAP must name a file other than PROJECT.dvr"};
         if (c.rotate) {
             const auto colon = c.rotate->find(':');
             const auto axis = ParseAxis(std::string_view(*c.rotate).substr(0, colon));

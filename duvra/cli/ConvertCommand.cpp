@@ -162,6 +162,11 @@ int Convert(const ConvertOptions& options) {
         logPath = (target.parent_path() / (target.stem().string() + "-conversionlog.html")).string();
     }
 
+    // Converting would replace the project by the map it makes.
+    if (!project.TargetMapFile().empty() && SameFile(project.TargetMapFile(), projectPath))
+        return ReportFailure("the target " + project.TargetMapFile() +
+                             " is the project file itself; converting would replace it");
+
     // A new log deletes the old one first: a log named like a file of the project would take it away.
     std::vector<std::string> projectFiles{projectPath, project.TargetMapFile()};
     for (const auto& entry : *project.Files()) projectFiles.push_back(entry->Filename());
