@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -385,10 +386,25 @@ double NumberOf(const std::string& text, const std::string& option) {
     return value;
 }
 
+// The map compiler's world reaches 128 * 1024 units from the middle on each axis; a mirror plane or a turning
+// line beyond it would put the map where it cannot be built, and one turn either way is every rotation.
+constexpr double kWorldBound = 131072;
+constexpr double kTurnBound = 360;
+
+double WithinOneTurn(double degrees, const std::string& option, const std::string& shown) {
+    if (!(std::fabs(degrees) <= kTurnBound))
+        throw UsageError{option + " must be between -360 and 360 degrees, not \"" + shown + "\""};
+    return degrees;
+}
+
 velkor::vec3_t OriginOf(const std::optional<std::string>& text) {
     if (!text) return {};
     const auto origin = ParseOrigin(*text);
     if (!origin) throw UsageError{"--origin must be three numbers \"X Y Z\", not \"" + *text + "\""};
+    for (double v : {origin->x, origin->y, origin->z})
+        if (!(std::fabs(v) <= kWorldBound))
+            throw UsageError{"--origin must lie within the map compiler's world, -131072 to 131072 on each axis, "
+                             "not \"" + *text + "\""};
     return *origin;
 }
 
@@ -478,7 +494,7 @@ int Run(int argc, const char* const* argv) {
     commands.emplace_back(rotate, [&] {
         const std::string degrees = Required(c.degrees, "--degrees");
         TransformOptions o = transform();
-        o.degrees = NumberOf(degrees, "--degrees");
+        o.degrees = WithinOneTurn(NumberOf(degrees, "--degrees"), "--degrees", degrees);
         return Rotate(o);
     });
 
@@ -518,6 +534,8 @@ int Run(int argc, const char* const* argv) {
         ExpectOperands(c.operands, {"PROJECT.dvr"});
         const auto target = FileName(c.target, "--target");
         if (!target) throw UsageError{"--target is required"};
+        // Converting would replace the project by the map it makes.
+        if (SameFile(*target, c.operands[0])) throw UsageError{"--target must name a file other than PROJECT.dvr"};
         return ProjectNew(c.operands[0], *target, replaceProject);
     });
 
@@ -539,6 +557,7 @@ int Run(int argc, const char* const* argv) {
                                   "swap models by the lists folder's models.txt");
     commands.emplace_back(projectAdd, [&] {
         ExpectOperands(c.operands, {"PROJECT.dvr", "MAP"});
+        if (SameFile(c.operands[0], c.operands[1])) throw UsageError{"MAP must name a file other than PROJECT.dvr"};
         if (c.rotate) {
             const auto colon = c.rotate->find(':');
             const auto axis = ParseAxis(std::string_view(*c.rotate).substr(0, colon));
@@ -548,7 +567,7 @@ int Run(int argc, const char* const* argv) {
                 throw UsageError{"--rotate must be AXIS:DEGREES such as z:180, not \"" + *c.rotate + "\""};
             entry.RotateMap(true);
             entry.RotateAxis(*axis);
-            entry.RotateDegrees(degrees);
+            entry.RotateDegrees(WithinOneTurn(degrees, "--rotate", *c.rotate));
         }
         if (c.flip) {
             entry.FlipMap(true);

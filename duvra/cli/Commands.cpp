@@ -10,6 +10,7 @@
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "velkor/Version.h"
+#include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
@@ -20,11 +21,18 @@ namespace {
 bool classicOnly = false;
 
 volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t stopsAsked = 0;  // a StopSignals lives
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnStopSignal(int signal) {
-    stopSignal = signal;
-    std::signal(signal, SIG_DFL);  // the same signal again ends the program at once
+    if (stopsAsked && !stopSignal) {
+        stopSignal = signal;
+        return;
+    }
+    // The program ends as the signal ends it, but leaves no new file of a writer behind.
+    velkor::AtomicFileWriter::RemoveNewFiles();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 }  // namespace
@@ -55,17 +63,22 @@ int ReportError(const velkor::Error& e, const std::string& what) {
     return kExitFailure;
 }
 
+void EndCleanlyOnSignals() {
+    for (int signal : kStopSignals) std::signal(signal, OnStopSignal);
+}
+
 StopSignals::StopSignals(std::function<void()> onStop) {
     stopSignal = 0;
-    for (int signal : kStopSignals) std::signal(signal, OnStopSignal);
+    EndCleanlyOnSignals();
     velkor::platform::SetMessagePump([onStop = std::move(onStop)] {
         if (stopSignal) onStop();
     });
+    stopsAsked = 1;
 }
 
 StopSignals::~StopSignals() {
+    stopsAsked = 0;
     velkor::platform::SetMessagePump({});
-    for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
 }
 
 int StopSignals::Caught() noexcept { return stopSignal; }
@@ -79,11 +92,31 @@ int ReportFailure(const std::string& text) {
     return kExitFailure;
 }
 
+int ReportFailedWrite(const velkor::Error& e, const std::string& what, const std::string& out) {
+    if (const int signal = StopSignals::Caught()) {
+        std::cerr << "duvra-cli: interrupted by " << StopSignals::Name(signal) << "; " << out << " was left as it was"
+                  << std::endl;
+        return StopSignals::ExitStatus(signal);
+    }
+    return ReportError(e, what);
+}
+
+std::optional<int> RefuseUnwritable(const std::string& out) {
+    try {
+        velkor::AtomicFileWriter::CheckTarget(out);
+    } catch (const velkor::Error& e) {
+        return ReportError(e, "cannot save " + out);
+    }
+    return std::nullopt;
+}
+
 std::optional<int> OpenProject(DuvraFile& project, const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return ReportFailure("no project file " + path);
     if (mDuvraSpecific::IsOldProjectFormat(path))
         return ReportFailure(path + " is a project of an older format and cannot be opened");
+    // An empty file, a map or an image would read as a project without entries.
+    if (mDuvraSpecific::HasProjectHeader(path) == false) return ReportFailure(path + " is not a project file");
     std::optional<velkor::Error> error;
     try {
         project.OpenFile(path);
@@ -133,20 +166,22 @@ int Info(const std::string& path) {
 }
 
 int Resave(const std::string& in, const std::string& out) {
+    if (const auto refused = RefuseUnwritable(out)) return *refused;
     auto map = NewMap();
+    StopSignals stop([&map] { map->Abort(); });
     try {
         ProgressBar bar("loading");
         ShowLoadProgress(*map, bar);
         map->LoadFile(in);
     } catch (const velkor::Error& e) {
-        return ReportError(e, "cannot load " + in);
+        return ReportFailedWrite(e, "cannot load " + in, out);
     }
     try {
         ProgressBar bar("saving");
         ShowSaveProgress(*map, bar);
         map->SaveFile(out);
     } catch (const velkor::Error& e) {
-        return ReportError(e, "cannot save " + out);
+        return ReportFailedWrite(e, "cannot save " + out, out);
     }
     return kExitOk;
 }

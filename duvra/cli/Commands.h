@@ -80,18 +80,29 @@ void ShowSaveProgress(velkor::MapFile& map, ProgressBar& bar);
 int ReportError(const velkor::Error& e, const std::string& what);
 // Prints "duvra-cli: <text>" as the last line on stderr, for a failure that has no error number.
 int ReportFailure(const std::string& text);
+// A failure of a command that writes out while a StopSignals lives: the stop signal that caused it with its
+// status, or else the error as ReportError does.
+int ReportFailedWrite(const velkor::Error& e, const std::string& what, const std::string& out);
+
+// Said as a failure to save out when out cannot be written (a missing or read-only folder, a folder in its
+// place), so that a command finds it before the work and not after; nothing when it can be.
+std::optional<int> RefuseUnwritable(const std::string& out);
 
 // Opens the project file at path into project, printing on stderr what the reader does not take as written.
-// A missing file, one of the older format or one that cannot be read is said on stderr and its status is
-// returned; nothing when the project opened.
+// A missing file, one of the older format, one that is no project file (see HasProjectHeader) or one that
+// cannot be read is said on stderr and its status is returned; nothing when the project opened.
 std::optional<int> OpenProject(DuvraFile& project, const std::string& path);
 
 // Whether two names reach one file (through links, "." and ".."); false when either cannot be resolved.
 bool SameFile(const std::string& a, const std::string& b);
 
+// From now on Ctrl-C, a terminal hang-up and a polite kill end the program as they would, but first remove the
+// new files its writers have not committed, so that no hidden temporary file is left beside a target.
+void EndCleanlyOnSignals();
+
 // While one lives, Ctrl-C, a terminal hang-up and a polite kill ask the command to stop as the desktop's Abort
 // button does, so that no half-written file is left beside a target: the library's check points call onStop.
-// The same signal again ends the program at once.
+// Another of them before the command has stopped ends the program at once, as EndCleanlyOnSignals says.
 class StopSignals {
 public:
     explicit StopSignals(std::function<void()> onStop);

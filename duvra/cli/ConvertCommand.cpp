@@ -84,12 +84,15 @@ public:
     void FocusConvert() override {}
 
     std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string&) override {
+        const auto buttons = MsgBoxStyle::ButtonsOf(style);
+        const bool question = buttons == MsgBoxStyle::vbYesNo || buttons == MsgBoxStyle::vbYesNoCancel;
+        // --yes has answered the question before it was asked.
+        if (question && overwrite_) return MsgBoxResult::vbYes;
         bar_.Clear();
         std::cout << ForTerminal(text) << std::endl;
-        switch (MsgBoxStyle::ButtonsOf(style)) {
+        switch (buttons) {
             case MsgBoxStyle::vbYesNo:
             case MsgBoxStyle::vbYesNoCancel:
-                if (overwrite_) return MsgBoxResult::vbYes;
                 std::cout << "(answered No; --yes answers Yes)" << std::endl;
                 return MsgBoxResult::vbNo;
             case MsgBoxStyle::vbOKCancel: return MsgBoxResult::vbCancel;

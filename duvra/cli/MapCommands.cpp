@@ -76,6 +76,7 @@ using Operation = std::function<void(velkor::MirrorTools&, velkor::MapFile&)>;
 int RunMapCommand(const MapCommandOptions& o, const char* label, const char* verb, const Operation& operation) {
     const std::string& in = o.in;
     const std::string& out = o.out;
+    if (const auto refused = RefuseUnwritable(out)) return *refused;
 
     // The notices file is the user's: it is written beside its target and takes its place only once the map
     // is saved. Opening it first finds an unwritable path before any work is done.
@@ -94,14 +95,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
         map->Abort();
         tools->Abort();
     });
-    const auto failed = [&](const velkor::Error& e, const std::string& what) {
-        if (const int signal = StopSignals::Caught()) {
-            std::cerr << "duvra-cli: interrupted by " << StopSignals::Name(signal) << "; " << out
-                      << " was left as it was" << std::endl;
-            return StopSignals::ExitStatus(signal);
-        }
-        return ReportError(e, what);
-    };
+    const auto failed = [&](const velkor::Error& e, const std::string& what) { return ReportFailedWrite(e, what, out); };
 
     try {
         ProgressBar bar("loading");
@@ -125,9 +119,11 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
         return failed(e, std::string("cannot ") + verb + " " + in);
     }
 
+    // Written whole before OUT is: a notices file that cannot be written leaves OUT as it was.
     if (o.notices) {
         try {
             noticesFile.Write(notices);
+            noticesFile.Finish();
         } catch (const velkor::Error& e) {
             return ReportError(e, "cannot write " + *o.notices);
         }

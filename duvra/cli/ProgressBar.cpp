@@ -1,9 +1,11 @@
 #include "ProgressBar.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace duvra::cli {
 
@@ -27,23 +29,50 @@ void ProgressBar::Label(std::string label) {
     if (drawn_ > 0) Draw();
 }
 
+namespace {
+
+// The terminal's columns now (it may have been resized); 80 when it does not say.
+std::size_t TerminalColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+}  // namespace
+
 void ProgressBar::Draw() {
-    constexpr int width = 30;
-    const int filled = percent_ * width / 100;
-    char line[256];
-    const int n = std::snprintf(line, sizeof line, "%-10s [%.*s%*s] %3d%%", label_.c_str(), filled,
-                                "##############################", width - filled, "", percent_);
-    if (n < 0) return;
-    const auto length = std::min(static_cast<std::size_t>(n), sizeof line - 1);
+    // The line stays below the terminal's width: a line that wraps is never returned to by "\r", and every
+    // update would leave a new line behind. The bar shrinks first, then the label.
+    const std::size_t room = TerminalColumns() - 1;
+    constexpr std::size_t kBar = 30, kMinBar = 5;
+    char percent[8];
+    std::snprintf(percent, sizeof percent, " %3d%%", percent_);
+    std::string line = label_;
+    if (line.size() < 10) line.resize(10, ' ');
+    const std::size_t fixed = line.size() + 3 + std::strlen(percent);  // " [" and "]"
+    const std::size_t bar = room >= fixed + kMinBar ? std::min(kBar, room - fixed) : 0;
+    if (bar > 0) {
+        const std::size_t filled = static_cast<std::size_t>(percent_) * bar / 100;
+        line += " [";
+        line.append(filled, '#');
+        line.append(bar - filled, ' ');
+        line += ']';
+    } else if (line.size() + std::strlen(percent) > room) {
+        line.resize(room > std::strlen(percent) ? room - std::strlen(percent) : 0);  // the percentage matters most
+    }
+    line += percent;
+    line.resize(std::min(line.size(), room));
     // A shorter line than the one drawn before is padded over it.
-    std::fprintf(stderr, "\r%s%*s", line, static_cast<int>(drawn_ > length ? drawn_ - length : 0), "");
+    const std::size_t length = line.size();
+    if (drawn_ > length) line.append(std::min(drawn_, room) - length, ' ');
+    std::fprintf(stderr, "\r%s", line.c_str());
     std::fflush(stderr);
-    drawn_ = std::max(drawn_, length);
+    drawn_ = std::min(std::max(drawn_, length), room);
 }
 
 void ProgressBar::Clear() {
     if (!active_ || drawn_ == 0) return;
-    std::fprintf(stderr, "\r%*s\r", static_cast<int>(drawn_), "");
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(std::min(drawn_, TerminalColumns() - 1)), "");
     std::fflush(stderr);
     drawn_ = 0;
 }

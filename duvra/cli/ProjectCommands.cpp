@@ -7,6 +7,7 @@
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/modNumberText.h"
+#include "velkor/io/AtomicFileWriter.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {
@@ -39,8 +40,18 @@ const char* AxisName(std::int32_t axis) {
 }  // namespace
 
 int ProjectNew(const std::string& path, const std::string& target, bool overwrite) {
+    try {
+        velkor::AtomicFileWriter::CheckTarget(path);
+    } catch (const velkor::Error& e) {
+        return ReportError(e, "cannot save project " + path);
+    }
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !overwrite) return ReportFailure(path + " exists; --yes replaces it");
+    if (std::filesystem::exists(path, ec)) {
+        // --yes answers for a project, not for a map given in its place.
+        if (!mDuvraSpecific::IsOldProjectFormat(path) && mDuvraSpecific::HasProjectHeader(path) != true)
+            return ReportFailure(path + " exists and is not a project file; it is kept");
+        if (!overwrite) return ReportFailure(path + " exists; --yes replaces it");
+    }
     DuvraFile project;
     project.TargetMapFile(Absolute(target));
     if (const int status = Save(project, path)) return status;
@@ -53,6 +64,8 @@ int ProjectAdd(const std::string& path, File entry) {
     if (const auto failed = OpenProject(project, path)) return *failed;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(entry.Filename(), ec)) return ReportFailure("no map file " + entry.Filename());
+    if (mDuvraSpecific::HasProjectHeader(entry.Filename()) == true)
+        return ReportFailure(entry.Filename() + " is a project file, not a map");
     entry.Filename(Absolute(entry.Filename()));
     *project.Files()->Add(entry.Filename()) = entry;
     if (const int status = Save(project, path)) return status;

@@ -9,6 +9,7 @@
 // Whatever escapes a command still ends with the one error line and the failure status, never with an uncaught
 // exception.
 int main(int argc, char** argv) {
+    duvra::cli::EndCleanlyOnSignals();
     try {
         return duvra::cli::Run(argc, argv);
     } catch (const velkor::Error& e) {

@@ -45,4 +45,43 @@ bool IsOldProjectFormat(const std::string& path) noexcept {
     }
 }
 
+std::optional<bool> HasProjectHeader(const std::string& path) noexcept {
+    const auto file = mWindowsRoutines::OpenFileForReading(path);
+    if (!file) return std::nullopt;
+    enum { LineStart, Comment, Header } state = LineStart;
+    bool first = true;  // a byte order mark may stand before the first line
+    char buf[4096];
+    for (;;) {
+        const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
+        std::size_t i = 0;
+        if (first && n >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0) i = 3;
+        first = false;
+        for (; i < n; ++i) {
+            const char c = buf[i];
+            switch (state) {
+                case LineStart:
+                    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
+                    if (c == ';' || c == '#') {
+                        state = Comment;
+                        break;
+                    }
+                    if (c != '[') return false;
+                    state = Header;
+                    break;
+                case Comment:
+                    if (c == '\r' || c == '\n') state = LineStart;
+                    break;
+                case Header:
+                    if (c == ']') return true;
+                    if (c == '\r' || c == '\n' || c == '\0') return false;
+                    break;
+            }
+        }
+        if (n < sizeof buf) {
+            if (std::ferror(file.get())) return std::nullopt;
+            return false;  // no header before the end of the file
+        }
+    }
+}
+
 }  // namespace duvra::mDuvraSpecific

@@ -1,6 +1,7 @@
 // Project-file specifics: the origin text "x y z" and the test that rejects projects of the older format.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "velkor/model/Records.h"
@@ -17,5 +18,10 @@ velkor::vec3_t ParseOrigin(const std::string& text);
 // True when the file's first line contains "{", the mark of the older project format. A file that cannot
 // be opened or read, or is empty, gives false.
 bool IsOldProjectFormat(const std::string& path) noexcept;
+
+// Whether the file's first line that is neither blank nor a comment (";", "#") is a section header "[name]",
+// as in every project file: false for an empty file, a map or an image, which would otherwise read as a
+// project without entries. Nothing when the file cannot be opened as a regular file or read.
+std::optional<bool> HasProjectHeader(const std::string& path) noexcept;
 
 }  // namespace duvra::mDuvraSpecific

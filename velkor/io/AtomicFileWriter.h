@@ -28,16 +28,31 @@ public:
     std::int64_t Written() const noexcept { return written_; }
     bool IsOpen() const noexcept { return fd_ >= 0; }
 
-    // Flushes, syncs, closes and renames over the target; raises the system's error on failure.
+    // Flushes, syncs and closes the new file, leaving only the rename to Commit: a caller that writes several
+    // files finishes them all before it commits any, so that a full disk replaces none of them. Raises the
+    // system's error on failure; the new file is then removed.
+    void Finish();
+    // Finishes if that is not done yet and renames over the target; raises the system's error on failure.
     void Commit();
     // Closes and removes the new file; the target stays as it was.
     void Discard() noexcept;
 
+    // The error Open would raise for target, found without creating or opening anything: a command checks
+    // its output before hours of work rather than after.
+    static void CheckTarget(const std::string& target);
+
+    // Removes the new file of every writer of this process that has not committed or discarded it. Safe to
+    // call from a signal handler that ends the program, which would otherwise leave them behind.
+    static void RemoveNewFiles() noexcept;
+
 private:
     static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
     void Flush();
+    void ForgetTemp() noexcept;
 
     int fd_ = -1;
+    int pendingSlot_ = -1;  // where RemoveNewFiles finds the new file
+    bool finished_ = false;
     std::string target_;
     std::string temp_;
     std::string buffer_;

@@ -99,7 +99,8 @@ TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
         std::string expected;  // in the output
     };
     std::vector<Case> cases = {
-        {"binary", project("binary.dvr", std::string("\0\x01\x02[\xff]\r\n=\0\0", 11)), "Nothing to do..."},
+        {"binary", project("binary.dvr", std::string("\0\x01\x02[\xff]\r\n=\0\0", 11)),
+         (dir.path() / "binary.dvr").string() + " is not a project file"},
         {"cut in a value", project("cut.dvr", head + "SwapTextures="), "error 13 (Duvra): Type mismatch"},
         {"a value beyond 32 bits", project("big.dvr", head + "RotateAxis=99999999999999999999\r\n"),
          "error 6 (Duvra): Overflow"},

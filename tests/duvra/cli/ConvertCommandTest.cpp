@@ -83,6 +83,7 @@ TEST(CliConvert, AnExistingTargetIsReplacedOnlyWhenAnswered) {
     const std::string log = (dir.path() / "my.html").string();
     auto yes = RunCli({"convert", "--yes", "--log", log, "--lists", dir.path().string(), project.string()});
     EXPECT_EQ(yes.status, 0) << yes.out << yes.err;
+    EXPECT_EQ(yes.out.find("Do you want to overwrite it?"), std::string::npos) << "--yes answered it";
     EXPECT_NE(ReadFile(target), "keep me");
     EXPECT_TRUE(std::filesystem::exists(log));
 }

@@ -92,6 +92,11 @@ TEST(CliProject, RefusesWhatCannotBeMeantAndLeavesTheProject) {
              {{"project", "add", project, half, "--rotate", "z:half"}, 2,
               "duvra-cli: --rotate must be AXIS:DEGREES such as z:180, not \"z:half\""},
              {{"project", "add", project, half, "--flip", "2"}, 2, "duvra-cli: --flip must be x, y or z, not \"2\""},
+             {{"project", "add", project, half, "--rotate", "z:1e300"}, 2,
+              "duvra-cli: --rotate must be between -360 and 360 degrees, not \"z:1e300\""},
+             {{"project", "add", project, half, "--flip", "x", "--origin", "1e308 0 0"}, 2,
+              "duvra-cli: --origin must lie within the map compiler's world, -131072 to 131072 on each axis, "
+              "not \"1e308 0 0\""},
              {{"project", "add", project, half, "--origin", "1 2 3"}, 2, "duvra-cli: --origin needs --rotate or --flip"},
              {{"project", "add", project, half, "--texture-lock"}, 2,
               "duvra-cli: --texture-lock needs --rotate or --flip"},

@@ -24,11 +24,14 @@ struct TerminalRun {
     std::vector<std::string> screen;  // the lines left on it
 };
 
-// Runs duvra-cli with stdout and stderr on a pseudo-terminal.
-TerminalRun RunOnTerminal(const std::vector<std::string>& args) {
+// Runs duvra-cli with stdout and stderr on a pseudo-terminal, of the given width when that is not 0.
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, unsigned short columns = 0) {
     TerminalRun run;
     int master = -1;
-    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, columns ? &size : nullptr);
     if (child < 0) return run;
     if (child == 0) {
         std::vector<char*> argv{const_cast<char*>(DUVRA_CLI_PATH)};
@@ -114,4 +117,32 @@ TEST(CliTerminal, TransformsEndWithOneSummaryLine) {
     EXPECT_EQ(ctf.screen, std::vector<std::string>{"saved " + out +
                                                    ": 15 entities, 9 brush items; notices: 5 team items changed, 1 "
                                                    "lighting changed, 18 textures swapped"});
+}
+
+// A line as wide as the terminal wraps, and "\r" no longer returns to the bar's start: every update would
+// leave a line behind. The bar fits whatever the width.
+TEST(CliTerminal, TheProgressBarFitsTheTerminal) {
+    TempDir dir;
+    const auto project = CopyExample(dir);
+    const std::string in = (std::filesystem::path(EXAMPLES_DIR) / "ctf_half.map").string();
+    for (const unsigned short columns : {std::uint16_t{40}, std::uint16_t{24}, std::uint16_t{12}}) {
+        SCOPED_TRACE(columns);
+        for (const auto& args : {std::vector<std::string>{"convert", "--yes", project.string()},
+                                 std::vector<std::string>{"rotate", "--axis", "z", "--degrees", "90", in,
+                                                          (dir.path() / "out.map").string()}}) {
+            const TerminalRun run = RunOnTerminal(args, columns);
+            ASSERT_EQ(run.status, 0) << run.raw;
+            EXPECT_NE(run.raw.find('%'), std::string::npos) << "no progress was shown:\n" << run.raw;
+            // What the bar draws: the text between line starts, apart from the status and summary lines.
+            std::size_t start = 0;
+            for (std::size_t i = 0; i <= run.raw.size(); ++i) {
+                if (i < run.raw.size() && run.raw[i] != '\r' && run.raw[i] != '\n') continue;
+                const std::string piece = run.raw.substr(start, i - start);
+                if (piece.find('%') != std::string::npos) {
+                    EXPECT_LT(piece.size(), columns) << "\"" << piece << "\"";
+                }
+                start = i + 1;
+            }
+        }
+    }
 }

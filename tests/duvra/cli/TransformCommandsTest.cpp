@@ -113,9 +113,11 @@ TEST(CliTransforms, RoundTripsGiveTheMapBackByteForByte) {
 TEST(CliTransforms, FailuresLeaveNeitherMapNorNoticesBehind) {
     TempDir dir;
     const std::string good = dir.Write("good.map", kMap);
-    const std::string bad = dir.Write("bad.map",
-                                      "{\n\"classname\" \"worldspawn\"\n\"angle\" \"90\"\n"
-                                      "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 0 0 0 0 0.5 0 0 0\n}\n}\n");
+    // Points so far out that a turn of 45 degrees takes them beyond the largest number.
+    const std::string huge = dir.Write("huge.map",
+                                       "{\n\"classname\" \"worldspawn\"\n\"angle\" \"90\"\n"
+                                       "{\n( 1.5e308 1.5e308 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 0 0 0 0.5 0.5 0 0 0\n"
+                                       "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n}\n");
     const std::string notices = dir.Write("notices.txt", "old notices\n");
     const std::string out = (dir.path() / "out.map").string();
     struct Case {
@@ -125,8 +127,7 @@ TEST(CliTransforms, FailuresLeaveNeitherMapNorNoticesBehind) {
     };
     for (const Case& c : std::vector<Case>{
              {"transform overflows the coordinates",
-              {"rotate", "--axis", "z", "--degrees", "90", "--origin", "1e308 1e308 0", "--texture-lock", "--notices",
-               notices, bad, out},
+              {"rotate", "--axis", "z", "--degrees", "45", "--texture-lock", "--notices", notices, huge, out},
               "error 6 (Velkor): Overflow"},
              {"load fails",
               {"flip", "--axis", "x", "--notices", notices, (dir.path() / "missing.map").string(), out},
@@ -145,7 +146,7 @@ TEST(CliTransforms, FailuresLeaveNeitherMapNorNoticesBehind) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(notices), "old notices\n");
         // No output map, no half-written temporary files.
-        EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"good.map", "bad.map", "notices.txt"}));
+        EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"good.map", "huge.map", "notices.txt"}));
     }
 }
 
@@ -180,6 +181,15 @@ TEST(CliTransforms, MisuseExitsTwoWithTheCommandsUsageAndTheProblem) {
              {{"rotate", "--axis", "z", "--degrees", "inf", in, out}, "--degrees must be a number, not \"inf\""},
              {{"rotate", "--axis", "z", "--degrees", "nan", in, out}, "--degrees must be a number, not \"nan\""},
              {{"rotate", "--axis=z", "--degrees=1", "--degrees=2", in, out}, "--degrees given twice"},
+             // Beyond one turn, or with the map beyond the map compiler's world.
+             {{"rotate", "--axis", "z", "--degrees", "1e300", in, out},
+              "--degrees must be between -360 and 360 degrees, not \"1e300\""},
+             {{"rotate", "--axis", "z", "--degrees", "-360.5", in, out},
+              "--degrees must be between -360 and 360 degrees, not \"-360.5\""},
+             {{"flip", "--axis", "x", "--origin", "1e308 0 0", in, out},
+              "--origin must lie within the map compiler's world, -131072 to 131072 on each axis, not \"1e308 0 0\""},
+             {{"rotate", "--axis", "z", "--degrees", "90", "--origin", "0 0 -131072.5", in, out},
+              "--origin must lie within the map compiler's world, -131072 to 131072 on each axis, not \"0 0 -131072.5\""},
              {{"ctf", "--swap-models=", in, out}, "--swap-models needs a value"},
          }) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -205,6 +215,14 @@ TEST(CliTransforms, EachCommandHasItsOwnHelp) {
         }
     }
     EXPECT_EQ(RunCli({"flip", "--help"}).out.find("--degrees"), std::string::npos);
+}
+
+TEST(CliTransforms, TheBoundsThemselvesAreAccepted) {
+    TempDir dir;
+    const std::string in = dir.Write("in.map", "{\n\"origin\" \"64 0 0\"\n}\n");
+    const std::string out = (dir.path() / "out.map").string();
+    EXPECT_EQ(RunCli({"rotate", "--axis", "z", "--degrees", "-360", "--origin", "131072 -131072 0", in, out}).status, 0);
+    EXPECT_EQ(RunCli({"flip", "--axis", "x", "--origin", "-131072 0 131072", in, out}).status, 0);
 }
 
 TEST(CliTransforms, NegativeNumbersAndOptionsAfterTheFiles) {

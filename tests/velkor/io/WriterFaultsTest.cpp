@@ -10,6 +10,7 @@
 
 #include "duvra/jobs/JobsTestSupport.h"
 #include "support/TestSupport.h"
+#include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/platform/SystemTimers.h"
 
@@ -97,6 +98,51 @@ TEST(WriterFaults, AFullDiskKeepsThePreviousTarget) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Number(), ENOSPC);
     ExpectSavesAgain(*map, dir);
+}
+
+// Files written together: each is written whole and synced before any replaces its target, so a failure of
+// one leaves every target as it was.
+TEST(WriterFaults, FilesWrittenTogetherAreFinishedBeforeAnyIsCommitted) {
+    TempDir dir;
+    const auto first = dir.Write("first.txt", "old first");
+    const auto second = dir.Write("second.txt", "old second");
+    {
+        AtomicFileWriter a, b;
+        a.Open(first);
+        b.Open(second);
+        a.Write("new first");
+        b.Write(std::string(8192, 'x'));  // below the writer's buffer: nothing reaches the disk before Finish
+        a.Finish();
+        jobstest::FileSizeLimit limit(4096);
+        auto e = CaptureError([&] { b.Finish(); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), EFBIG) << *e;
+    }
+    EXPECT_EQ(ReadFile(first), "old first");
+    EXPECT_EQ(ReadFile(second), "old second");
+    EXPECT_EQ(FolderContent(dir.path()), (std::vector<std::string>{"first.txt", "second.txt"}));
+
+    AtomicFileWriter a;
+    a.Open(first);
+    a.Write("new first");
+    a.Finish();
+    EXPECT_EQ(ReadFile(first), "old first");
+    a.Commit();
+    EXPECT_EQ(ReadFile(first), "new first");
+    EXPECT_EQ(FolderContent(dir.path()), (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
+// What a signal handler that ends the program calls: the new files of open writers go, their targets stay.
+TEST(WriterFaults, NewFilesAreRemovedForAProgramThatEnds) {
+    TempDir dir;
+    const auto target = dir.Write("target.txt", "old");
+    AtomicFileWriter writer;
+    writer.Open(target);
+    writer.Write("new");
+    ASSERT_EQ(FolderContent(dir.path()).size(), 2u);
+    AtomicFileWriter::RemoveNewFiles();
+    EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"target.txt"});
+    EXPECT_EQ(ReadFile(target), "old");
 }
 
 // Folders and files the user may not write. Root ignores file modes, so the saves run in a child process
