@@ -38,22 +38,23 @@ std::string FileNameOf(const std::string& path) {
 void AtomicFileWriter::Open(const std::string& target) {
     Discard();
     // The system reads the path up to its first NUL: the rest would silently name another file.
-    if (target.find('\0') != std::string::npos) RaiseSystemError(EINVAL);
+    shownName_.assign(target.c_str());
+    if (target.find('\0') != std::string::npos) RaiseSystemError(EINVAL, shownName_);
     target_ = ResolveTarget(target);
-    if (target_.empty()) RaiseSystemError(ENOENT);
+    if (target_.empty()) RaiseSystemError(ENOENT, shownName_);
     mode_t mode = 0666;
     bool keepMode = false;
     struct stat st{};
     if (::stat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) RaiseSystemError(EISDIR);
+        if (S_ISDIR(st.st_mode)) RaiseSystemError(EISDIR, shownName_);
         // A file the user may not write must not be replaced behind his back.
-        if (::access(target_.c_str(), W_OK) != 0) RaiseSystemError(errno);
+        if (::access(target_.c_str(), W_OK) != 0) RaiseSystemError(errno, shownName_);
         if (!S_ISREG(st.st_mode)) {
             // A device or pipe is written in place: renaming over it would replace the node itself.
             do {
                 fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
             } while (fd_ < 0 && errno == EINTR);
-            if (fd_ < 0) RaiseSystemError(errno);
+            if (fd_ < 0) RaiseSystemError(errno, shownName_);
             buffer_.reserve(kFlushAt + 4096);
             written_ = 0;
             return;
@@ -73,7 +74,7 @@ void AtomicFileWriter::Open(const std::string& target) {
     if (fd_ < 0) {
         int err = errno;
         temp_.clear();
-        RaiseSystemError(err);
+        RaiseSystemError(err, shownName_);
     }
     if (keepMode) (void)::fchmod(fd_, mode);
     buffer_.reserve(kFlushAt + 4096);
@@ -87,7 +88,7 @@ void AtomicFileWriter::Flush() {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            RaiseSystemError(errno);
+            RaiseSystemError(errno, shownName_);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
@@ -97,11 +98,11 @@ void AtomicFileWriter::Flush() {
 
 void AtomicFileWriter::Commit() {
     Flush();
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) RaiseSystemError(errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) RaiseSystemError(errno, shownName_);
     int fd = fd_;
     fd_ = -1;
     if (temp_.empty()) {  // written in place
-        if (::close(fd) != 0) RaiseSystemError(errno);
+        if (::close(fd) != 0) RaiseSystemError(errno, shownName_);
         std::string().swap(buffer_);
         return;
     }
@@ -109,13 +110,13 @@ void AtomicFileWriter::Commit() {
         int err = errno;
         ::unlink(temp_.c_str());
         temp_.clear();
-        RaiseSystemError(err);
+        RaiseSystemError(err, shownName_);
     }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         int err = errno;
         ::unlink(temp_.c_str());
         temp_.clear();
-        RaiseSystemError(err);
+        RaiseSystemError(err, shownName_);
     }
     temp_.clear();
     std::string().swap(buffer_);

@@ -38,6 +38,7 @@ private:
     void Flush();
 
     int fd_ = -1;
+    std::string shownName_;  // the target as the caller named it, for the system's errors
     std::string target_;
     std::string temp_;
     std::string buffer_;
