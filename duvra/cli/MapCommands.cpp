@@ -124,6 +124,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
     } catch (const velkor::Error& e) {
         return failed(e, std::string("cannot ") + verb + " " + in);
     }
+    if (const auto unify = UnifyBrushForms(map, in, out)) return *unify;
 
     if (o.notices) {
         try {

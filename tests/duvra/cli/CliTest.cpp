@@ -87,7 +87,8 @@ TEST(CliInfo, ReportsLoadErrorsAsTheLastLineWithStatusOne) {
     TempDir dir;
     auto missing = RunCli({"info", (dir.path() / "nope.map").string()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(LastLine(missing.err), "error 2 (System): No such file or directory");
+    EXPECT_EQ(LastLine(missing.err),
+              "error 2 (System): No such file or directory: " + (dir.path() / "nope.map").string());
 
     auto dup = RunCli({"info", dir.Write("d.map", "{\n\"a\" \"1\"\n\"A\" \"2\"\n}\n")});
     EXPECT_EQ(dup.status, 1);
@@ -140,6 +141,7 @@ TEST(CliResave, ReachesAFixedPointAndReportsSaveErrors) {
 
     auto bad = RunCli({"resave", first, (dir.path() / "missing" / "x.map").string()});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(LastLine(bad.err), "error 2 (System): No such file or directory");
+    EXPECT_EQ(LastLine(bad.err),
+              "error 2 (System): No such file or directory: " + (dir.path() / "missing" / "x.map").string());
     EXPECT_EQ(RunCli({"resave", first}).status, 2);
 }
