@@ -95,6 +95,33 @@ TEST(CliInfo, ReportsLoadErrorsAsTheLastLineWithStatusOne) {
     EXPECT_EQ(LastLine(dup.err), "error -2147220498 (Velkor: LoadEntity): Entity with duplicate key. Line.nr: 3, Data: \"A\" \"2\"");
 }
 
+// What is no map is said so; an empty map is shown as one, with the file's size whatever it holds.
+TEST(CliInfo, FilesThatAreEmptyOrNoMaps) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+        std::string shown;  // a line of the output, or the last line on stderr
+    };
+    const std::string notAMap = "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: ";
+    for (const Case& c : std::vector<Case>{
+             {"empty", "", 0, "entities: 0\n"},
+             {"a comment without line break", "// " + std::string(100000, 'c'), 0, "file size: 100003\n"},
+             {"a project", "[Global]\r\nTargetMapfile=out.map\r\n", 1, notAMap + "1"},
+             {"junk without line break", std::string(100000, 'x'), 1, notAMap + "1"},
+             {"a NUL after a good entity", std::string("{\n}\n\0\n", 6), 1, notAMap + "3"},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto r = RunCli({"info", dir.Write("m.map", c.bytes)});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0)
+            EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        else
+            EXPECT_EQ(LastLine(r.err), c.shown);
+    }
+}
+
 TEST(CliUsage, MisuseExitsTwoWithAShortUsageAndTheProblem) {
     struct Case {
         std::vector<std::string> args;
