@@ -191,8 +191,8 @@ std::int32_t MapFile::HighestTarget() {
 
 void MapFile::LoadFile(const std::string& filename) {
     if (busy_) RaiseError(modErrorHandling::msgBusy, "LoadFile");
-    // A file without any line break is one line: empty or a comment it loads as an empty map, anything else
-    // is refused below like any other file that holds no entities.
+    // A file without any line break is read as one line: empty or a comment, it is an empty map; anything
+    // else is refused below as in any other file.
     const LineBreak kind = LineReader::Detect(filename);  // the system's error passes on unchanged
 
     lineBreak_ = kind == LineBreak::None ? LineBreak::CrLf : kind;
