@@ -7,6 +7,7 @@
 
 #include "ProgressBar.h"
 #include "duvra/Version.h"
+#include "duvra/jobs/BrushForms.h"
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "velkor/Version.h"
@@ -65,6 +66,16 @@ int ReportError(const velkor::Error& e, const std::string& what) {
 
 void EndCleanlyOnSignals() {
     for (int signal : kStopSignals) std::signal(signal, OnStopSignal);
+}
+
+std::optional<int> UnifyBrushForms(const std::shared_ptr<velkor::MapFile>& map, const std::string& path,
+                                   const std::string& out) {
+    try {
+        duvra::UnifyBrushForms({map}, {path}, [](const std::string& text) { std::cout << text << std::endl; });
+    } catch (const velkor::Error& e) {
+        return ReportError(e, "cannot write " + out + " in one brush form");
+    }
+    return std::nullopt;
 }
 
 StopSignals::StopSignals(std::function<void()> onStop) {
@@ -176,6 +187,7 @@ int Resave(const std::string& in, const std::string& out) {
     } catch (const velkor::Error& e) {
         return ReportFailedWrite(e, "cannot load " + in, out);
     }
+    if (const auto failed = UnifyBrushForms(map, in, out)) return *failed;
     try {
         ProgressBar bar("saving");
         ShowSaveProgress(*map, bar);

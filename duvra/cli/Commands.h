@@ -76,6 +76,12 @@ std::shared_ptr<velkor::MapFile> NewMap();
 void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar);
 void ShowSaveProgress(velkor::MapFile& map, ProgressBar& bar);
 
+// A map that mixes brush forms is written in one, by the rule and with the status lines of convert: the map
+// compiler refuses a file of mixed forms. path is the file it came from (its textures are looked for beside it).
+// Prints the failure and returns its status when the forms cannot be unified.
+std::optional<int> UnifyBrushForms(const std::shared_ptr<velkor::MapFile>& map, const std::string& path,
+                                   const std::string& out);
+
 // Prints what failed and, as the last line on stderr, the error; returns the failure status.
 int ReportError(const velkor::Error& e, const std::string& what);
 // Prints "duvra-cli: <text>" as the last line on stderr, for a failure that has no error number.

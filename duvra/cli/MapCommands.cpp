@@ -118,6 +118,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
     } catch (const velkor::Error& e) {
         return failed(e, std::string("cannot ") + verb + " " + in);
     }
+    if (const auto unify = UnifyBrushForms(map, in, out)) return *unify;
 
     // Written whole before OUT is: a notices file that cannot be written leaves OUT as it was.
     if (o.notices) {

@@ -1,10 +1,14 @@
 #include "duvra/jobs/BrushForms.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include "velkor/model/Error.h"
 #include "velkor/transforms/modBrushForms.h"
 
 namespace duvra {
@@ -168,6 +172,43 @@ BrushDefConversion ConvertToBrushDef(const std::vector<std::shared_ptr<velkor::M
         }
     });
     return result;
+}
+
+void UnifyBrushForms(const std::vector<std::shared_ptr<velkor::MapFile>>& maps, const std::vector<std::string>& mapPaths,
+                     const std::function<void(const std::string&)>& status) {
+    const BrushFormCounts counts = CountBrushForms(maps);
+    const std::int64_t texel = counts.classic + counts.valve;
+    const bool mixed = (counts.brushDef > 0 && texel > 0) || (counts.valve > 0 && counts.classic > 0);
+    if (!mixed) return;
+    auto n = [](std::int64_t v) { return std::to_string(v); };
+    status("Brush forms differ (" + n(counts.classic) + " classic, " + n(counts.valve) + " Valve 220, " +
+           n(counts.brushDef) + " brushDef); the map compiler reads one form per file");
+    if (counts.brushDef == 0) {
+        const std::int64_t converted = ConvertClassicToValve(maps);
+        status("Converted " + n(converted) + " classic brushes to Valve 220 texture axes (nothing lost)");
+        return;
+    }
+    // Texel forms into brush primitives, which express every texture placement of theirs; the other way
+    // would lose the shears and free axes of brush primitives.
+    std::vector<std::string> folders;
+    for (const auto& path : mapPaths) {
+        const QFileInfo map(QString::fromLocal8Bit(path));
+        for (const QString& folder : {map.absolutePath() + QStringLiteral("/.."), map.absolutePath()}) {
+            const std::string f = QDir::cleanPath(folder).toLocal8Bit().toStdString();
+            if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
+        }
+    }
+    const BrushDefConversion result = ConvertToBrushDef(maps, TextureSizes(folders));
+    if (!result.missing.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < result.missing.size() && i < 5; ++i) names += (i ? ", " : "") + result.missing[i];
+        if (result.missing.size() > 5) names += ", ...";
+        throw velkor::Error(0, "Duvra ::: UnifyBrushForms",
+                            "Cannot convert classic brushes to brush primitives without the image sizes of " +
+                                std::to_string(result.missing.size()) + " textures (" + names +
+                                "); put their images under textures/ beside the maps' folder");
+    }
+    status("Converted " + n(result.converted) + " classic and Valve 220 brushes to brush primitives (nothing lost)");
 }
 
 }  // namespace duvra

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,5 +51,12 @@ struct BrushDefConversion {
 };
 BrushDefConversion ConvertToBrushDef(const std::vector<std::shared_ptr<velkor::MapFile>>& maps,
                                      const TextureSizes& sizes);
+
+// Brings maps that are to be written as one file to one brush form, by the rule above; says each step through
+// status ("Brush forms differ (...)", "Converted ..."), nothing when the forms agree. mapPaths are the files the
+// maps came from: the textures' images are looked for under textures/ in their folders and the folders above.
+// Raises, leaving the maps as they were, when brush primitives are needed and an image size is missing.
+void UnifyBrushForms(const std::vector<std::shared_ptr<velkor::MapFile>>& maps, const std::vector<std::string>& mapPaths,
+                     const std::function<void(const std::string&)>& status);
 
 }  // namespace duvra

@@ -297,39 +297,7 @@ void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
 }
 
 void ConversionJob::UnifyBrushForms() {
-    const BrushFormCounts counts = CountBrushForms(LoadedMaps);
-    const std::int64_t texel = counts.classic + counts.valve;
-    const bool mixed = (counts.brushDef > 0 && texel > 0) || (counts.valve > 0 && counts.classic > 0);
-    if (!mixed) return;
-    auto n = [](std::int64_t v) { return std::to_string(v); };
-    Step("Brush forms differ (" + n(counts.classic) + " classic, " + n(counts.valve) + " Valve 220, " +
-         n(counts.brushDef) + " brushDef); the map compiler reads one form per file");
-    if (counts.brushDef == 0) {
-        const std::int64_t converted = ConvertClassicToValve(LoadedMaps);
-        Step("Converted " + n(converted) + " classic brushes to Valve 220 texture axes (nothing lost)");
-        return;
-    }
-    // Texel forms into brush primitives, which express every texture placement of theirs; the other way
-    // would lose the shears and free axes of brush primitives.
-    std::vector<std::string> folders;
-    for (const auto& path : mapPaths_) {
-        const QFileInfo map(QString::fromLocal8Bit(path));
-        for (const QString& folder : {map.absolutePath() + QStringLiteral("/.."), map.absolutePath()}) {
-            const std::string f = QDir::cleanPath(folder).toLocal8Bit().toStdString();
-            if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
-        }
-    }
-    const BrushDefConversion result = ConvertToBrushDef(LoadedMaps, TextureSizes(folders));
-    if (!result.missing.empty()) {
-        std::string names;
-        for (std::size_t i = 0; i < result.missing.size() && i < 5; ++i) names += (i ? ", " : "") + result.missing[i];
-        if (result.missing.size() > 5) names += ", ...";
-        throw velkor::Error(0, "Duvra ::: UnifyBrushForms",
-                            "Cannot convert classic brushes to brush primitives without the image sizes of " +
-                                std::to_string(result.missing.size()) + " textures (" + names +
-                                "); put their images under textures/ beside the maps' folder");
-    }
-    Step("Converted " + n(result.converted) + " classic and Valve 220 brushes to brush primitives (nothing lost)");
+    duvra::UnifyBrushForms(LoadedMaps, mapPaths_, [this](const std::string& text) { Step(text); });
 }
 
 void ConversionJob::MergeWorlds() {
@@ -371,6 +339,7 @@ void ConversionJob::MergeEntities() {
         const auto entry = static_cast<std::int32_t>(i + 1);
         const auto entities = source->Entities();
         const auto world = source->GetWorldspawn();
+        if (entities->Count() == 0) report_.EmptyEntries.push_back(entry);  // an empty file loads, but is said
 
         // Renumbered when numbered names were merged before (as ever), and also when a name of this map is
         // already taken: real maps mostly use names like "target_push1", which two copies of one map share.

@@ -15,7 +15,7 @@ std::int32_t File::Filesize() const {
         modErrorHandling::RaiseError(modErrorHandling::msgFileNotExist, "FileSize", {Filename_});
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(Filename_), ec);
-    if (ec) RaiseSystemError(ec.value());
+    if (ec) RaiseSystemError(ec.value(), Filename_);
     if (size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max()))
         RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
     return static_cast<std::int32_t>(size);

@@ -135,7 +135,7 @@ bool MergeReport::TeamsUneven() const noexcept {
 }
 
 bool MergeReport::HasWarnings() const noexcept {
-    return TeamsUneven() || !DanglingLinks.empty() || !DoubledEntities.empty();
+    return TeamsUneven() || !DanglingLinks.empty() || !DoubledEntities.empty() || !EmptyEntries.empty();
 }
 
 std::string MergeReport::Text() const {
@@ -162,7 +162,16 @@ std::string MergeReport::Text() const {
         out += "\n";
     }
 
+    if (!EmptyEntries.empty()) {
+        out += "Entries without entities: ";
+        for (std::size_t k = 0; k < EmptyEntries.size(); ++k) out += (k ? ", " : "") + std::to_string(EmptyEntries[k]);
+        out += "\n";
+    }
+
     std::vector<std::string> warnings;
+    if (!EmptyEntries.empty())
+        warnings.push_back(Count(static_cast<std::int64_t>(EmptyEntries.size()), "entry has", "entries have") +
+                           " no entities");
     if (!(Red == Blue)) warnings.emplace_back("the red and the blue team differ");
     if (Red.Flags + Blue.Flags > 0 && (Red.Flags != 1 || Blue.Flags != 1))
         warnings.push_back(Count(Red.Flags, "red flag", "red flags") + " and " +

@@ -47,6 +47,8 @@ struct MergeReport {
     std::vector<Renamed> RenamedTeams;
     std::vector<DanglingLink> DanglingLinks;
     std::vector<DoubledEntity> DoubledEntities;
+    // Project entries (from 1) whose map holds no entity at all: an empty file, or only comments.
+    std::vector<std::int32_t> EmptyEntries;
 
     // Fills the counts, dangling links and doubled entities from the merged entities; entries[i] is the
     // project entry (from 1) that entity i + 1 came from.

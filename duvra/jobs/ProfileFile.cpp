@@ -64,7 +64,7 @@ bool ProfileFile::Load(const std::string& path) {
     if (!file) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return false;
-        RaiseSystemError(err);
+        RaiseSystemError(err, path);
     }
     std::string text;
     char buf[16384];
@@ -72,7 +72,7 @@ bool ProfileFile::Load(const std::string& path) {
         const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
         text.append(buf, n);
         if (n < sizeof buf) {
-            if (std::ferror(file.get())) RaiseSystemError(errno ? errno : EIO);
+            if (std::ferror(file.get())) RaiseSystemError(errno ? errno : EIO, path);
             break;
         }
     }

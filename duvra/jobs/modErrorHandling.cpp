@@ -20,6 +20,8 @@ void RaiseRuntimeError(std::int32_t number) {
 
 void RaiseSystemError(int errnoValue) { velkor::RaiseSystemError(errnoValue); }
 
+void RaiseSystemError(int errnoValue, std::string_view path) { velkor::RaiseSystemError(errnoValue, path); }
+
 namespace modErrorHandling {
 
 const velkor::MessageTable& ProgramMessages() {

@@ -25,6 +25,8 @@ inline constexpr const char* ProgramTitle = "Duvra :::";
 [[noreturn]] void RaiseRuntimeError(std::int32_t number);
 // An operating-system failure (errno value) with the system's own number and text, as the library raises it.
 [[noreturn]] void RaiseSystemError(int errnoValue);
+// The same for a failure on a file, named in the text as the library names it: "...: gone.map".
+[[noreturn]] void RaiseSystemError(int errnoValue, std::string_view path);
 
 namespace modErrorHandling {
 

@@ -44,17 +44,18 @@ struct Target {
     mode_t mode = 0666;
 };
 
-Target Examine(const std::string& given) {
+// Errors name the target as the caller gave it (shown), not the link's target or the new file.
+Target Examine(const std::string& given, const std::string& shown) {
     // The system reads the path up to its first NUL: the rest would silently name another file.
-    if (given.find('\0') != std::string::npos) RaiseSystemError(EINVAL);
+    if (given.find('\0') != std::string::npos) RaiseSystemError(EINVAL, shown);
     Target target;
     target.path = ResolveTarget(given);
-    if (target.path.empty()) RaiseSystemError(ENOENT);
+    if (target.path.empty()) RaiseSystemError(ENOENT, shown);
     struct stat st{};
     if (::stat(target.path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) RaiseSystemError(EISDIR);
+        if (S_ISDIR(st.st_mode)) RaiseSystemError(EISDIR, shown);
         // A file the user may not write must not be replaced behind his back.
-        if (::access(target.path.c_str(), W_OK) != 0) RaiseSystemError(errno);
+        if (::access(target.path.c_str(), W_OK) != 0) RaiseSystemError(errno, shown);
         target.exists = true;
         target.regular = S_ISREG(st.st_mode);
         target.mode = st.st_mode & 07777;
@@ -96,7 +97,8 @@ void ReleasePending(int slot) noexcept {
 
 void AtomicFileWriter::Open(const std::string& target) {
     Discard();
-    const Target found = Examine(target);
+    shownName_.assign(target.c_str());
+    const Target found = Examine(target, shownName_);
     target_ = found.path;
     finished_ = false;
     if (found.exists && !found.regular) {
@@ -104,7 +106,7 @@ void AtomicFileWriter::Open(const std::string& target) {
         do {
             fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         } while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) RaiseSystemError(errno);
+        if (fd_ < 0) RaiseSystemError(errno, shownName_);
         buffer_.reserve(kFlushAt + 4096);
         written_ = 0;
         return;
@@ -126,17 +128,18 @@ void AtomicFileWriter::Open(const std::string& target) {
         ForgetTemp();
         if (err != EEXIST) break;
     }
-    if (fd_ < 0) RaiseSystemError(err);
+    if (fd_ < 0) RaiseSystemError(err, shownName_);
     if (found.exists) (void)::fchmod(fd_, found.mode);
     buffer_.reserve(kFlushAt + 4096);
     written_ = 0;
 }
 
 void AtomicFileWriter::CheckTarget(const std::string& target) {
-    const Target found = Examine(target);
+    const std::string shown(target.c_str());
+    const Target found = Examine(target, shown);
     if (found.exists && !found.regular) return;
     const std::string dir = DirectoryOf(found.path);
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) RaiseSystemError(errno);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) RaiseSystemError(errno, shown);
 }
 
 void AtomicFileWriter::RemoveNewFiles() noexcept {
@@ -159,7 +162,7 @@ void AtomicFileWriter::Flush() {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            RaiseSystemError(errno);
+            RaiseSystemError(errno, shownName_);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
@@ -171,10 +174,10 @@ void AtomicFileWriter::Finish() {
     if (finished_) return;
     try {
         Flush();
-        if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) RaiseSystemError(errno);
+        if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) RaiseSystemError(errno, shownName_);
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0) RaiseSystemError(errno);
+        if (::close(fd) != 0) RaiseSystemError(errno, shownName_);
     } catch (...) {
         Discard();
         throw;
@@ -191,7 +194,7 @@ void AtomicFileWriter::Commit() {
         const int err = errno;
         ::unlink(temp_.c_str());
         ForgetTemp();
-        RaiseSystemError(err);
+        RaiseSystemError(err, shownName_);
     }
     ForgetTemp();
 }

@@ -53,6 +53,7 @@ private:
     int fd_ = -1;
     int pendingSlot_ = -1;  // where RemoveNewFiles finds the new file
     bool finished_ = false;
+    std::string shownName_;  // the target as the caller named it, for the system's errors
     std::string target_;
     std::string temp_;
     std::string buffer_;

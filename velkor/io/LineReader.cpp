@@ -17,29 +17,29 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 int OpenForReading(const std::string& path) {
     // The system reads the path up to its first NUL: the rest would silently name another file.
-    if (path.find('\0') != std::string::npos) RaiseSystemError(EINVAL);
+    if (path.find('\0') != std::string::npos) RaiseSystemError(EINVAL, path.c_str());
     int fd;
     do {
         // Not blocking, so that a pipe without a writer is refused below instead of waited for.
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) RaiseSystemError(errno);
+    if (fd < 0) RaiseSystemError(errno, path);
     struct stat st{};
     int err = ::fstat(fd, &st) != 0 ? errno : 0;
     // Only a regular file reads the same twice and ends: a pipe or a device may do neither.
     if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     if (err) {
         ::close(fd);
-        RaiseSystemError(err);
+        RaiseSystemError(err, path);
     }
     return fd;
 }
 
-std::size_t ReadSome(int fd, char* into, std::size_t size) {
+std::size_t ReadSome(int fd, char* into, std::size_t size, const std::string& path) {
     for (;;) {
         ssize_t n = ::read(fd, into, size);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) RaiseSystemError(errno);
+        if (errno != EINTR) RaiseSystemError(errno, path);
     }
 }
 }  // namespace
@@ -47,6 +47,7 @@ std::size_t ReadSome(int fd, char* into, std::size_t size) {
 void LineReader::Open(const std::string& path) {
     Close();
     fd_ = OpenForReading(path);
+    path_ = path;
     struct stat st{};
     size_ = ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
     // A small file needs no large block; one byte more than its size lets the first read see its end.
@@ -59,6 +60,7 @@ void LineReader::Open(const std::string& path) {
 void LineReader::Close() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    path_.clear();
     std::vector<char>().swap(buffer_);
     pos_ = len_ = 0;
     eof_ = false;
@@ -67,7 +69,7 @@ void LineReader::Close() noexcept {
 bool LineReader::Fill() {
     if (eof_ || fd_ < 0) return false;
     pos_ = 0;
-    len_ = ReadSome(fd_, buffer_.data(), buffer_.size());
+    len_ = ReadSome(fd_, buffer_.data(), buffer_.size(), path_);
     if (len_ == 0) eof_ = true;
     return len_ > 0;
 }
@@ -101,7 +103,7 @@ LineBreak LineReader::Detect(const std::string& path) {
     bool pendingCr = false;
     try {
         for (;;) {
-            std::size_t n = ReadSome(fd, block.data(), block.size());
+            std::size_t n = ReadSome(fd, block.data(), block.size(), path);
             if (n == 0) {
                 if (pendingCr) kind = LineBreak::Cr;  // a CR that is the last byte
                 break;

@@ -39,6 +39,7 @@ private:
     bool Fill();
 
     int fd_ = -1;
+    std::string path_;  // as given, named in the system's errors
     std::int64_t size_ = 0;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;

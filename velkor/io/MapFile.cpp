@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "velkor/Version.h"
 #include "velkor/platform/SystemTimers.h"
@@ -190,10 +191,11 @@ std::int32_t MapFile::HighestTarget() {
 
 void MapFile::LoadFile(const std::string& filename) {
     if (busy_) RaiseError(modErrorHandling::msgBusy, "LoadFile");
+    // A file without any line break is read as one line: empty or a comment, it is an empty map; anything
+    // else is refused below as in any other file.
     const LineBreak kind = LineReader::Detect(filename);  // the system's error passes on unchanged
-    if (kind == LineBreak::None) return;
 
-    lineBreak_ = kind;
+    lineBreak_ = kind == LineBreak::None ? LineBreak::CrLf : kind;
     filename_ = filename;
     lineNumber_ = bytesRead_ = fileSize_ = 0;
     operation_ = Operation::Loading;
@@ -207,13 +209,32 @@ void MapFile::LoadFile(const std::string& filename) {
         fileSize_ = reader_.Size();
         while (!reader_.AtEnd()) {
             ReadLine();
-            if (Trim(current_) == "{") LoadEntity(*entities);
+            const std::string_view line = Trim(current_);
+            if (line == "{")
+                LoadEntity(*entities);
+            else if (!IsBlank(line))
+                FailNotAMap();  // outside the entities a map holds only blank lines and comments
         }
     } catch (...) {
         if (busy_) EndOperation(true);
         throw;
     }
     EndOperation(false);
+}
+
+bool MapFile::IsBlank(std::string_view line) noexcept {
+    return line.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
+
+void MapFile::FailNotAMap() {
+    if (busy_) EndOperation(true);
+    // The line itself is left out: in a file that is not text it may be megabytes of binary.
+    RaiseError(modErrorHandling::msgNotAMapFile, "LoadFile", {std::to_string(lineNumber_)});
+}
+
+void MapFile::FailUnexpectedEnd(std::string_view routine, std::string_view item, std::int64_t beganAt) {
+    if (busy_) EndOperation(true);
+    RaiseError(modErrorHandling::msgUnexpectedEnd, routine, {std::to_string(beganAt), std::string(item)});
 }
 
 void MapFile::ReadLine() {
@@ -223,24 +244,27 @@ void MapFile::ReadLine() {
     }
     ++lineNumber_;
     bytesRead_ += static_cast<std::int64_t>(rawLine_.size()) + 2;
+    // No text file holds a NUL byte.
+    if (std::memchr(rawLine_.data(), '\0', rawLine_.size())) FailNotAMap();
     current_ = StripComment(rawLine_);
     if (extendedReading_) BlankTabs();
 }
 
-void MapFile::ReadLineOrFail(std::string_view routine) {
-    // Past the end, files broken by CR fail where a line is needed; LF files read an empty line.
-    if (lineBreak_ != LineBreak::Lf && reader_.AtEnd()) Fail(modErrorHandling::msgUnexpectedData, routine);
+void MapFile::ReadItemLine(std::string_view routine, std::string_view item, std::int64_t beganAt) {
+    if (reader_.AtEnd()) FailUnexpectedEnd(routine, item, beganAt);
     ReadLine();
 }
 
 void MapFile::LoadEntity(velkor::Entities& entities) {
+    const std::int64_t entityLine = lineNumber_;
     const auto entity = entities.Add();
     for (;;) {
-        if (reader_.AtEnd()) return;
+        if (reader_.AtEnd()) FailUnexpectedEnd("LoadEntity", "entity", entityLine);
         ReadLine();
         const std::string_view line = Trim(current_);
         if (line == "{") {
-            ReadLineOrFail("LoadEntity");
+            itemLine_ = lineNumber_;
+            ReadItemLine("LoadEntity", "brush", itemLine_);
             const std::string_view item = Trim(current_);
             if (EqualsLower(item, "patchdef2")) {
                 LoadPatchDef2(*entity);
@@ -304,9 +328,12 @@ void MapFile::LoadBrush(Entity& entity) {
     const auto brush = entity.Brushes()->AddBrush();
     scratchFaces_.clear();
     for (;;) {
-        if (reader_.AtEnd()) break;  // a face line that ends the file is dropped
+        if (reader_.AtEnd()) FailUnexpectedEnd("LoadBrush", "brush", itemLine_);
         face_t& face = scratchFaces_.emplace_back();
-        if (!ParseFaceLine(current_, face)) Fail(modErrorHandling::msgUnexpectedData, "LoadBrush");
+        // Valve 220 axes in brackets are read only in the extended reading: here they would land in the
+        // classic fields.
+        if (current_.find('[') != std::string_view::npos || !ParseFaceLine(current_, face))
+            Fail(modErrorHandling::msgUnexpectedData, "LoadBrush");
         PlaneFromPoints(face);
         ReadLine();
         if (Trim(current_) == "}") break;
@@ -320,13 +347,14 @@ void MapFile::LoadPatchDef2(Entity& entity) {
     constexpr std::string_view routine = "LoadPatchDef2";
     const auto patch = entity.Brushes()->AddPatchDef2();
     auto fail = [&] { Fail(modErrorHandling::msgUnexpectedData, routine); };
+    auto readLine = [&] { ReadItemLine(routine, "patchDef2", itemLine_); };
 
-    ReadLineOrFail(routine);
+    readLine();
     if (Trim(current_) != "{") fail();
-    ReadLineOrFail(routine);
+    readLine();
     patch->texture(std::string(Trim(current_)));
 
-    ReadLineOrFail(routine);
+    readLine();
     {
         // Header values are separated by single spaces: runs are not collapsed here.
         std::string_view header = Trim(Tokens(current_));
@@ -342,14 +370,14 @@ void MapFile::LoadPatchDef2(Entity& entity) {
         patch->Value(static_cast<std::int32_t>(next(INT32_MIN, INT32_MAX)));
     }
 
-    ReadLineOrFail(routine);
+    readLine();
     if (Trim(current_) != "(") fail();
-    ReadLineOrFail(routine);
+    readLine();
 
     const std::size_t height = patch->height();
     std::vector<face_t> rows;
     for (;;) {
-        if (reader_.AtEnd()) break;
+        if (reader_.AtEnd()) FailUnexpectedEnd(routine, "patchDef2", itemLine_);
         if (height == 0) fail();
         FaceTokenStream tokens(current_);
         face_t& row = rows.emplace_back();
@@ -362,14 +390,14 @@ void MapFile::LoadPatchDef2(Entity& entity) {
                 !NextNumber(tokens, s.s) || !NextNumber(tokens, s.t))
                 fail();
         }
-        ReadLineOrFail(routine);
+        readLine();
         if (Trim(current_) == ")") break;
     }
     patch->facesRef() = std::move(rows);
 
     // The closing braces of the patch block and of the brush item, unread.
-    ReadLineOrFail(routine);
-    ReadLineOrFail(routine);
+    readLine();
+    readLine();
 }
 
 void MapFile::LoadBrushDef(Entity&) { Fail(modErrorHandling::msgBrushPrimitives, "LoadBrushDef"); }

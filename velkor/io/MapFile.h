@@ -71,7 +71,11 @@ private:
 
     // Reading.
     void ReadLine();
-    void ReadLineOrFail(std::string_view routine);
+    // The next line of an item begun at line beganAt; the end of the file there fails the load.
+    void ReadItemLine(std::string_view routine, std::string_view item, std::int64_t beganAt);
+    [[noreturn]] void FailUnexpectedEnd(std::string_view routine, std::string_view item, std::int64_t beganAt);
+    [[noreturn]] void FailNotAMap();
+    static bool IsBlank(std::string_view line) noexcept;
     void LoadEntity(velkor::Entities& entities);
     void LoadBrush(Entity& entity);
     void LoadPatchDef2(Entity& entity);
@@ -105,6 +109,7 @@ private:
     AtomicFileWriter writer_;
     LineBreak lineBreak_ = LineBreak::CrLf;
     std::int64_t lineNumber_ = 0;
+    std::int64_t itemLine_ = 0;  // the line of the "{" that opened the brush item being read
     std::int64_t bytesRead_ = 0;
     std::int64_t fileSize_ = 0;
     std::int64_t itemsWritten_ = 0;

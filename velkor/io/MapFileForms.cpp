@@ -154,7 +154,7 @@ void MapFile::LoadEditorBrush(Entity& entity) {
             brush = entity.Brushes()->AddBrush();
     };
     for (;;) {
-        if (reader_.AtEnd()) break;  // a face line that ends the file is dropped, as in the classic form
+        if (reader_.AtEnd()) FailUnexpectedEnd(routine, "brush", itemLine_);
         face_t& face = scratchFaces_.emplace_back();
         texmat_t matrix;
         texaxes_t axes;
@@ -191,12 +191,13 @@ void MapFile::LoadBrushDefBlock(Entity& entity) {
     constexpr std::string_view routine = "LoadBrushDef";
     const auto def = entity.Brushes()->AddBrushDef();
     auto fail = [&] { Fail(modErrorHandling::msgUnexpectedData, routine); };
-    ReadLineOrFail(routine);
+    auto readLine = [&] { ReadItemLine(routine, "brushDef", itemLine_); };
+    readLine();
     if (Trim(current_) != "{") fail();
     scratchFaces_.clear();
     scratchMatrices_.clear();
     for (;;) {
-        ReadLineOrFail(routine);
+        readLine();
         if (Trim(current_) == "}") break;
         face_t& face = scratchFaces_.emplace_back();
         texmat_t matrix;
@@ -205,7 +206,7 @@ void MapFile::LoadBrushDefBlock(Entity& entity) {
         PlaneFromPoints(face);
         scratchMatrices_.push_back(matrix);
     }
-    ReadLineOrFail(routine);
+    readLine();
     if (Trim(current_) != "}") fail();
     auto& faces = def->facesRef();
     faces.reserve(scratchFaces_.size());

@@ -26,6 +26,13 @@ bool IsSystemError(const Error& e) noexcept { return e.Source() == SystemErrorSo
 
 void RaiseSystemError(int errnoValue) { throw Error(errnoValue, SystemErrorSource, std::strerror(errnoValue)); }
 
+void RaiseSystemError(int errnoValue, std::string_view path) {
+    std::string text = std::strerror(errnoValue);
+    text += ": ";
+    text += path;
+    throw Error(errnoValue, SystemErrorSource, std::move(text));
+}
+
 void RaiseRuntimeError(std::int32_t number) {
     const char* text = "Application-defined or object-defined error";
     switch (number) {

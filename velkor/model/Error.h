@@ -5,6 +5,7 @@
 #include <exception>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "velkor/Export.h"
 
@@ -50,6 +51,8 @@ VELKOR_API bool IsSystemError(const Error& e) noexcept;
 
 // An operating-system failure (errno value) as an error with the system's own number and text.
 [[noreturn]] VELKOR_API void RaiseSystemError(int errnoValue);
+// The same for a failure on a file: the text names it, "No such file or directory: gone.map".
+[[noreturn]] VELKOR_API void RaiseSystemError(int errnoValue, std::string_view path);
 
 // Errors of the language runtime that the library passes on as foreign errors.
 namespace RuntimeErrors {

@@ -62,6 +62,8 @@ const MessageTable& LibraryMessages() {
             {msgModelsNotInitialized, "Models-array not initialized..."},
             {msgTexturesNotInitialized, "Textures-array not initialized..."},
             {msgDuplicateKey, "Entity with duplicate key. Line.nr: %1, Data: %2"},
+            {msgNotAMapFile, "Not a map file. Line.nr: %1"},
+            {msgUnexpectedEnd, "Unexpected end of file inside the %2 beginning at Line.nr: %1"},
             {msgInvalidAxis, "Invalid axis: %1. The axis must be 0 (x), 1 (y) or 2 (z)."},
             {msgInvalidNumber, "Invalid %1: %2. A finite number is required."},
         }};

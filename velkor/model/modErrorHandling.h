@@ -49,6 +49,8 @@ inline constexpr std::int32_t msgAborted = 1003;
 inline constexpr std::int32_t msgModelsNotInitialized = 1004;
 inline constexpr std::int32_t msgTexturesNotInitialized = 1005;
 inline constexpr std::int32_t msgDuplicateKey = 1006;
+inline constexpr std::int32_t msgNotAMapFile = 1007;
+inline constexpr std::int32_t msgUnexpectedEnd = 1008;
 // Arguments that the transforms refuse before they change anything.
 inline constexpr std::int32_t msgInvalidAxis = 1010;
 inline constexpr std::int32_t msgInvalidNumber = 1011;

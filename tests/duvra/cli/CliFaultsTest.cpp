@@ -48,14 +48,14 @@ TEST(CliFaults, MapCommandsOnBrokenMaps) {
     };
     std::vector<Input> inputs = {
         {"cut after a brush's brace", dir.Write("cut.map", testsupport::WithBreaks(kGood, "\r\n").substr(0, 32)),
-         "error -2147220504 (Velkor: LoadEntity): Unexpected data. Line.nr: 3, Data: {"},
+         "error -2147220496 (Velkor: LoadEntity): Unexpected end of file inside the brush beginning at Line.nr: 3"},
         {"binary", dir.Write("binary.map", std::string(kBinary, sizeof kBinary - 1)),
-         "error -2147220504 (Velkor: LoadBrush): Unexpected data. Line.nr: 4, Data: \x01\x02\xff"},
-        {"a folder", dir.path().string(), "error 21 (System): Is a directory"},
+         "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 1"},
+        {"a folder", dir.path().string(), "error 21 (System): Is a directory: " + dir.path().string()},
     };
     struct stat st{};
     if (::stat("/dev/zero", &st) == 0 && S_ISCHR(st.st_mode))
-        inputs.push_back({"an endless device", "/dev/zero", "error 22 (System): Invalid argument"});
+        inputs.push_back({"an endless device", "/dev/zero", "error 22 (System): Invalid argument: /dev/zero"});
     const auto before = Names(dir.path());
     const std::string out = (dir.path() / "out.map").string();
     for (const Input& in : inputs) {

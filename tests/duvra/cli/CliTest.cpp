@@ -62,6 +62,15 @@ TEST(CliInfo, AgreesWithTheExpectedFiguresOfEveryRealMap) {
         // of today's editors that the classic one refuses.
         auto r = RunCli({"--classic-only", "info", path});
         auto extended = RunCli({"info", path});
+        if (row.file == "malformed/worker.map") {
+            // Cut off mid-line inside its 34th brush. The figures above it are those of a reader that kept the
+            // cut brush with the faces before the cut; ours refuses the file, as the map compiler does.
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(LastLine(r.err), "error -2147220496 (Velkor: LoadBrush): Unexpected end of file inside the "
+                                       "brush beginning at Line.nr: 316");
+            EXPECT_EQ(LastLine(extended.err), LastLine(r.err));
+            continue;
+        }
         if (row.info.rfind("error ", 0) == 0) {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(LastLine(r.err), row.info);
@@ -89,11 +98,39 @@ TEST(CliInfo, ReportsLoadErrorsAsTheLastLineWithStatusOne) {
     TempDir dir;
     auto missing = RunCli({"info", (dir.path() / "nope.map").string()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(LastLine(missing.err), "error 2 (System): No such file or directory");
+    EXPECT_EQ(LastLine(missing.err),
+              "error 2 (System): No such file or directory: " + (dir.path() / "nope.map").string());
 
     auto dup = RunCli({"info", dir.Write("d.map", "{\n\"a\" \"1\"\n\"A\" \"2\"\n}\n")});
     EXPECT_EQ(dup.status, 1);
     EXPECT_EQ(LastLine(dup.err), "error -2147220498 (Velkor: LoadEntity): Entity with duplicate key. Line.nr: 3, Data: \"A\" \"2\"");
+}
+
+// What is no map is said so; an empty map is shown as one, with the file's size whatever it holds.
+TEST(CliInfo, FilesThatAreEmptyOrNoMaps) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+        std::string shown;  // a line of the output, or the last line on stderr
+    };
+    const std::string notAMap = "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: ";
+    for (const Case& c : std::vector<Case>{
+             {"empty", "", 0, "entities: 0\n"},
+             {"a comment without line break", "// " + std::string(100000, 'c'), 0, "file size: 100003\n"},
+             {"a project", "[Global]\r\nTargetMapfile=out.map\r\n", 1, notAMap + "1"},
+             {"junk without line break", std::string(100000, 'x'), 1, notAMap + "1"},
+             {"a NUL after a good entity", std::string("{\n}\n\0\n", 6), 1, notAMap + "3"},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto r = RunCli({"info", dir.Write("m.map", c.bytes)});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0)
+            EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        else
+            EXPECT_EQ(LastLine(r.err), c.shown);
+    }
 }
 
 TEST(CliUsage, MisuseExitsTwoWithAShortUsageAndTheProblem) {
@@ -219,6 +256,7 @@ TEST(CliResave, ReachesAFixedPointAndReportsSaveErrors) {
 
     auto bad = RunCli({"resave", first, (dir.path() / "missing" / "x.map").string()});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(LastLine(bad.err), "error 2 (System): No such file or directory");
+    EXPECT_EQ(LastLine(bad.err),
+              "error 2 (System): No such file or directory: " + (dir.path() / "missing" / "x.map").string());
     EXPECT_EQ(RunCli({"resave", first}).status, 2);
 }

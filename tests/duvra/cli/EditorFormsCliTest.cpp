@@ -32,7 +32,8 @@ TEST(CliEditorForms, EveryMapCommandWorksOnBothForms) {
         const char* mark;  // what each face line of the form carries
         int faces;
     };
-    const Form forms[] = {{"valve", editorforms::kValveMap, " [ ", 12}, {"bp", editorforms::kBrushDefMap, ") ) ", 12}};
+    // The Valve 220 map holds a classic brush as well: written back, it carries axes too.
+    const Form forms[] = {{"valve", editorforms::kValveMap, " [ ", 16}, {"bp", editorforms::kBrushDefMap, ") ) ", 12}};
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
         const std::string in = dir.Write(std::string(form.name) + ".map", form.text);
@@ -68,6 +69,12 @@ TEST(CliEditorForms, ClassicOnlyRestoresTheClassicReader) {
     auto r = RunCli({"--classic-only", "info", bp});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(LastLine(r.err), "error -2147220503 (Velkor: LoadBrushDef): Brush primitives not supported...");
+    // Valve 220 axes would land in the classic fields: the face line is refused.
+    r = RunCli({"--classic-only", "resave", dir.Write("v.map", editorforms::kValveMap), (dir.path() / "o.map").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(LastLine(r.err).rfind("error -2147220504 (Velkor: LoadBrush): Unexpected data. Line.nr: 6, Data: ( -64", 0), 0u)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "o.map"));
     r = RunCli({"--classic-only", "resave", tabs, (dir.path() / "o.map").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(LastLine(r.err).find("error -2147220498 (Velkor: LoadEntity)"), std::string::npos);
@@ -75,6 +82,75 @@ TEST(CliEditorForms, ClassicOnlyRestoresTheClassicReader) {
     // The option goes before the command.
     EXPECT_EQ(RunCli({"info", "--classic-only", bp}).status, 2);
     EXPECT_EQ(RunCli({"--classic-only"}).status, 2);
+}
+
+// The map compiler reads one brush form per file: a file that mixes them is written in one, as convert does.
+TEST(CliEditorForms, AFileOfMixedFormsIsWrittenInOne) {
+    TempDir dir;
+    const std::string classicBrush =
+        "{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base/floor 0 0 0 0.5 0.5 0 0 0\n"
+        "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base/floor 0 0 0 0.5 0.5 0 0 0\n}\n";
+    const std::string brushDef =
+        "{\nbrushDef\n{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) ( ( 0.015625 0 0 ) ( 0 0.015625 0 ) ) base/floor 0 0 0\n"
+        "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) ( ( 0.015625 0 0 ) ( 0 0.015625 0 ) ) base/floor 0 0 0\n}\n}\n";
+    const std::string classicAndBrushDef = "{\n\"classname\" \"worldspawn\"\n" + classicBrush + brushDef + "}\n";
+    // A TGA header of a 64 x 64 image: all that the conversion to brush primitives needs of it.
+    std::string tga(18, '\0');
+    tga[12] = tga[14] = 64;
+    const std::string out = (dir.path() / "out.map").string();
+    struct Case {
+        const char* name;
+        std::string map;
+        bool image;            // the texture's image lies under textures/ beside the map
+        std::string lines;     // what the command prints before its closing line, or the error
+        const char* unified;   // what every face line of the result carries
+        int faces;
+    };
+    const std::string differ = "Brush forms differ (1 classic, 1 Valve 220, 0 brushDef); the map compiler reads one "
+                               "form per file\n";
+    const std::vector<Case> cases = {
+        {"classic and Valve 220", editorforms::kValveMap, false,
+         differ + "Converted 1 classic brushes to Valve 220 texture axes (nothing lost)\n", " [ ", 8},
+        {"classic and brushDef", classicAndBrushDef, true,
+         "Brush forms differ (1 classic, 0 Valve 220, 1 brushDef); the map compiler reads one form per file\n"
+         "Converted 1 classic and Valve 220 brushes to brush primitives (nothing lost)\n",
+         ") ) ", 4},
+        {"classic and brushDef without the image", classicAndBrushDef, false,
+         "error 0 (Duvra ::: UnifyBrushForms): Cannot convert classic brushes to brush primitives without the image "
+         "sizes of 1 textures (base/floor); put their images under textures/ beside the maps' folder",
+         nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path() / "textures");
+        if (c.image) dir.Write("textures/base/floor.tga", tga);
+        const std::string in = dir.Write("mixed.map", c.map);
+        for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                 {"resave", in, out},
+                 {"flip", "--axis", "x", in, out},
+                 {"rotate", "--axis", "z", "--degrees", "90", in, out},
+                 {"ctf", "--team-items", in, out}}) {
+            SCOPED_TRACE(command[0]);
+            std::filesystem::remove(out);
+            auto r = RunCli(command);
+            if (!c.unified) {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(LastLine(r.err), c.lines);
+                EXPECT_FALSE(std::filesystem::exists(out));
+                continue;
+            }
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out.substr(0, c.lines.size()), c.lines);
+            const std::string text = ReadFile(out);
+            int faces = 0;
+            for (std::size_t at = text.find("\r\n( "); at != std::string::npos; at = text.find("\r\n( ", at + 1)) {
+                ++faces;
+                const std::string line = text.substr(at + 2, text.find('\r', at + 2) - at - 2);
+                EXPECT_NE(line.find(c.unified), std::string::npos) << line;
+            }
+            EXPECT_EQ(faces, c.faces);
+        }
+    }
 }
 
 TEST(CliEditorForms, ConvertMergesAClassicAndABrushPrimitiveMap) {

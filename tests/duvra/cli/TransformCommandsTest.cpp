@@ -131,13 +131,13 @@ TEST(CliTransforms, FailuresLeaveNeitherMapNorNoticesBehind) {
               "error 6 (Velkor): Overflow"},
              {"load fails",
               {"flip", "--axis", "x", "--notices", notices, (dir.path() / "missing.map").string(), out},
-              "error 2 (System): No such file or directory"},
+              "error 2 (System): No such file or directory: " + (dir.path() / "missing.map").string()},
              {"save fails",
               {"flip", "--axis", "x", "--notices", notices, good, (dir.path() / "no" / "out.map").string()},
-              "error 2 (System): No such file or directory"},
+              "error 2 (System): No such file or directory: " + (dir.path() / "no" / "out.map").string()},
              {"notices cannot be written",
               {"flip", "--axis", "x", "--notices", (dir.path() / "no" / "n.txt").string(), good, out},
-              "error 2 (System): No such file or directory"},
+              "error 2 (System): No such file or directory: " + (dir.path() / "no" / "n.txt").string()},
          }) {
         SCOPED_TRACE(c.name);
         auto r = RunCli(c.args);

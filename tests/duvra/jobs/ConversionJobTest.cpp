@@ -136,6 +136,28 @@ TEST(ConversionJob, WorldEntitiesMergeBrushesAndMissingKeys) {
     EXPECT_EQ(none.Result()->GetWorldspawn(), nullptr);
 }
 
+// An empty map may be meant (a half not drawn yet) and merges as nothing, but the report says so.
+TEST(ConversionJob, AnEntryWithoutEntitiesIsAWarningOfTheReport) {
+    Fixture f;
+    f.Add("a.map", kLinked);
+    f.Add("empty.map", "");
+    f.Add("comments.map", "// nothing here yet\n");
+    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
+    const MergeReport& report = f.job.Report();
+    EXPECT_EQ(report.EmptyEntries, (std::vector<std::int32_t>{2, 3}));
+    EXPECT_TRUE(report.HasWarnings());
+    const std::string text = report.Text();
+    EXPECT_NE(text.find("Entries without entities: 2, 3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Warnings: 2 entries have no entities"), std::string::npos) << text;
+    EXPECT_EQ(f.Result()->Entities()->Count(), 7);
+
+    Fixture full;
+    full.Add("a.map", kLinked);
+    ASSERT_EQ(full.job.RunConversion(full.project), JobResult::Completed);
+    EXPECT_TRUE(full.job.Report().EmptyEntries.empty());
+    EXPECT_EQ(full.job.Report().Text().find("without entities"), std::string::npos);
+}
+
 TEST(ConversionJob, RotatesBeforeItFlips) {
     Fixture f;
     auto entry = f.Add("a.map", Entity("\"classname\" \"worldspawn\"\n") +
@@ -197,7 +219,7 @@ TEST(ConversionJob, AFailedSaveTakesTheAbortPath) {
     f.Add("a.map", kLinked);
     f.project.TargetMapFile((f.dir.path() / "missing" / "out.map").string());
     EXPECT_EQ(f.job.RunConversion(f.project), JobResult::Aborted);
-    EXPECT_EQ(f.ui.StatusText(), "Aborted...: No such file or directory");
+    EXPECT_EQ(f.ui.StatusText(), "Aborted...: No such file or directory: " + f.project.TargetMapFile());
 }
 
 TEST(ConversionJob, AMissingLogFolderDoesNotStopTheJob) {

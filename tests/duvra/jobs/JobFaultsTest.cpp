@@ -211,15 +211,15 @@ TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
          [](Job& j) { j.dir.Write("half.map", "{\r\n{\r\n( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T\r\n}\r\n}\r\n"); },
          "Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
         {"a missing map", [&](Job& j) { entry(j, 2).Filename((j.dir.path() / "gone.map").string()); },
-         "No such file or directory"},
-        {"a map that is a folder", [&](Job& j) { entry(j, 2).Filename(j.dir.path().string()); }, "Is a directory"},
+         "No such file or directory: {map}"},
+        {"a map that is a folder", [&](Job& j) { entry(j, 2).Filename(j.dir.path().string()); }, "Is a directory: {map}"},
         {"an axis out of range for the rotation", [&](Job& j) { entry(j, 2).RotateAxis(7); },
          "Invalid axis: 7. The axis must be 0 (x), 1 (y) or 2 (z)."},
         {"an axis out of range for the flip", [&](Job& j) { entry(j, 2).FlipAxis(-1); },
          "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
         {"a turn about an origin so far out that coordinates overflow",
          [&](Job& j) { entry(j, 2).RotateOrigin({1e308, 1e308, 0}); }, "Overflow"},
-        {"a full disk at the save", nullptr, "File too large"},
+        {"a full disk at the save", nullptr, "File too large: {target}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +232,12 @@ TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
             jobstest::FileSizeLimit limit(kPrevious.size());
             EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
         }
-        j.ExpectStopped(c.why);
+        // An error of the system names its file.
+        std::string why = c.why;
+        for (const auto& [mark, path] : {std::pair<std::string, std::string>{"{map}", entry(j, 2).Filename()},
+                                         {"{target}", j.target}})
+            if (const auto at = why.find(mark); at != std::string::npos) why.replace(at, mark.size(), path);
+        j.ExpectStopped(why);
         // Put right, the same job runs through.
         j.dir.Write("half.map", HalfMap());
         entry(j, 2).Filename(half);
@@ -258,7 +263,7 @@ TEST(JobFaults, ATargetInAReadOnlyFolder) {
         return j.ui.StatusText();
     });
     if (!status) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
-    EXPECT_EQ(*status, "Aborted...: Permission denied");
+    EXPECT_EQ(*status, "Aborted...: Permission denied: " + target);
     EXPECT_EQ(ReadFile(target), kPrevious);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }

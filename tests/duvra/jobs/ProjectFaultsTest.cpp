@@ -246,7 +246,8 @@ TEST_F(ProjectFaults, SavingIntoReadOnlyFoldersKeepsTheOldFiles) {
         return what;
     });
     if (!outcome) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
-    EXPECT_EQ(*outcome, "Permission denied;Permission denied;Permission denied;dirty;refused");
+    EXPECT_EQ(*outcome, "Permission denied: " + project + ";Permission denied: " + lockedProject +
+                            ";Permission denied: " + (folder / "new.dvr").string() + ";dirty;refused");
     EXPECT_EQ(ReadFile(project), kProject);
     EXPECT_EQ(ReadFile(lockedProject), kProject);
     EXPECT_EQ(ReadFile(list), kList);

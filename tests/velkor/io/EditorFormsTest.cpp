@@ -120,15 +120,11 @@ TEST(EditorForms, TabsAreBlanksOutsideQuotedValues) {
     EXPECT_VELKOR_ERROR(Load(path, false), -2147220498, "Velkor: LoadEntity");
 }
 
-TEST(EditorForms, TheClassicReadingRefusesAndMisreadsAsItAlwaysDid) {
+TEST(EditorForms, TheClassicReadingRefusesBothForms) {
     TempDir dir;
     EXPECT_VELKOR_ERROR(Load(dir.Write("bp.map", kBrushDefMap), false), -2147220503, "Velkor: LoadBrushDef");
-    // A Valve 220 face line reads as a classic one whose texture numbers are not numbers.
-    auto map = Load(dir.Write("v.map", kValveMap), false);
-    auto brush = ItemAs<Brush>(*map, 1, 1);
-    EXPECT_FALSE(brush->IsValve220());
-    EXPECT_EQ(brush->facesRef()[3].texdef.hShift, 0);
-    EXPECT_EQ(brush->facesRef()[3].texdef.hScale, 0);
+    // A Valve 220 face line would read as a classic one with its axes in the classic fields.
+    EXPECT_VELKOR_ERROR(Load(dir.Write("v.map", kValveMap), false), -2147220504, "Velkor: LoadBrush");
 }
 
 TEST(EditorForms, MalformedFormsFailWithTheLineAndItsText) {

@@ -20,7 +20,7 @@ using testsupport::WithBreaks;
 
 namespace {
 
-// Every structure the reader knows, small: comments, keys, a brush, a patch, noise between entities.
+// Every structure the reader knows, small: comments, keys, a brush, a patch, blank lines between entities.
 const std::string kMap =
     "// header comment\n"
     "{\n"
@@ -36,7 +36,7 @@ const std::string kMap =
     "{\n"
     "}\n"
     "}\n"
-    "stray text\n"
+    "   \n"
     "{\n"
     "\"classname\" \"info_player_deathmatch\"\n"
     "\"origin\" \"16 -32 24\"\n"
@@ -53,6 +53,9 @@ bool IsReaderError(const Error& e) {
         case -2147220498:  // 1006 duplicate key
             return e.Source().starts_with("Velkor: Load") && e.Description().find("Line.nr: ") != std::string::npos;
         case -2147220503: return e.Source() == "Velkor: LoadBrushDef";  // 1001 brush primitives
+        case -2147220497: return e.Source() == "Velkor: LoadFile";      // 1007 not a map file
+        case -2147220496:                                                // 1008 end of file inside an item
+            return e.Source().starts_with("Velkor: Load") && e.Description().find("Line.nr: ") != std::string::npos;
         default: return false;
     }
 }
@@ -73,7 +76,9 @@ std::optional<Error> Probe(MapFile& map, const TempDir& dir, const std::string& 
     EXPECT_EQ(platform::OperationTimersRunning(), 0);
     if (error) {
         EXPECT_TRUE(IsReaderError(*error)) << *error;
-        if (error->Number() != -2147220503) {
+        if (error->Number() == -2147220497) {
+            EXPECT_TRUE(error->Description().ends_with("Line.nr: " + map.LineNumber())) << *error;
+        } else if (error->Number() == -2147220504 || error->Number() == -2147220498) {
             EXPECT_NE(error->Description().find("Line.nr: " + map.LineNumber() + ", Data: "), std::string::npos)
                 << *error;
         }
@@ -193,40 +198,24 @@ TEST(ReaderFaults, GarbageAndDamagedMaps) {
     ExpectUsable(*map, dir);
 }
 
-// NUL is an ordinary byte of a line: it travels in names, values and textures, and a saved map holds it.
-TEST(ReaderFaults, NulBytesAreOrdinaryCharacters) {
+// No text file holds a NUL: wherever one is, the file is refused as no map, at the line that holds it.
+TEST(ReaderFaults, NulBytesMarkAFileThatIsNotAMap) {
     TempDir dir;
     using namespace std::string_literals;
     auto map = CreateMapFile();
-    map->LoadFile(dir.Write("nul.map",
-                            "{\0\n"
-                            "\"classname\" \"a\"\n}\n"  // "{" followed by NUL opens nothing
-                            "{\n\"Na\0me\" \"va\0lue\"\n"
-                            "{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T\0x 0 0 0 1 1 0 0 0\n}\n}\n"s));
-    ASSERT_EQ(map->Entities()->Count(), 1);
-    const auto entity = map->Entities()->Item(1);
-    ASSERT_EQ(entity->Keys()->Count(), 1);
-    EXPECT_EQ(entity->Keys()->Item(1)->Name(), "na\0me"s);
-    EXPECT_EQ(entity->Keys()->Item(1)->Value(), "va\0lue"s);
-    const auto brush = std::dynamic_pointer_cast<Brush>(entity->Brushes()->Item(1));
-    ASSERT_TRUE(brush);
-    EXPECT_EQ(brush->faces()[0].texdef.texture, "T\0x"s);
-
-    const auto saved = (dir.path() / "saved.map").string();
-    map->SaveFile(saved);
-    auto again = CreateMapFile();
-    again->LoadFile(saved);
-    EXPECT_EQ(again->Entities()->Item(1)->Keys()->Item(1)->Value(), "va\0lue"s);
-
-    // A NUL inside a number makes it no number.
-    auto e = Probe(*map, dir, "{\n{\n( 0 0 6\0""4 ) ( 64 0 64 ) ( 0 64 64 ) T\n}\n}\n"s);
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), -2147220504);
-    EXPECT_NE(e->Description().find("6\0""4"s), std::string::npos);
-
-    // A megabyte of NULs has no line break: nothing changes.
-    EXPECT_FALSE(Probe(*map, dir, std::string(1 << 20, '\0')));
-    EXPECT_EQ(map->Entities()->Count(), 1);
+    for (const auto& [bytes, line] : std::vector<std::pair<std::string, int>>{
+             {"{\0\n\"classname\" \"a\"\n}\n"s, 1},
+             {"{\n\"Na\0me\" \"value\"\n}\n"s, 2},
+             {"{\n{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T\0x 0 0 0 1 1 0 0 0\n}\n}\n"s, 3},
+             {"// a comment\r\n// with a NUL \0\r\n"s, 2},
+             {std::string(1 << 20, '\0'), 1},  // no line break at all
+         }) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 40)));
+        auto e = Probe(*map, dir, bytes);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), -2147220497);
+        EXPECT_EQ(e->Description(), "Not a map file. Line.nr: " + std::to_string(line));
+    }
     ExpectUsable(*map, dir);
 }
 
@@ -258,8 +247,8 @@ TEST(ReaderFaults, TenMegabyteLines) {
                   .texdef.texture.size(),
               huge.size());
 
-    // Noise between entities, and a line of spaces inside one, are skipped.
-    map->LoadFile(dir.Write("noise.map", huge + "\n{\n" + std::string(10 << 20, ' ') + "\n\"a\" \"b\"\n}\n"));
+    // A comment between entities, and a line of spaces inside one, are skipped.
+    map->LoadFile(dir.Write("noise.map", "// " + huge + "\n{\n" + std::string(10 << 20, ' ') + "\n\"a\" \"b\"\n}\n"));
     ASSERT_EQ(map->Entities()->Count(), 1);
     EXPECT_EQ(map->Entities()->Item(1)->Keys()->Count(), 1);
 
@@ -277,10 +266,13 @@ TEST(ReaderFaults, TenMegabyteLines) {
     EXPECT_EQ(map->LineNumber(), "3");
     EXPECT_EQ(map->RawLine().size(), huge.size());
 
-    // The same, with no line break at all: no line-break kind, nothing changes.
-    const std::string before = map->filename();
-    EXPECT_FALSE(Probe(*map, dir, huge));
-    EXPECT_EQ(map->filename(), before);
+    // The same, with no line break at all: one line that is no map, or one comment that is an empty map.
+    e = Probe(*map, dir, huge);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), -2147220497);
+    EXPECT_FALSE(Probe(*map, dir, "// " + huge));
+    EXPECT_EQ(map->Entities()->Count(), 0);
+    EXPECT_EQ(map->FileSize(), static_cast<std::int32_t>(huge.size() + 3));
     ExpectUsable(*map, dir);
 }
 
@@ -397,14 +389,14 @@ TEST(ReaderFaults, CrOnlyAndMixedLineBreaks) {
     };
     const Case cases[] = {
         {"CR only", cr, kMapEntities},
-        {"CR LF, then LF: the rest is one line", crlf.substr(0, header + 2) + lf.substr(header + 1), 0},
-        {"LF, then CR LF: braces keep a CR", lf.substr(0, header + 1) + crlf.substr(header + 2), 0},
+        {"CR LF, then LF: the rest is one line, no map", crlf.substr(0, header + 2) + lf.substr(header + 1), -1},
+        {"LF, then CR LF: braces keep a CR, no map", lf.substr(0, header + 1) + crlf.substr(header + 2), -1},
         {"CR, then CR LF: the LF after a CR belongs to it", cr.substr(0, header + 1) + crlf.substr(header + 2),
          kMapEntities},
         {"CR LF, then CR", crlf.substr(0, header + 2) + cr.substr(header + 1), kMapEntities},
         {"blank lines of every kind first", "\r\n\n\r\r\n\n\n\r" + crlf, kMapEntities},
         {"CR CR LF: a blank line between faces", WithBreaks(kMap, "\r\r\n"), -1},
-        {"LF CR: every line starts with a CR", WithBreaks(kMap, "\n\r"), 0},
+        {"LF CR: every line starts with a CR, no map", WithBreaks(kMap, "\n\r"), -1},
         {"a lone CR as the last byte", "{\r\n\"a\" \"b\"\r\n}\r", 1},
     };
     auto map = CreateMapFile();

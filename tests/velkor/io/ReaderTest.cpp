@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sstream>
 
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
@@ -25,8 +26,7 @@ const char* const kSmallMap =
     "}\n"
     TEST_CURVE_PATCH_ITEM
     "}\n"
-    "stray text\n"
-    "}\n"
+    "\n"
     "{\n"
     "\"classname\" \"info_player_deathmatch\"\n"
     "\"origin\" \"16 -32 24\"\n"
@@ -85,7 +85,7 @@ TEST(Reader, LoadsEntitiesKeysBrushesAndPatchesInFileOrder) {
 
 TEST(Reader, LineBreakKindsLoadAlikeWithTheirCounters) {
     TempDir dir;
-    const int lines = 28;
+    const int lines = 27;
     for (const char* brk : {"\r\n", "\n", "\r"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(brk)));
         auto l = LoadText(dir, WithBreaks(kSmallMap, brk));
@@ -99,42 +99,40 @@ TEST(Reader, LineBreakKindsLoadAlikeWithTheirCounters) {
 
 TEST(Reader, FirstBreakGovernsTheWholeFile) {
     TempDir dir;
-    // LF first: the later CR LF lines keep their CR, so "{\r" is no brace.
-    auto l = LoadText(dir, "// x\n{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
-    EXPECT_EQ(l.entities()->Count(), 0);
+    // LF first: the later CR LF lines keep their CR, so "{\r" is no brace, and no map.
+    auto map = CreateMapFile();
+    auto e = CaptureError([&] { map->LoadFile(dir.Write("m.map", "// x\n{\r\n\"classname\" \"worldspawn\"\r\n}\r\n")); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Description(), "Not a map file. Line.nr: 2");
     // CR first: a lone LF later is an ordinary character of the line.
     auto m = LoadText(dir, "{\r\"a\" \"b\nc\"\r}\r");
     ASSERT_EQ(m.entities()->Count(), 1);
     EXPECT_EQ(m.key(1, "a"), "b\nc");
 }
 
-TEST(Reader, FilesWithoutLineBreakOrMissingLeaveTheMapUnchanged) {
+TEST(Reader, AMissingFileLeavesTheMapUnchangedAndIsNamed) {
     TempDir dir;
     auto l = LoadText(dir, WithBreaks(kSmallMap, "\n"));
     const std::string name = l.map->filename();
     int events = 0;
     l.map->FileLoading = [&](auto...) { ++events; };
-    for (const std::string& bytes : {std::string(), std::string("{ \"classname\" \"x\" }")}) {
-        l.map->LoadFile(dir.Write("flat.map", bytes));
-        EXPECT_EQ(l.entities()->Count(), 2);
-        EXPECT_EQ(l.map->filename(), name);
-        EXPECT_EQ(l.map->LineNumber(), "28");
-    }
-    auto e = CaptureError([&] { l.map->LoadFile((dir.path() / "missing.map").string()); });
+    const std::string missing = (dir.path() / "missing.map").string();
+    auto e = CaptureError([&] { l.map->LoadFile(missing); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Number(), ENOENT);
-    EXPECT_EQ(e->Description(), "No such file or directory");
+    EXPECT_EQ(e->Source(), "System");
+    EXPECT_EQ(e->Description(), "No such file or directory: " + missing);
     EXPECT_EQ(l.entities()->Count(), 2);
     EXPECT_EQ(l.map->filename(), name);
+    EXPECT_EQ(l.map->LineNumber(), "27");
     EXPECT_EQ(events, 0);
     EXPECT_FALSE(l.map->Busy());
 }
 
-TEST(Reader, KeyLinesAndTopLevelNoise) {
+TEST(Reader, KeyLinesAndBlankLines) {
     TempDir dir;
     auto l = LoadText(dir,
-                      "}\n"
-                      "garbage\n"
+                      "  \n"
                       "{ // the comment goes, the brace stays\n"
                       "Classname worldspawn\n"
                       "\"message\" \"see //here\"\n"
@@ -144,9 +142,7 @@ TEST(Reader, KeyLinesAndTopLevelNoise) {
                       "{\n"
                       "}\n"
                       "}\n"
-                      "\t{\n"
-                      "\"classname\" \"tabbed\"\n"
-                      "}\n");
+                      "\t\n");
     ASSERT_EQ(l.entities()->Count(), 1);
     EXPECT_EQ(l.key(1, "classname"), "worldspawn");
     EXPECT_EQ(l.key(1, "message"), "see");  // the cut line is trimmed
@@ -174,18 +170,6 @@ TEST(Reader, OptionalFaceFieldsDefaultToZero) {
     EXPECT_EQ(faces[2].planepts[2], (vec3_t{0, 64, 64}));
     EXPECT_EQ(faces[3].plane, plane_t{});
     EXPECT_EQ(faces[4].texdef, texdef_t{});
-}
-
-TEST(Reader, TruncatedFilesKeepWhatWasRead) {
-    TempDir dir;
-    // Ends inside an entity; the last face line, being the file's last line, is not included.
-    auto l = LoadText(dir,
-                      "{\n\"classname\" \"worldspawn\"\n{\n"
-                      "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 1 1 0 0 0\n"
-                      "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 1 1 0 0 0");
-    ASSERT_EQ(l.entities()->Count(), 1);
-    auto brush = std::dynamic_pointer_cast<Brush>(l.entity(1)->Brushes()->Item(1));
-    EXPECT_EQ(brush->faces().size(), 1u);
 }
 
 struct ErrorCase {
@@ -228,7 +212,6 @@ INSTANTIATE_TEST_SUITE_P(
     Grammar, ReaderErrors,
     testing::Values(
         ErrorCase{"DuplicateKey", "{\n\"Classname\" \"a\"\n\"classname\" \"b\"\n}\n", -2147220498, "Velkor: LoadEntity", 3, 1},
-        ErrorCase{"EndAfterItemBrace", "{\n{", -2147220504, "Velkor: LoadEntity", 2, 1},
         ErrorCase{"LetterInPoints", "{\n{\n( 0 0 a ) ( 64 0 64 ) ( 0 64 64 ) T\n}\n}\n", -2147220504, "Velkor: LoadBrush", 3, 1},
         ErrorCase{"EightNumbers", "{\n{\n( 0 0 ) ( 64 0 64 ) ( 0 64 64 ) T\n}\n}\n", -2147220504, "Velkor: LoadBrush", 3, 1},
         ErrorCase{"BlankBetweenFaces", "{\n{\n" + kFace + "\n" + kFace + "}\n}\n", -2147220504, "Velkor: LoadBrush", 4, 1},
@@ -242,7 +225,6 @@ INSTANTIATE_TEST_SUITE_P(
                   -2147220504, "Velkor: LoadPatchDef2", 8, 1},
         ErrorCase{"PatchHeightZero", "{\n{\npatchDef2\n{\nT\n( 3 0 0 0 0 )\n(\n( )\n)\n}\n}\n}\n", -2147220504,
                   "Velkor: LoadPatchDef2", 8, 1},
-        ErrorCase{"PatchEndsEarly", "{\n{\npatchDef2\n{\nT", -2147220504, "Velkor: LoadPatchDef2", 5, 1},
         ErrorCase{"BrushDef", "{\n\"classname\" \"worldspawn\"\n}\n{\n{\nbrushDef\n{\n", -2147220503, "Velkor: LoadBrushDef", 6, 2}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -260,15 +242,6 @@ TEST(Reader, FailedLoadKeepsTheFailingItemWithoutFaces) {
     EXPECT_EQ(map->filename(), dir.path() / "bad.map");
 }
 
-TEST(Reader, LfFilesReadEmptyLinesPastTheEnd) {
-    TempDir dir;
-    // With LF breaks the same truncations that fail under CR LF just end.
-    for (const char* text : {"{\n{", "{\n{\npatchDef2\n{\nT\n( 3 3 0 0 0 )\n(\n( ( 0 0 0 0 0 ) )"}) {
-        auto map = CreateMapFile();
-        EXPECT_FALSE(CaptureError([&] { map->LoadFile(dir.Write("t.map", text)); })) << text;
-    }
-}
-
 TEST(Reader, LoadingReplacesTheContentOfTheSameCollection) {
     TempDir dir;
     auto map = CreateMapFile();
@@ -279,3 +252,120 @@ TEST(Reader, LoadingReplacesTheContentOfTheSameCollection) {
     EXPECT_EQ(held->Count(), 2);
     EXPECT_NE(held->Item(1), old);
 }
+
+namespace {
+
+struct InputCase {
+    const char* name;
+    std::string text;          // LF text, loaded with each kind of line break; bytes as they are when raw
+    bool raw = false;
+    bool extended = false;     // read with the editors' forms
+    std::string error;         // "" when it loads
+    int entities = 0;          // when it loads
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+std::string RandomBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+const std::string kCutFace = "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 1 1 0 0 0\n";
+const std::string kMatrixFace = "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) ( ( 0.5 0 0 ) ( 0 0.5 0 ) ) T 0 0 0\n";
+const std::string kValveFace = "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1 0 0 0\n";
+const std::string kEnd = "error -2147220496 (Velkor: ";
+
+class InputFiles : public testing::TestWithParam<InputCase> {};
+
+}  // namespace
+
+// Whatever a user hands the reader: a map, an empty map, or a numbered error that says what is wrong and where.
+// The file size is the file's whatever the outcome, and a failed load leaves no item without faces to save.
+TEST_P(InputFiles, LoadAsAMapOrFailWithWhereTheyStopBeingOne) {
+    const InputCase& c = GetParam();
+    TempDir dir;
+    for (const std::string brk : {"\n", "\r\n", "\r"}) {
+        if (c.raw && brk != "\n") continue;
+        SCOPED_TRACE(testing::PrintToString(brk));
+        const std::string bytes = c.raw ? c.text : WithBreaks(c.text, brk);
+        const std::string path = dir.Write("input.map", bytes);
+        auto map = CreateMapFile();
+        map->ExtendedReading(c.extended);
+        map->Entities()->Add();  // what a load replaces
+        auto e = CaptureError([&] { map->LoadFile(path); });
+        EXPECT_FALSE(map->Busy());
+        EXPECT_EQ(map->filename(), path);
+        EXPECT_EQ(map->FileSize(), static_cast<std::int32_t>(bytes.size()));
+        if (c.error.empty()) {
+            EXPECT_FALSE(e) << *e;
+            EXPECT_EQ(map->Entities()->Count(), c.entities);
+            continue;
+        }
+        ASSERT_TRUE(e);
+        std::ostringstream shown;
+        shown << *e;
+        if (c.error.back() == '*')
+            EXPECT_EQ(shown.str().substr(0, c.error.size() - 1), c.error.substr(0, c.error.size() - 1));
+        else
+            EXPECT_EQ(shown.str(), c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, InputFiles,
+    testing::Values(
+        InputCase{"Empty", "", false, false, "", 0},
+        InputCase{"BlankLines", "\n  \n\t\n", false, false, "", 0},
+        InputCase{"CommentsOnly", "// one\n   // two\n", false, false, "", 0},
+        InputCase{"OneCommentWithoutLineBreak", "// a map to come", true, false, "", 0},
+        InputCase{"ClosingBraceLast", "{\n\"classname\" \"worldspawn\"\n}", true, false, "", 1},
+        InputCase{"RandomBytes", RandomBytes(1 << 20), true, false,
+                  "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: *"},
+        InputCase{"PngHeader", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20), true, false,
+                  "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 1"},
+        InputCase{"ProjectFile", "[General]\nTargetMapFile=out.map\n", false, false,
+                  "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 1"},
+        InputCase{"TextAfterAComment", "// maps\nhello\n", false, false,
+                  "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 2"},
+        InputCase{"TopLevelClosingBrace", "{\n}\n}\n", false, false,
+                  "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 3"},
+        InputCase{"TabBeforeBraceInTheClassicReading", "\t{\n}\n", false, false,
+                  "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 1"},
+        InputCase{"NulByte", std::string("{\n\"classname\" \"world\0spawn\"\n}\n", 30), true, false,
+                  "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 2"},
+        InputCase{"JunkWithoutLineBreak", std::string(100000, 'x'), true, false,
+                  "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 1"},
+        InputCase{"CutInsideEntity", "{\n\"classname\" \"worldspawn\"\n{\n" + kCutFace + "}\n", false, false,
+                  kEnd + "LoadEntity): Unexpected end of file inside the entity beginning at Line.nr: 1"},
+        InputCase{"CutRightAfterItemBrace", "{\n}\n{\n\"a\" \"b\"\n{\n", false, false,
+                  kEnd + "LoadEntity): Unexpected end of file inside the brush beginning at Line.nr: 5"},
+        InputCase{"CutInsideBrush", "{\n{\n" + kCutFace + kCutFace, false, false,
+                  kEnd + "LoadBrush): Unexpected end of file inside the brush beginning at Line.nr: 2"},
+        InputCase{"CutInsideBrushMidLine", "{\n{\n" + kCutFace + "( ", false, false,
+                  kEnd + "LoadBrush): Unexpected end of file inside the brush beginning at Line.nr: 2"},
+        InputCase{"CutInsideBrushExtended", "{\n{\n" + kValveFace, false, true,
+                  kEnd + "LoadBrush): Unexpected end of file inside the brush beginning at Line.nr: 2"},
+        InputCase{"CutInsidePatchRows", "{\n{\npatchDef2\n{\nT\n( 3 1 0 0 0 )\n(\n( ( 0 0 0 0 0 ) )\n", false, false,
+                  kEnd + "LoadPatchDef2): Unexpected end of file inside the patchDef2 beginning at Line.nr: 2"},
+        InputCase{"CutAfterPatchMatrix", "{\n{\npatchDef2\n{\nT\n( 3 1 0 0 0 )\n(\n( ( 0 0 0 0 0 ) )\n)\n}\n",
+                  false, false,
+                  kEnd + "LoadPatchDef2): Unexpected end of file inside the patchDef2 beginning at Line.nr: 2"},
+        InputCase{"CutInsidePatchHeader", "{\n{\npatchDef2\n{\nT", false, false,
+                  kEnd + "LoadPatchDef2): Unexpected end of file inside the patchDef2 beginning at Line.nr: 2"},
+        InputCase{"CutInsideBrushDef", "{\n{\nbrushDef\n{\n" + kMatrixFace, false, true,
+                  kEnd + "LoadBrushDef): Unexpected end of file inside the brushDef beginning at Line.nr: 2"},
+        InputCase{"CutBeforeBrushDefItemCloses", "{\n{\nbrushDef\n{\n" + kMatrixFace + "}\n", false, true,
+                  kEnd + "LoadBrushDef): Unexpected end of file inside the brushDef beginning at Line.nr: 2"},
+        InputCase{"ValveFaceInTheClassicReading", "{\n{\n" + kValveFace + "}\n}\n", false, false,
+                  "error -2147220504 (Velkor: LoadBrush): Unexpected data. Line.nr: 3, Data: " +
+                      kValveFace.substr(0, kValveFace.size() - 1)},
+        InputCase{"ValveFaceInTheExtendedReading", "{\n{\n" + kValveFace + "}\n}\n", false, true, "", 1}),
+    [](const auto& param) { return std::string(param.param.name); });

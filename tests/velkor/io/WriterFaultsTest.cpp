@@ -172,10 +172,13 @@ TEST(WriterFaults, ReadOnlyFoldersAndFiles) {
     if (!control) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
     EXPECT_EQ(*control, "saved");  // the child writes where it may
 
-    const std::string denied = "error 13 (System): Permission denied";
-    EXPECT_EQ(save(readOnly / "new.map"), denied);
-    EXPECT_EQ(save(inReadOnly), denied);
-    EXPECT_EQ(save(lockedFile), denied);
+    // The error names the file the user gave.
+    const auto denied = [](const std::filesystem::path& path) {
+        return "error 13 (System): Permission denied: " + path.string();
+    };
+    EXPECT_EQ(save(readOnly / "new.map"), denied(readOnly / "new.map"));
+    EXPECT_EQ(save(inReadOnly), denied(inReadOnly));
+    EXPECT_EQ(save(lockedFile), denied(lockedFile));
     EXPECT_EQ(ReadFile(inReadOnly), kPrevious);
     EXPECT_EQ(ReadFile(lockedFile), kPrevious);
     EXPECT_EQ(FolderContent(readOnly), std::vector<std::string>{"existing.map"});

@@ -121,5 +121,5 @@ TEST(Errors, ASystemErrorAndARuntimeErrorOfTheSameNumberAreToldApartByTheirSourc
 
 TEST(IsOwnMessage, KnowsTheTableOnly) {
     for (std::int32_t n : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 209, 314}) EXPECT_TRUE(IsOwnMessage(n)) << n;
-    for (std::int32_t n : {0, 2, 53, 999, 1007, -2147220504}) EXPECT_FALSE(IsOwnMessage(n)) << n;
+    for (std::int32_t n : {0, 2, 53, 999, 1009, -2147220504}) EXPECT_FALSE(IsOwnMessage(n)) << n;
 }
