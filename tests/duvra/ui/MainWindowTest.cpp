@@ -252,3 +252,19 @@ TEST(MainWindow, TheProgramFolderIsTheUsersDataFolder) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/textures.txt"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/models.txt"));
 }
+
+// A word-wrapped caption's own size hint is two lines for "Mapfiles for conversion": the heading took them
+// whenever the window had room to spare.
+TEST(MainWindow, HeadingsKeepOneHeightWhateverTheWindowsSize) {
+    Window t;
+    t.w->show();
+    QApplication::processEvents();
+    const QSize sizes[] = {{900, 700}, {400, 300}, {1600, 1000}, {673, 448}, {300, 900}, {1200, 350}};
+    for (const QSize& size : sizes) {
+        t.w->resize(size);
+        QApplication::processEvents();
+        const int height = t.w->Panel6->height();
+        EXPECT_EQ(t.w->Panel5->height(), height) << size.width() << "x" << size.height();
+        EXPECT_EQ(t.w->Panel7->height(), height) << size.width() << "x" << size.height();
+    }
+}
