@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
+#include "duvra/jobs/modTextEncoding.h"
 #include "velkor/io/MapFile.h"
 
 using testsupport::LastLine;
@@ -63,6 +65,19 @@ TEST(CliConvert, BuildsTheSymmetricExampleLevel) {
     const std::string log = ReadFile(dir.path() / "ctf_twin-conversionlog.html");
     EXPECT_NE(log.find("Performing map-rotation (180\xC2\xB0 around Z-axis"), std::string::npos);  // UTF-8 too
     EXPECT_EQ(log.substr(log.size() - 22), "</body>\r\n</html><br>\r\n");
+}
+
+// The status lines are UTF-8 under every locale: a tool reading stdout never meets a lone 0xB0.
+TEST(CliConvert, StatusLinesAreUtf8InEveryLocale) {
+    const std::vector<std::string> locales[] = {
+        {"LC_ALL=C"}, {"LC_ALL=POSIX"}, {"LC_ALL=C.UTF-8"}, {"LC_ALL=", "LANG="}, {"LC_ALL=", "LC_CTYPE=C"}};
+    for (const auto& locale : locales) {
+        TempDir dir;
+        auto r = RunCli({"convert", CopyExample(dir).string()}, locale);
+        ASSERT_EQ(r.status, 0) << locale.back() << r.err;
+        EXPECT_NE(r.out.find("Performing map-rotation (180\xC2\xB0 around Z-axis"), std::string::npos) << locale.back();
+        EXPECT_TRUE(duvra::modTextEncoding::IsValidUtf8(r.out)) << locale.back();
+    }
 }
 
 TEST(CliConvert, AnExistingTargetIsReplacedOnlyWhenAnswered) {
