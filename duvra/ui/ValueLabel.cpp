@@ -38,6 +38,7 @@ QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
 }  // namespace
 
 ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);  // a file name like "<b>.map" is a name, not markup
     static const bool installed = [] {
         QAccessible::installFactory(AccessibleFor);
         return true;
@@ -50,7 +51,6 @@ void ValueLabel::ElideMode(Qt::TextElideMode mode) {
     if (mode != Qt::ElideNone) {
         setWordWrap(false);
         setTextInteractionFlags(Qt::NoTextInteraction);
-        setTextFormat(Qt::PlainText);
     }
     UpdateToolTip();
     updateGeometry();
