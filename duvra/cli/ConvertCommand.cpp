@@ -1,12 +1,10 @@
 // duvra-cli convert: runs a conversion project headless, the command line acting as the job's window.
 #include <cerrno>
-#include <clocale>
 #include <filesystem>
 #include <string>
 #include <iostream>
 #include <optional>
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include "Commands.h"
@@ -46,15 +44,9 @@ void ReportFailure(const ConversionJob& job, JobResult result, const std::string
     }
 }
 
-// The program's texts are 8-bit (Windows-1252), names and map text mostly UTF-8; a UTF-8 terminal gets UTF-8.
-std::string ForTerminal(const std::string& text) {
-    static const bool utf8 = [] {
-        std::setlocale(LC_CTYPE, "");
-        const char* codeset = nl_langinfo(CODESET);
-        return codeset && std::string(codeset) == "UTF-8";
-    }();
-    return utf8 ? modTextEncoding::ToUtf8(text) : text;
-}
+// The program's texts are 8-bit (Windows-1252), names and map text mostly UTF-8: stdout gets UTF-8 whatever the
+// locale, so that a tool reading it never sees a stray byte.
+std::string ForTerminal(const std::string& text) { return modTextEncoding::ToUtf8(text); }
 
 class CliFrontEnd final : public JobFrontEnd {
 public:

@@ -99,6 +99,43 @@ Parsed Parse(std::string_view text, const NumberFormat& format, double& value) {
     return Parsed::Ok;
 }
 
+bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+// Whether text is the start of what Parse reads: optional blanks and sign, digits with at most one separator,
+// an exponent after at least one digit. A separator of the locale may be cut off at the end.
+bool IsStartOfNumber(std::string_view text, const NumberFormat& format) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool seenSeparator = false;
+    std::size_t digits = 0;
+    while (i < text.size()) {
+        const std::string_view rest = text.substr(i);
+        if (IsDigit(rest[0])) {
+            ++digits;
+            ++i;
+        } else if (seenSeparator) {
+            break;
+        } else if (rest[0] == '.' || rest[0] == ',') {
+            seenSeparator = true;
+            ++i;
+        } else if (!format.DecimalSeparator.empty() && rest.starts_with(format.DecimalSeparator)) {
+            seenSeparator = true;
+            i += format.DecimalSeparator.size();
+        } else if (rest[0] == 'e' || rest[0] == 'E') {
+            break;
+        } else {
+            return std::string_view(format.DecimalSeparator).starts_with(rest);
+        }
+    }
+    if (i == text.size()) return true;
+    if (digits == 0 || (text[i] != 'e' && text[i] != 'E')) return false;
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i == text.size();
+}
+
 }  // namespace
 
 const NumberFormat& UserNumberFormat() {
@@ -133,6 +170,20 @@ bool TryParseNumber(std::string_view text, double& value, const NumberFormat& fo
     if (Parse(text, format, parsed) != Parsed::Ok) return false;
     value = parsed;
     return true;
+}
+
+NumberInputReading ReadNumberInput(std::string_view text, const NumberFormat& format) {
+    double value = 0;
+    switch (Parse(text, format, value)) {
+        case Parsed::Ok: return {NumberInput::Acceptable, value};
+        case Parsed::OutOfRange: return {};
+        case Parsed::NotANumber: break;
+    }
+    if (!IsStartOfNumber(text, format)) return {};
+    for (std::size_t length = text.size(); length > 0; --length) {
+        if (Parse(text.substr(0, length - 1), format, value) == Parsed::Ok) return {NumberInput::Intermediate, value};
+    }
+    return {NumberInput::Intermediate, 0};
 }
 
 double ParseNumber(std::string_view text, const NumberFormat& format) {

@@ -33,6 +33,18 @@ double ParseNumber(std::string_view text, const NumberFormat& format = UserNumbe
 // As ParseNumber without raising: false for text that is no number or out of range.
 bool TryParseNumber(std::string_view text, double& value, const NumberFormat& format = UserNumberFormat());
 
+// How far a text being typed is from a number. Acceptable reads as one (as ParseNumber); Intermediate is a
+// start that more typing can complete ("", "-", ".", "1e", "1e-"); Invalid can never become one ("6-4", "--6",
+// "1e5e", a number out of range).
+enum class NumberInput { Invalid, Intermediate, Acceptable };
+struct NumberInputReading {
+    NumberInput State = NumberInput::Invalid;
+    // Acceptable: the number. Intermediate: what its longest complete start reads as ("1e-" gives 1), 0 when it
+    // has none. Invalid: 0.
+    double Value = 0;
+};
+NumberInputReading ReadNumberInput(std::string_view text, const NumberFormat& format = UserNumberFormat());
+
 // A number rounded to the nearest integer (a half to the even one); Overflow outside signed 32 bits.
 std::int32_t ParseInteger32(std::string_view text, const NumberFormat& format = UserNumberFormat());
 

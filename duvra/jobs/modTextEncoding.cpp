@@ -40,7 +40,31 @@ std::string Windows1252ToUtf8(std::string_view text) {
 }
 
 std::string ToUtf8(std::string_view text) {
-    return IsValidUtf8(text) ? std::string(text) : Windows1252ToUtf8(text);
+    if (IsValidUtf8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (length != 0 && i + length <= text.size() && IsValidUtf8(text.substr(i, length))) {
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        AppendUtf8(out, c < 0xA0 ? kHighControls[c - 0x80] : c);
+        ++i;
+    }
+    return out;
+}
+
+QString ToQString(std::string_view text) {
+    const std::string utf8 = ToUtf8(text);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 }  // namespace duvra::modTextEncoding

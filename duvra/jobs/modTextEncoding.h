@@ -1,7 +1,9 @@
 // Text of two origins in one place: the program's own messages are Windows-1252, while names of files and the
-// text of maps are whatever bytes their authors wrote, mostly UTF-8 on this platform. Pages and terminals get
-// UTF-8.
+// text of maps are whatever bytes their authors wrote, mostly UTF-8 on this platform. Pages, terminals and the
+// window get UTF-8, all through ToUtf8.
 #pragma once
+
+#include <QString>
 
 #include <string>
 #include <string_view>
@@ -14,9 +16,12 @@ bool IsValidUtf8(std::string_view text) noexcept;
 // Every byte read as Windows-1252; the five bytes that code page leaves undefined become U+FFFD.
 std::string Windows1252ToUtf8(std::string_view text);
 
-// Text as UTF-8: kept when it is valid UTF-8 already, otherwise read as Windows-1252. A non-ASCII program
-// message is never valid UTF-8 (its only such character, the degree sign, stands before a space), so it is
-// converted; a map's text stays as its author wrote it where that was UTF-8.
+// Text as UTF-8: every well-formed UTF-8 sequence is kept, every other byte is read as Windows-1252. A program
+// message's degree sign (0xB0, which never starts a sequence) so becomes one character, while a file name in
+// UTF-8 beside it stays as its author wrote it.
 std::string ToUtf8(std::string_view text);
+
+// The same text for a Qt widget.
+QString ToQString(std::string_view text);
 
 }  // namespace duvra::modTextEncoding

@@ -16,8 +16,10 @@
 #include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/jobs/modErrorHandling.h"
 #include "duvra/jobs/modArrayToTabFile.h"
+#include "duvra/jobs/modTextEncoding.h"
 #include "duvra/ui/Line3D.h"
 #include "duvra/ui/Panel.h"
+#include "duvra/ui/ValueLabel.h"
 #include "duvra/ui/frmMain.h"
 #include "velkor/io/MapFile.h"
 
@@ -89,7 +91,7 @@ frmProperties::frmProperties(QWidget* owner) : QDialog(owner) {
     struct Row {
         const char* caption;
         const char* name;
-        QLabel** value;
+        ValueLabel** value;
     };
     const Row rows[] = {{"Filename:", "lblFilename", &lblFilename},
                         {"Filesize:", "lblFilesize", &lblFilesize},
@@ -105,7 +107,7 @@ frmProperties::frmProperties(QWidget* owner) : QDialog(owner) {
         }
         auto* caption = new QLabel(QString::fromLatin1(row.caption), Panel1);
         caption->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(row.name).mid(3));
-        auto* value = Named(new QLabel(Panel1), row.name);
+        auto* value = Named(new ValueLabel(Panel1), row.name);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setAccessibleName(QString::fromLatin1(row.caption).chopped(1));
         caption->setBuddy(value);
@@ -124,11 +126,12 @@ frmProperties::frmProperties(QWidget* owner) : QDialog(owner) {
 }
 
 void frmProperties::ShowProperties(velkor::MapFile& MapFile) {
-    lblFilename->setText(Q(MapFile.filename()));
-    lblFilesize->setText(Q(mWindowsRoutines::FormatFileSize(MapFile.FileSize())));
+    lblFilename->setText(modTextEncoding::ToQString(MapFile.filename()));
+    lblFilesize->setText(modTextEncoding::ToQString(mWindowsRoutines::FormatFileSize(MapFile.FileSize())));
     lblEntityCount->setText(QString::number(MapFile.Entities()->Count()));
     lblBrushCount->setText(QString::number(MapFile.TotalBrushCount()));
-    lblHasWorldspawn->setText(Q(msg::LoadMessage(MapFile.GetWorldspawn() ? msg::msgTrue : msg::msgFalse)));
+    lblHasWorldspawn->setText(
+        modTextEncoding::ToQString(msg::LoadMessage(MapFile.GetWorldspawn() ? msg::msgTrue : msg::msgFalse)));
     adjustSize();
     setFixedSize(size());
 }

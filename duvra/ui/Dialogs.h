@@ -25,6 +25,7 @@ namespace duvra::ui {
 
 class Line3D;
 class Panel;
+class ValueLabel;
 
 // "Mapfile properties": five values of a loaded map.
 class frmProperties : public QDialog {
@@ -34,11 +35,11 @@ public:
     void ShowProperties(velkor::MapFile& MapFile);
 
     Panel* Panel1 = nullptr;
-    QLabel* lblFilename = nullptr;
-    QLabel* lblFilesize = nullptr;
-    QLabel* lblEntityCount = nullptr;
-    QLabel* lblBrushCount = nullptr;
-    QLabel* lblHasWorldspawn = nullptr;
+    ValueLabel* lblFilename = nullptr;
+    ValueLabel* lblFilesize = nullptr;
+    ValueLabel* lblEntityCount = nullptr;
+    ValueLabel* lblBrushCount = nullptr;
+    ValueLabel* lblHasWorldspawn = nullptr;
     QPushButton* cmdOK = nullptr;
 };
 

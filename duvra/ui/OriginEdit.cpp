@@ -10,11 +10,15 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include "duvra/ui/NumberValidator.h"
+
 namespace duvra::ui {
 
 CoordinateBox::CoordinateBox(QWidget* parent) : QLineEdit(QStringLiteral("0"), parent) {
     setAlignment(Qt::AlignRight);
     setAcceptDrops(false);  // a file dragged over the box belongs to the window
+    // Of the digits and signs typed, only those that can still make a number ("6-4" cannot).
+    setValidator(new NumberValidator(this));
     const int digits = fontMetrics().horizontalAdvance(QStringLiteral("-00000"));
     setMinimumWidth(std::max(30, digits + 12));
     setMaximumWidth(std::max(30, digits + 12));
@@ -86,6 +90,14 @@ OriginEdit::OriginEdit(QWidget* parent) : QWidget(parent) {
         Label1[static_cast<std::size_t>(i)] = label;
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void OriginEdit::BoxNames(const QString& what) {
+    static const char* const kAxes[] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        const QString axis = QString::fromLatin1(kAxes[i]);
+        txtOrigin[static_cast<std::size_t>(i)]->setAccessibleName(what.isEmpty() ? axis : what + QLatin1Char(' ') + axis);
+    }
 }
 
 std::string OriginEdit::Value() const {

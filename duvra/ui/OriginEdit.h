@@ -11,8 +11,9 @@ class QLabel;
 
 namespace duvra::ui {
 
-// One coordinate box: typed characters other than digits and "-" are discarded; pasted or dropped text is
-// taken only when it holds nothing else either. Text set by code is not filtered.
+// One coordinate box: typed characters other than digits and "-" are discarded, and so is one that would leave
+// a text that can never become a number ("6-4"); pasted text is taken only on the same terms. Text set by code
+// is not filtered.
 class CoordinateBox : public QLineEdit {
 public:
     explicit CoordinateBox(QWidget* parent = nullptr);
@@ -40,6 +41,8 @@ public:
     void Value(const std::string& value);
 
     CoordinateBox* Box(int index) const { return txtOrigin.at(static_cast<std::size_t>(index)); }
+    // The boxes' accessible names: what the point is for, then the axis ("Rotation origin X"); alone "X".
+    void BoxNames(const QString& what);
 
 signals:
     // Raised on every change of any box's text.

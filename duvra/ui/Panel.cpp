@@ -77,24 +77,33 @@ void Panel::Enabled(bool value) {
     }
 }
 
+// The caption's height at the panel's width: one line while it fits. (A word-wrapped label's own size hint
+// picks a narrow width and so two lines for a short heading.)
+QSize Panel::CaptionSize() const {
+    const int width = this->width() > 2 * kCaptionLeft ? this->width() - 2 * kCaptionLeft + 1 : 1 << 20;
+    const int height = Label1->heightForWidth(width);
+    return {Label1->fontMetrics().horizontalAdvance(Label1->text()) + 2 * kCaptionLeft,
+            (height > 0 ? height : Label1->sizeHint().height()) + 2 * kCaptionTop};
+}
+
 QSize Panel::sizeHint() const {
     QSize hint = layout() ? QWidget::sizeHint() : QSize(0, 0);
-    if (Label1->isVisibleTo(this))
-        hint = hint.expandedTo(QSize(Label1->sizeHint().width() + 2 * kCaptionLeft,
-                                     Label1->sizeHint().height() + 2 * kCaptionTop));
+    if (Label1->isVisibleTo(this)) hint = hint.expandedTo(CaptionSize());
     return hint;
 }
 
 QSize Panel::minimumSizeHint() const {
     QSize hint = layout() ? QWidget::minimumSizeHint() : QSize(0, 0);
-    if (Label1->isVisibleTo(this)) hint.setHeight(std::max(hint.height(), Label1->sizeHint().height() + 2 * kCaptionTop));
+    if (Label1->isVisibleTo(this)) hint.setHeight(std::max(hint.height(), CaptionSize().height()));
     return hint;
 }
 
 void Panel::resizeEvent(QResizeEvent* event) {
     const int width = std::max(0, event->size().width() - 2 * kCaptionLeft + 1);
+    const int before = Label1->height();
     Label1->resize(width, Label1->heightForWidth(width) > 0 ? Label1->heightForWidth(width) : Label1->sizeHint().height());
     QWidget::resizeEvent(event);
+    if (Label1->isVisibleTo(this) && Label1->height() != before) updateGeometry();
 }
 
 void Panel::paintEvent(QPaintEvent* event) {

@@ -44,6 +44,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QSize CaptionSize() const;
+
     QLabel* Label1;
     bool showCaption_ = true;
     int borderStyle_ = NoBorder;

@@ -6,11 +6,15 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "duvra/jobs/modTextEncoding.h"
+
 namespace duvra::ui {
 
 namespace {
 
 QString Text(const std::string& s) { return QString::fromLocal8Bit(s); }
+// The program's messages are Windows-1252, the names in them mostly UTF-8.
+QString Shown(const std::string& s) { return modTextEncoding::ToQString(s); }
 
 std::optional<std::string> Chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
@@ -41,8 +45,8 @@ QString QtNameFilters(const std::string& filter) {
 std::int32_t DesktopPrompts::ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) {
     using namespace MsgBoxStyle;
     QMessageBox box(owner_);
-    box.setWindowTitle(Text(caption));
-    box.setText(Text(text));
+    box.setWindowTitle(Shown(caption));
+    box.setText(Shown(text));
     switch (IconOf(style)) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
         case vbQuestion: box.setIcon(QMessageBox::Question); break;

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
@@ -42,10 +43,13 @@
 #include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/jobs/modErrorHandling.h"
 #include "duvra/jobs/modNumberText.h"
+#include "duvra/jobs/modTextEncoding.h"
 #include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/Line3D.h"
 #include "duvra/ui/OriginEdit.h"
 #include "duvra/ui/Panel.h"
+#include "duvra/ui/NumberValidator.h"
+#include "duvra/ui/ValueLabel.h"
 #include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
 
@@ -57,6 +61,8 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s); }
 std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
+// Text that is only shown: the program's own (Windows-1252) and names, read as the log reads them.
+QString Shown(const std::string& s) { return modTextEncoding::ToQString(s); }
 
 // The desktop theme's icon where it has one, else ours.
 QIcon ThemeIcon(const char* themeName, const char* ours) {
@@ -160,6 +166,9 @@ void frmMain::BuildMenus() {
     separator(mnuFile, "s4");
     mnuExit = item(mnuFile, "mnuExit", QStringLiteral("E&xit"));
 
+    // The list's commands, for the keyboard as well: the toolbar's own actions (BuildToolbar adds them).
+    mnuMapfiles = Named(menuBar()->addMenu(QStringLiteral("&Mapfiles")), QStringLiteral("mnuMapfiles"));
+
     mnuSubLists = Named(menuBar()->addMenu(QStringLiteral("S&ubstitution lists")), QStringLiteral("mnuSubLists"));
     mnuTexturesShaders = item(mnuSubLists, "mnuTexturesShaders", QStringLiteral("Textures/shaders"));
     mnuModels = item(mnuSubLists, "mnuModels", QStringLiteral("Models"));
@@ -170,14 +179,12 @@ void frmMain::BuildMenus() {
     separator(mnuHelp, "s3");
     mnuAbout = item(mnuHelp, "mnuAbout", QStringLiteral("About"));
 
-    for (QMenu* menu : {mnuFile, mnuSubLists, mnuHelp}) {
+    for (QMenu* menu : {mnuFile, mnuMapfiles, mnuSubLists, mnuHelp}) {
         menu->menuAction()->setObjectName(menu->objectName());
         for (QAction* a : menu->actions()) {
             if (!a->isSeparator()) a->setEnabled(CommandAvailable(a));
         }
     }
-    connect(mnuFile, &QMenu::aboutToShow, this,
-            [this] { mnuSave->setEnabled(objDuvraFile->IsDirty() && CommandAvailable(mnuSave)); });
     connect(mnuNew, &QAction::triggered, this, [this] { NewProject(); });
     connect(mnuOpen, &QAction::triggered, this, [this] {
         if (IsBusy()) return;
@@ -197,8 +204,8 @@ void frmMain::BuildMenus() {
     connect(mnuTexturesShaders, &QAction::triggered, this,
             [this] { ShowSubstitutionList("textures.txt", "Texture/shader"); });
     connect(mnuModels, &QAction::triggered, this, [this] { ShowSubstitutionList("models.txt", "Model"); });
-    connect(mnuReadme, &QAction::triggered, this, [] { mWindowsRoutines::ShellOpen(HelpDocument("readme.html")); });
-    connect(mnuFixes, &QAction::triggered, this, [] { mWindowsRoutines::ShellOpen(HelpDocument("fixes.html")); });
+    connect(mnuReadme, &QAction::triggered, this, [this] { OpenWithDesktop(HelpDocument("readme.html")); });
+    connect(mnuFixes, &QAction::triggered, this, [this] { OpenWithDesktop(HelpDocument("fixes.html")); });
     connect(mnuAbout, &QAction::triggered, this, [this] { ShowAbout(); });
     mnuRecentFiles.push_back(mnuRecentFiles0);
 }
@@ -235,6 +242,13 @@ void frmMain::BuildToolbar() {
     Toolbar1->addSeparator();
     tbAddMapfile = button("AddMapfile", QStringLiteral("Add mapfile to list"), "list-add", ":/icons/add.svg");
     tbDelete = button("Delete", QStringLiteral("Delete mapfile from list"), "list-remove", ":/icons/remove.svg");
+    // In the menu with mnemonics and shortcuts. Delete is the list's own key, so the item only names it.
+    tbAddMapfile->setText(QStringLiteral("&Add mapfile to list..."));
+    tbAddMapfile->setShortcut(QKeySequence(Qt::Key_Insert));
+    tbProperties->setText(QStringLiteral("&Properties of mapfile"));
+    tbProperties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+    tbDelete->setText(QStringLiteral("&Delete mapfile from list\tDel"));
+    for (QAction* a : {tbAddMapfile, tbProperties, tbDelete}) mnuMapfiles->addAction(a);
     for (QAction* a : Toolbar1->actions()) {
         if (QWidget* w = Toolbar1->widgetForAction(a)) {
             w->setObjectName(QStringLiteral("Toolbar1_") + a->objectName());
@@ -341,8 +355,8 @@ QWidget* frmMain::BuildCentral() {
         return b;
     };
     cmdConvert = command("cmdConvert", QStringLiteral("&Convert"));
-    cmdAbort = command("cmdAbort", QStringLiteral("Abort"));
-    cmdViewlog = command("cmdViewlog", QStringLiteral("View log"));
+    cmdAbort = command("cmdAbort", QStringLiteral("&Abort"));
+    cmdViewlog = command("cmdViewlog", QStringLiteral("&View log"));
     buttons->addStretch(1);
     cmdAbort->setEnabled(false);
     // Stays recognisable as clickable while the window shows the wait cursor.
@@ -505,6 +519,7 @@ Panel* frmMain::BuildRotationPage() {
     degreesLabel->setBuddy(txtAngle);
     txtAngle->setAlignment(Qt::AlignRight);
     txtAngle->setMaxLength(4);
+    txtAngle->setValidator(new NumberValidator(txtAngle));
     txtAngle->setToolTip(QStringLiteral("Uhhh, degrees of rotation?"));
     txtAngle->setAccessibleName(QStringLiteral("Degrees of rotation"));
     txtAngle->setAcceptDrops(false);
@@ -518,6 +533,7 @@ Panel* frmMain::BuildRotationPage() {
     oRotateOrigin = Named(new OriginEdit(inner), QStringLiteral("oRotateOrigin"));
     oRotateOrigin->setToolTip(QStringLiteral("Origin point to rotate map around"));
     oRotateOrigin->setAccessibleName(QStringLiteral("Origin point to rotate map around"));
+    oRotateOrigin->BoxNames(QStringLiteral("Rotation origin"));
     grid->addWidget(oRotateOrigin, 3, 1, Qt::AlignRight);
     return page;
 }
@@ -566,6 +582,7 @@ Panel* frmMain::BuildFlipPage() {
     oFlipOrigin = Named(new OriginEdit(inner), QStringLiteral("oFlipOrigin"));
     oFlipOrigin->setToolTip(QStringLiteral("Origin point to flip map around"));
     oFlipOrigin->setAccessibleName(QStringLiteral("Origin point to flip map around"));
+    oFlipOrigin->BoxNames(QStringLiteral("Flip origin"));
     grid->addWidget(oFlipOrigin, 2, 1, Qt::AlignRight);
     return page;
 }
@@ -580,14 +597,15 @@ void frmMain::BuildStatusBar() {
     pbar->setTextVisible(false);
     pbar->setFixedSize(Twips(2730), Twips(225));
     pbar->setAccessibleName(QStringLiteral("Progress"));
-    statusPercent = Named(new QLabel, QStringLiteral("status_2"));
+    statusPercent = Named(new ValueLabel, QStringLiteral("status_2"));
     statusPercent->setFixedWidth(std::max(Twips(555), statusPercent->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 8));
     statusPercent->setAlignment(Qt::AlignCenter);
     statusPercent->setAccessibleName(QStringLiteral("Percentage"));
-    statusText = Named(new QLabel, QStringLiteral("status_3"));
+    statusText = Named(new ValueLabel, QStringLiteral("status_3"));
     statusText->setMinimumWidth(Twips(1440));
     statusText->setAccessibleName(QStringLiteral("Status"));
-    statusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path or error loses its middle; the tooltip has it whole.
+    statusText->ElideMode(Qt::ElideMiddle);
     bar->addWidget(pbar);
     bar->addWidget(statusPercent);
     bar->addWidget(statusText, 1);
@@ -635,18 +653,25 @@ void frmMain::NewProjectState() {
 }
 
 void frmMain::RestorePlacement() {
-    auto read = [this](const char* key, int current) {
+    auto read = [this](const char* key, int current, bool* found = nullptr) {
         const std::string text = settings_->GetSetting("Settings", key, "");
         double twips = 0;
         if (text.empty() || !modNumberText::TryParseNumber(text, twips)) return current;
         if (!(twips > -1e7 && twips < 1e7)) return current;
+        if (found) *found = true;
         return static_cast<int>(std::lround(twips / 15.0));
     };
     const QRect frame = frameGeometry();
-    const int left = read("Left", frame.x());
+    bool hasLeft = false;
+    bool hasTop = false;
+    const int left = read("Left", frame.x(), &hasLeft);
     move(left, frame.y());
-    const int top = read("Top", frame.y());
+    const int top = read("Top", frame.y(), &hasTop);
     move(left, top);
+    // Without a stored position the window is centred (the system's default may put the title bar off screen).
+    centreOnShow_ = {};
+    if (!hasLeft) centreOnShow_ |= Qt::Horizontal;
+    if (!hasTop) centreOnShow_ |= Qt::Vertical;
     const int height = read("Height", frameGeometry().height());
     const int width = read("Width", frameGeometry().width());
     // Sizes are outer sizes; the frame's own size is known once the window is shown.
@@ -656,10 +681,23 @@ void frmMain::RestorePlacement() {
 
 void frmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!restoredOuter_) return;
-    const QSize frame = frameGeometry().size() - size();
-    resize(std::max(1, restoredOuter_->width() - frame.width()), std::max(1, restoredOuter_->height() - frame.height()));
-    restoredOuter_.reset();
+    if (restoredOuter_) {
+        const QSize frame = frameGeometry().size() - size();
+        resize(std::max(1, restoredOuter_->width() - frame.width()),
+               std::max(1, restoredOuter_->height() - frame.height()));
+        restoredOuter_.reset();
+    }
+    if (centreOnShow_ && screen()) {
+        const QRect room = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        // Centred, but never with the title bar above the screen's top or left of its edge.
+        const int x = centreOnShow_ & Qt::Horizontal ? std::max(room.left(), room.center().x() - frame.width() / 2)
+                                                      : frame.x();
+        const int y = centreOnShow_ & Qt::Vertical ? std::max(room.top(), room.center().y() - frame.height() / 2)
+                                                    : frame.y();
+        move(x, y);
+        centreOnShow_ = {};
+    }
 }
 
 void frmMain::SavePlacement() {
@@ -697,10 +735,18 @@ void frmMain::UpdateCaption(int percent) {
     QString caption;
     if (percent != 0) caption = QStringLiteral("(%1%) ").arg(percent);
     caption += QString::fromLatin1(ProgramTitle) + QStringLiteral(" [");
-    caption += objDuvraFile->Filename().empty() ? Q(msg::LoadMessage(msg::msgUntitled)) : Q(objDuvraFile->Filename());
+    caption += Shown(objDuvraFile->Filename().empty() ? msg::LoadMessage(msg::msgUntitled) : objDuvraFile->Filename());
     if (objDuvraFile->IsDirty()) caption += QLatin1Char('*');
     caption += QLatin1Char(']');
     setWindowTitle(caption);
+    UpdateSaveCommands();
+}
+
+// The caption's "*" and both Save commands follow the one flag.
+void frmMain::UpdateSaveCommands() {
+    const bool changed = objDuvraFile->IsDirty();
+    tbSave->setEnabled(changed && CommandAvailable(tbSave));
+    mnuSave->setEnabled(changed && CommandAvailable(mnuSave));
 }
 
 bool frmMain::IsBusy() const { return busy_; }
@@ -709,7 +755,7 @@ void frmMain::SetBusy(bool flag) {
     busy_ = flag;
     for (QWidget* w : std::initializer_list<QWidget*>{Toolbar1, TabStrip1, lv1, txtTargetMap, cmdBrowse, cmdConvert})
         w->setEnabled(!flag);
-    for (QMenu* menu : {mnuFile, mnuSubLists, mnuHelp}) menu->menuAction()->setEnabled(!flag);
+    for (QMenu* menu : {mnuFile, mnuMapfiles, mnuSubLists, mnuHelp}) menu->menuAction()->setEnabled(!flag);
     for (int i = 1; i <= 3; ++i) Props[static_cast<std::size_t>(i)]->Enabled(!flag);
     cmdAbort->setEnabled(flag);
     if (flag)
@@ -721,7 +767,6 @@ void frmMain::SetBusy(bool flag) {
 void frmMain::MakeDirty() {
     if (!TrackChanges) return;
     objDuvraFile->IsDirty(true);
-    tbSave->setEnabled(CommandAvailable(tbSave));
 }
 
 std::optional<std::string> frmMain::ShowOpenDialog(const std::string& filter, const std::string& defaultExt,
@@ -789,7 +834,6 @@ bool frmMain::OpenProject(const std::string& given) {
             ShowFileOptions(1);
         }
         objDuvraFile->IsDirty(false);
-        tbSave->setEnabled(false);
         UpdateCaption(0);
         UpdateSelectionCommands();
         ShowOptionPage(currentPage_);
@@ -837,7 +881,6 @@ bool frmMain::SaveProject(const std::string& given) {
         return false;
     }
     objRecentFiles->Add(objDuvraFile->Filename());
-    tbSave->setEnabled(false);
     UpdateCaption(0);
     return true;
 }
@@ -963,7 +1006,7 @@ void frmMain::ShowMapProperties() {
     frmProperties dialog(this);
     dialog.ShowProperties(*MapSource);
     // A file without a single line leaves the map without a name; the dialog still says which file it is.
-    if (dialog.lblFilename->text().isEmpty()) dialog.lblFilename->setText(Q(file->Filename()));
+    if (dialog.lblFilename->text().isEmpty()) dialog.lblFilename->setText(Shown(file->Filename()));
     prompts_->RunDialog(dialog);
     QCoreApplication::processEvents();
     MapSource.reset();
@@ -1039,12 +1082,13 @@ void frmMain::ConnectOptionHandlers() {
 void frmMain::txtAngle_Change() {
     auto file = SelectedFile();
     const std::string text = S(txtAngle->text());
-    double degrees = 0;
-    const bool converts = text.empty() || modNumberText::TryParseNumber(text, degrees);
-    if (converts && file) file->RotateDegrees(degrees);
+    // A start of a number ("-", "1e") stores what it reads as so far; the empty text means 0.
+    const auto input = modNumberText::ReadNumberInput(text);
+    const bool keeps = text.empty() || input.State != modNumberText::NumberInput::Invalid;
+    if (keeps && file) file->RotateDegrees(input.Value);
     MakeDirty();
-    if (!converts) {
-        // The box never keeps a text that is not a number; the empty text means 0.
+    if (!keeps) {
+        // The box never keeps a text that can never become a number (only code can set one).
         const double stored = file ? file->RotateDegrees() : 0.0;
         txtAngle->setText(Q(modNumberText::FormatNumber(stored)));
     }
@@ -1181,13 +1225,13 @@ void frmMain::AddMapFile(const std::string& name) {
 }
 
 QTreeWidgetItem* frmMain::AddListItem(const File& file) {
-    auto* row = new QTreeWidgetItem(lv1, QStringList{Q(file.Filename())});
+    auto* row = new QTreeWidgetItem(lv1, QStringList{Shown(file.Filename())});
     row->setIcon(0, ListIcon(QStringLiteral("txt")));
     row->setData(0, Qt::UserRole, QStringLiteral("txt"));
     row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    row->setToolTip(0, Q(file.Filename()));
+    row->setToolTip(0, Shown(file.Filename()));
     try {
-        row->setText(1, Q(mWindowsRoutines::FormatFileSize(file.Filesize())));
+        row->setText(1, Shown(mWindowsRoutines::FormatFileSize(file.Filesize())));
         UpdateItemIcon(file, row);
     } catch (const velkor::Error& e) {
         msg::MsgBox(*this, e.Description(), MsgBoxStyle::vbExclamation);
@@ -1364,14 +1408,27 @@ void frmMain::cmdAbort_Click() {
     }
 }
 
-void frmMain::cmdViewlog_Click() { mWindowsRoutines::ShellOpen(LogPath); }
+void frmMain::cmdViewlog_Click() { OpenWithDesktop(LogPath); }
 
-void frmMain::SetStatusText(const std::string& text) { statusText->setText(Q(text)); }
-std::string frmMain::StatusText() const { return S(statusText->text()); }
+void frmMain::OpenWithDesktop(const std::string& path) {
+    if (!mWindowsRoutines::FileExists(path)) {
+        msg::ShowMessage(*this, msg::msgFileNotExist, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        return;
+    }
+    if (!mWindowsRoutines::ShellOpen(path))
+        msg::MsgBox(*this, "The desktop could not open \"" + path + "\". Open it in a web browser.",
+                    MsgBoxStyle::vbExclamation);
+}
+
+void frmMain::SetStatusText(const std::string& text) {
+    status_ = text;
+    statusText->setText(Shown(text));
+}
+std::string frmMain::StatusText() const { return status_; }
 bool frmMain::IsForeground() const { return isActiveWindow(); }
 bool frmMain::CaptionShowsPercent() const { return windowTitle().startsWith(QLatin1Char('(')); }
-void frmMain::SetPercentText(const std::string& text) { statusPercent->setText(Q(text)); }
-void frmMain::ShowWarning(const std::string& text) { jobWarnings_.append(Q(text)); }
+void frmMain::SetPercentText(const std::string& text) { statusPercent->setText(Shown(text)); }
+void frmMain::ShowWarning(const std::string& text) { jobWarnings_.append(Shown(text)); }
 
 void frmMain::SetProgressBar(int value) {
     if (value < pbar->minimum() || value > pbar->maximum())

@@ -47,6 +47,7 @@ class CommandChannel;
 class Line3D;
 class OriginEdit;
 class Panel;
+class ValueLabel;
 
 class frmMain : public QMainWindow, public JobFrontEnd {
 public:
@@ -133,6 +134,9 @@ public:
     void RunConversion();
     void cmdAbort_Click();
     void cmdViewlog_Click();
+    // Opens a document (the log, a help page) with the desktop's program for it; says so, with its path, when
+    // it does not exist or the desktop cannot open it.
+    void OpenWithDesktop(const std::string& path);
 
     // JobFrontEnd.
     void SetStatusText(const std::string& text) override;
@@ -186,6 +190,7 @@ private:
     void RestorePlacement();
     void SavePlacement();
     void UpdateSelectionCommands();
+    void UpdateSaveCommands();
     std::shared_ptr<File> SelectedFile() const;
     void SelectRow(int index);
     void chkEnable_Click(int page);
@@ -206,8 +211,10 @@ private:
     bool propertiesAbort_ = false;
     int currentPage_ = 1;
     std::optional<QSize> restoredOuter_;
+    Qt::Orientations centreOnShow_;
     bool busy_ = false;
     bool fillingList_ = false;
+    std::string status_;  // as the job gave it; the status bar shows it converted
 
 public:
     // Controls, named as the window's layout names them.
@@ -219,6 +226,7 @@ public:
     QAction* tbAddMapfile = nullptr;
     QAction* tbDelete = nullptr;
     QMenu* mnuFile = nullptr;
+    QMenu* mnuMapfiles = nullptr;
     QMenu* mnuSubLists = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuNew = nullptr;
@@ -272,8 +280,8 @@ public:
     QPushButton* cmdAbort = nullptr;
     QPushButton* cmdViewlog = nullptr;
     QProgressBar* pbar = nullptr;
-    QLabel* statusPercent = nullptr;
-    QLabel* statusText = nullptr;
+    ValueLabel* statusPercent = nullptr;
+    ValueLabel* statusText = nullptr;
 };
 
 // 15 twips to a device-independent pixel (96 per inch).

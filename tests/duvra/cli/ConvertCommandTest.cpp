@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
+#include "duvra/jobs/modTextEncoding.h"
 #include "velkor/io/MapFile.h"
 
 using testsupport::LastLine;
@@ -65,6 +67,19 @@ TEST(CliConvert, BuildsTheSymmetricExampleLevel) {
     // The page ends at "</html>", and the style sheet it links is beside it.
     EXPECT_TRUE(log.ends_with("Warnings: none<br>\r\n</body>\r\n</html>\r\n")) << log.substr(log.size() - 100);
     EXPECT_NE(ReadFile(dir.path() / "styles.css").find("body {"), std::string::npos);
+}
+
+// The status lines are UTF-8 under every locale: a tool reading stdout never meets a lone 0xB0.
+TEST(CliConvert, StatusLinesAreUtf8InEveryLocale) {
+    const std::vector<std::string> locales[] = {
+        {"LC_ALL=C"}, {"LC_ALL=POSIX"}, {"LC_ALL=C.UTF-8"}, {"LC_ALL=", "LANG="}, {"LC_ALL=", "LC_CTYPE=C"}};
+    for (const auto& locale : locales) {
+        TempDir dir;
+        auto r = RunCli({"convert", CopyExample(dir).string()}, locale);
+        ASSERT_EQ(r.status, 0) << locale.back() << r.err;
+        EXPECT_NE(r.out.find("Performing map-rotation (180\xC2\xB0 around Z-axis"), std::string::npos) << locale.back();
+        EXPECT_TRUE(duvra::modTextEncoding::IsValidUtf8(r.out)) << locale.back();
+    }
 }
 
 TEST(CliConvert, AnExistingTargetIsReplacedOnlyWhenAnswered) {

@@ -248,9 +248,16 @@ TEST(TextEncoding, ValidUtf8StaysAndEverythingElseIsReadAsWindows1252) {
         {"\xC0\xAF", "\xC3\x80\xC2\xAF"},             // an overlong slash is no UTF-8
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // nor is a surrogate
         {"caf\xC3", "caf\xC3\x83"},                    // nor a sequence cut off
+        // A program message around a name in UTF-8: each part read as what it is.
+        {"caf\xC3\xA9 90\xB0 \xE2\x82\xAC\x80", "caf\xC3\xA9 90\xC2\xB0 \xE2\x82\xAC\xE2\x82\xAC"},
+        {"\xE9\xC3\xA9\xF0\x9F\x98", "\xC3\xA9\xC3\xA9\xC3\xB0\xC5\xB8\xCB\x9C"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
-    for (const Case& c : cases) EXPECT_EQ(ToUtf8(c.in), c.out) << c.in;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToUtf8(c.in), c.out) << c.in;
+        // The window shows the same characters.
+        EXPECT_EQ(duvra::modTextEncoding::ToQString(c.in), QString::fromStdString(c.out)) << c.in;
+    }
 }
 
 // The real CTF levels, each merged with a copy of itself turned 180 degrees about z and team-converted: the

@@ -168,6 +168,38 @@ TEST(NumberText, ParsesNumbersWrittenUnderAnyLocale) {
     }
 }
 
+// What a box accepts while the user types: every start of a number, nothing that can never become one.
+TEST(NumberText, TextBeingTypedIsANumberAStartOfOneOrNeither) {
+    using namespace duvra::modNumberText;
+    constexpr auto no = NumberInput::Invalid;
+    constexpr auto start = NumberInput::Intermediate;
+    constexpr auto yes = NumberInput::Acceptable;
+    struct Case {
+        const char* text;
+        NumberInput state;
+        double value;
+    };
+    const Case cases[] = {
+        {"", start, 0},      {"-", start, 0},      {"+", start, 0},       {" ", start, 0},       {".", start, 0},
+        {"-.", start, 0},    {"1e", start, 1},     {"-90e-", start, -90}, {"2.5E+", start, 2.5}, {"1.", yes, 1},
+        {"-90", yes, -90},   {"1e2", yes, 100},    {",5", yes, 0.5},      {"7 ", yes, 7},
+        {"6-4", no, 0},      {"--6-64", no, 0},    {"--", no, 0},         {"-9-", no, 0},        {"1.2.", no, 0},
+        {"1e5e", no, 0},     {"e", no, 0},         {"-e", no, 0},         {".e1", no, 0},        {"1e-5-", no, 0},
+        {"1 2", no, 0},      {"- 1", no, 0},       {"1e ", no, 0},        {"abc", no, 0},        {"0x", no, 0},
+        {"1E999", no, 0},    {"nan", no, 0},
+    };
+    for (const Case& c : cases) {
+        const NumberInputReading r = ReadNumberInput(c.text, kEnglish);
+        EXPECT_EQ(r.State, c.state) << '"' << c.text << '"';
+        EXPECT_EQ(r.Value, c.value) << '"' << c.text << '"';
+    }
+    // A separator of several bytes is a start while it is being typed.
+    const NumberFormat arabic{"\u066B", ","};
+    EXPECT_EQ(ReadNumberInput("1\xD9", arabic).State, start);
+    EXPECT_EQ(ReadNumberInput("1\u066B", arabic).State, yes);
+    EXPECT_EQ(ReadNumberInput("1\u066B5", arabic).Value, 1.5);
+}
+
 TEST(NumberText, TooSmallAndTooLargeFollowTheMapReadersRule) {
     using duvra::modNumberText::ParseNumber;
     // Text no double holds reads as 0 when too small and is an overflow when too large, here as in map files;

@@ -121,17 +121,20 @@ TEST(OriginEdit, RaisesChangeForEveryBoxThatChanges) {
     EXPECT_EQ(changes, 4);
 }
 
-TEST(OriginEdit, TypingTakesDigitsAndMinusOnly) {
+// Typed, only digits and a leading "-" are taken: "6-4" or "--6" could never be a number.
+TEST(OriginEdit, TypingTakesDigitsAndALeadingMinusOnly) {
     OriginEdit o;
     QLineEdit* box = o.Box(0);
     box->setText(QString());
     Type(box, QStringLiteral("1.5,a -2\t"));
-    EXPECT_EQ(box->text(), QStringLiteral("15-2"));
+    EXPECT_EQ(box->text(), QStringLiteral("152"));
     Key(box, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-    EXPECT_EQ(box->text(), QStringLiteral("15-"));
+    EXPECT_EQ(box->text(), QStringLiteral("15"));
     Key(box, Qt::Key_Home);
+    Type(box, QStringLiteral("--"));
+    EXPECT_EQ(box->text(), QStringLiteral("-15"));
     Key(box, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
-    EXPECT_EQ(box->text(), QStringLiteral("5-"));
+    EXPECT_EQ(box->text(), QStringLiteral("-5"));
 }
 
 TEST(OriginEdit, PasteIsTakenOnlyWhenItHoldsDigitsAndMinus) {

@@ -45,6 +45,9 @@ TEST(Convert, TheExampleThroughTheWindow) {
     EXPECT_EQ(merged->TotalBrushCount(), 2 * half->TotalBrushCount());
     const std::string log = testsupport::ReadFile(t.folder + "/html/conversionlog.html");
     EXPECT_NE(log.find("Duvra ::: - Conversion log"), std::string::npos);
+    // The degree sign of the rotation's status line as one UTF-8 character, as the command line writes it.
+    EXPECT_NE(log.find("Performing map-rotation (180\xC2\xB0 around Z-axis"), std::string::npos);
+    EXPECT_EQ(log.find("\xEF\xBF\xBD"), std::string::npos);
     EXPECT_NE(log.find("</html>"), std::string::npos);
     EXPECT_EQ(t.w->LogPath, t.folder + "/html/conversionlog.html");
 

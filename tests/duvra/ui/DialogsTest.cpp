@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,6 +13,8 @@
 
 #include "UiTestSupport.h"
 #include "duvra/ui/Dialogs.h"
+#include "duvra/ui/ValueLabel.h"
+#include "velkor/io/MapFile.h"
 
 using namespace duvra;
 using uitest::LargeMap;
@@ -64,6 +67,34 @@ TEST(MapProperties, ShowsTheFiveValues) {
     EXPECT_EQ(seen->entities, "5");
     EXPECT_EQ(seen->brushes, "100");
     EXPECT_EQ(seen->worldspawn, "true");
+}
+
+// A screen reader reads each value with what it is: "No. of entities: 2", not the caption alone.
+TEST(MapProperties, ValuesAreReadWithTheirCurrentText) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Write("a.map", "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n}\n");
+    velkor::MapFile map;
+    map.LoadFile(path);
+    ui::frmProperties d(nullptr);
+    d.ShowProperties(map);
+    struct Case {
+        QWidget* label;
+        QString name;
+        QString value;
+    };
+    const Case cases[] = {
+        {d.lblFilename, QStringLiteral("Filename"), QString::fromStdString(path)},
+        {d.lblFilesize, QStringLiteral("Filesize"), QStringLiteral("1KB")},
+        {d.lblEntityCount, QStringLiteral("No. of entities"), QStringLiteral("2")},
+        {d.lblBrushCount, QStringLiteral("No. of brushes"), QStringLiteral("0")},
+        {d.lblHasWorldspawn, QStringLiteral("Has worldspawn"), QStringLiteral("true")},
+    };
+    for (const Case& c : cases) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.label);
+        ASSERT_NE(a, nullptr) << c.name.toStdString();
+        EXPECT_EQ(a->text(QAccessible::Value), c.value);
+        EXPECT_EQ(a->text(QAccessible::Name), c.name + QStringLiteral(": ") + c.value);
+    }
 }
 
 TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {

@@ -1,16 +1,24 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStandardPaths>
+
+#include <map>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 
 #include "UiTestSupport.h"
 #include "duvra/jobs/JobFrontEnd.h"
 #include "duvra/ui/OriginEdit.h"
+#include "duvra/ui/ValueLabel.h"
 
 using namespace duvra;
 using uitest::Window;
@@ -199,11 +207,40 @@ TEST(MainWindow, TargetBoxAndBrowse) {
     EXPECT_EQ(t.w->Project().TargetMapFile(), "/maps/b.map");
 }
 
-TEST(MainWindow, ViewLogOpensTheLogInTheProgramFolder) {
-    Window t;
-    t.w->cmdViewlog->click();
-    ASSERT_EQ(t.opened.size(), 1u);
-    EXPECT_EQ(t.opened[0], t.folder + "/html/conversionlog.html");
+// View log opens the log with the desktop's program; when there is no log, or the desktop cannot open it, the
+// user is told where the log is.
+TEST(MainWindow, ViewLogOpensTheLogOrSaysWhereItIs) {
+    struct Case {
+        bool logExists;
+        bool desktopOpens;
+        bool opened;
+        const char* message;  // with the log's path for %1
+    };
+    const Case cases[] = {
+        {true, true, true, nullptr},
+        {true, false, true, "The desktop could not open \"%1\". Open it in a web browser."},
+        {false, true, false, "File \"%1\" does not exist."},
+    };
+    for (const Case& c : cases) {
+        Window t;
+        const std::string log = t.folder + "/html/conversionlog.html";
+        EXPECT_EQ(t.w->LogPath, log);
+        if (c.logExists) t.dir.Write("program/html/conversionlog.html", "<html></html>");
+        duvra::mWindowsRoutines::SetShellOpenHandler([&](const std::string& path) {
+            t.opened.push_back(path);
+            return c.desktopOpens;
+        });
+        t.w->cmdViewlog->click();
+        EXPECT_EQ(t.opened, c.opened ? std::vector<std::string>{log} : std::vector<std::string>{});
+        if (!c.message) {
+            EXPECT_TRUE(t.prompts->shown.empty());
+            continue;
+        }
+        ASSERT_EQ(t.prompts->shown.size(), 1u);
+        EXPECT_EQ(QString::fromStdString(t.prompts->shown[0].text),
+                  QString::fromLatin1(c.message).arg(QString::fromStdString(log)));
+        EXPECT_EQ(t.prompts->shown[0].style, MsgBoxStyle::vbExclamation);
+    }
 }
 
 TEST(MainWindow, TheProgramFolderIsSeededAndEditedListsStay) {
@@ -251,4 +288,202 @@ TEST(MainWindow, TheProgramFolderIsTheUsersDataFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/html"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/textures.txt"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/models.txt"));
+}
+
+// A word-wrapped caption's own size hint is two lines for "Mapfiles for conversion": the heading took them
+// whenever the window had room to spare.
+TEST(MainWindow, HeadingsKeepOneHeightWhateverTheWindowsSize) {
+    Window t;
+    t.w->show();
+    QApplication::processEvents();
+    const QSize sizes[] = {{900, 700}, {400, 300}, {1600, 1000}, {673, 448}, {300, 900}, {1200, 350}};
+    for (const QSize& size : sizes) {
+        t.w->resize(size);
+        QApplication::processEvents();
+        const int height = t.w->Panel6->height();
+        EXPECT_EQ(t.w->Panel5->height(), height) << size.width() << "x" << size.height();
+        EXPECT_EQ(t.w->Panel7->height(), height) << size.width() << "x" << size.height();
+    }
+}
+
+// The job's status texts are Windows-1252 (the degree sign of "180\xB0 around") and names mostly UTF-8: the
+// status bar shows both as they read, and hands the job back the very bytes it gave.
+TEST(MainWindow, StatusTextsShowAsTheyReadAndReturnUnchanged) {
+    Window t;
+    struct Case {
+        std::string given;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Performing map-rotation (180\xB0 around Z-axis, texturelock disabled, origin 0 0 0)",
+         QStringLiteral("Performing map-rotation (180\u00B0 around Z-axis, texturelock disabled, origin 0 0 0)")},
+        {"Loading /maps/caf\xC3\xA9.map", QStringLiteral("Loading /maps/caf\u00E9.map")},
+        {"Loading /maps/caf\xE9.map", QStringLiteral("Loading /maps/caf\u00E9.map")},
+    };
+    for (const Case& c : cases) {
+        ShowStatus(*t.w, 0, c.given);
+        EXPECT_EQ(t.w->statusText->text(), c.shown) << c.given;
+        EXPECT_EQ(t.w->StatusText(), c.given);
+    }
+}
+
+// A status longer than its room loses its middle, and its tooltip has it whole; one that fits has no tooltip.
+TEST(MainWindow, LongStatusTextIsElidedAndWholeInItsTooltip) {
+    Window t;
+    t.w->show();
+    t.w->resize(500, 400);
+    QApplication::processEvents();
+    const std::string shortText = "Loading a.map";
+    const std::string longText = "Loading /home/someone/maps/" + std::string(200, 'x') + "/the_last_part.map";
+    ShowStatus(*t.w, 0, longText);
+    const QString shown = t.w->statusText->ShownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Loading "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("part.map"))) << shown.toStdString();
+    EXPECT_LE(t.w->statusText->fontMetrics().horizontalAdvance(shown), t.w->statusText->width());
+    EXPECT_EQ(t.w->statusText->toolTip().toStdString(), longText);
+    // The window did not grow to hold it.
+    EXPECT_EQ(t.w->width(), 500);
+
+    t.w->resize(4000, 400);  // wide enough now
+    QApplication::processEvents();
+    EXPECT_EQ(t.w->statusText->ShownText().toStdString(), longText);
+    EXPECT_EQ(t.w->statusText->toolTip(), QString());
+    ShowStatus(*t.w, 0, shortText);
+    t.w->resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(t.w->statusText->ShownText().toStdString(), shortText);
+    EXPECT_EQ(t.w->statusText->toolTip(), QString());
+}
+
+// Assistive technology reads what the status and percentage say now, not only what they are.
+TEST(MainWindow, StatusAndPercentageAreReadWithTheirCurrentText) {
+    Window t;
+    ShowStatus(*t.w, 42, "Loading a.map");
+    struct Case {
+        QWidget* label;
+        QString name;
+        QString value;
+    };
+    const Case cases[] = {
+        {t.w->statusText, QStringLiteral("Status: Loading a.map"), QStringLiteral("Loading a.map")},
+        {t.w->statusPercent, QStringLiteral("Percentage: 42%"), QStringLiteral("42%")},
+    };
+    for (const Case& c : cases) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.label);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), c.name);
+        EXPECT_EQ(a->text(QAccessible::Value), c.value);
+    }
+    ShowStatus(*t.w, -1, "");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->statusText)->text(QAccessible::Name), QStringLiteral("Status"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->statusPercent)->text(QAccessible::Value), QString());
+}
+
+// The origin boxes say which point they edit: both pages have an X, a Y and a Z.
+TEST(MainWindow, OriginBoxesAreNamedAfterTheirPage) {
+    Window t;
+    const char* axes[] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(t.w->oRotateOrigin->Box(i)->accessibleName().toStdString(), std::string("Rotation origin ") + axes[i]);
+        EXPECT_EQ(t.w->oFlipOrigin->Box(i)->accessibleName().toStdString(), std::string("Flip origin ") + axes[i]);
+    }
+}
+
+// Without a stored position the window opens centred on its screen; a stored one is kept.
+TEST(MainWindow, FirstStartCentresTheWindow) {
+    struct Case {
+        const char* left;  // twips, or nullptr for none stored
+        const char* top;
+        bool centreX;
+        bool centreY;
+    };
+    const Case cases[] = {{nullptr, nullptr, true, true}, {"1500", nullptr, false, true}, {"1500", "900", false, false}};
+    for (const Case& c : cases) {
+        Window t(false);
+        if (c.left) t.settings->SaveSetting("Settings", "Left", c.left);
+        if (c.top) t.settings->SaveSetting("Settings", "Top", c.top);
+        t.w->Form_Load();
+        t.w->show();
+        QApplication::processEvents();
+        const QRect room = t.w->screen()->availableGeometry();
+        const QRect frame = t.w->frameGeometry();
+        const std::string what = std::string(c.left ? c.left : "-") + " " + (c.top ? c.top : "-");
+        if (c.centreX)
+            EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 1) << what;
+        else
+            EXPECT_EQ(frame.x(), 100) << what;
+        if (c.centreY)
+            EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 1) << what;
+        else
+            EXPECT_EQ(frame.y(), 60) << what;
+    }
+}
+
+// The toolbar's Save and File > Save follow one rule: enabled exactly while the project has unsaved changes.
+TEST(MainWindow, BothSaveCommandsAreEnabledExactlyWhileThereAreChanges) {
+    Window t;
+    auto enabled = [&] { return std::make_pair(t.w->tbSave->isEnabled(), t.w->mnuSave->isEnabled()); };
+    const auto off = std::make_pair(false, false);
+    const auto on = std::make_pair(true, true);
+    EXPECT_EQ(enabled(), off);  // an empty untitled project
+    t.w->AddMapFile(t.Map("a.map"));
+    EXPECT_EQ(enabled(), on);
+    t.prompts->files.push_back((t.dir.path() / "p.dvr").string());
+    t.w->mnuSaveAs->trigger();
+    EXPECT_EQ(enabled(), off);
+    t.w->txtTargetMap->setText(QStringLiteral("out.map"));
+    EXPECT_EQ(enabled(), on);
+    t.prompts->answers = {MsgBoxResult::vbNo};  // drop the changes
+    t.w->mnuNew->trigger();
+    EXPECT_EQ(enabled(), off);
+    ASSERT_TRUE(t.w->OpenProject((t.dir.path() / "p.dvr").string()));
+    EXPECT_EQ(enabled(), off);
+}
+
+// Everything the toolbar does can be reached from the keyboard: the list's commands are in a menu with
+// shortcuts, and no two controls of the window share an Alt letter.
+TEST(MainWindow, TheListsCommandsHaveAMenuAndShortcutsAndAltLettersDoNotClash) {
+    Window t;
+    EXPECT_EQ(t.w->mnuMapfiles->actions(), (QList<QAction*>{t.w->tbAddMapfile, t.w->tbProperties, t.w->tbDelete}));
+    EXPECT_EQ(t.w->tbAddMapfile->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(t.w->tbProperties->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+    EXPECT_EQ(t.w->cmdAbort->text(), QStringLiteral("&Abort"));
+    EXPECT_EQ(t.w->cmdViewlog->text(), QStringLiteral("&View log"));
+
+    auto letter = [](const QString& text) {
+        const qsizetype at = QString(text).replace(QStringLiteral("&&"), QStringLiteral("__")).indexOf(QLatin1Char('&'));
+        return at < 0 || at + 1 >= text.size() ? QChar() : text[at + 1].toLower();
+    };
+    std::map<QChar, QString> windowLetters;
+    auto claim = [&](std::map<QChar, QString>& letters, const QString& text) {
+        const QChar c = letter(text);
+        if (c.isNull()) return;
+        EXPECT_TRUE(letters.emplace(c, text).second)
+            << text.toStdString() << " and " << letters[c].toStdString() << " share Alt+" << QString(c).toStdString();
+    };
+    for (QAction* menu : t.w->menuBar()->actions()) {
+        claim(windowLetters, menu->text());
+        std::map<QChar, QString> itemLetters;
+        for (QAction* item : menu->menu()->actions())
+            if (!item->isSeparator()) claim(itemLetters, item->text());
+    }
+    for (QAbstractButton* b : t.w->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QToolButton*>(b)) claim(windowLetters, b->text());
+
+    // A keyboard-only user adds a map with Insert and reaches Abort and View log by their Alt letters (a
+    // button so reached goes down at once and clicks a moment later).
+    t.w->show();
+    t.w->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(t.w->IsForeground());
+    t.prompts->files.push_back(t.Map("a.map"));
+    QTest::keyClick(t.w.get(), Qt::Key_Insert);
+    EXPECT_EQ(t.Rows(), 1);
+    t.w->SetBusy(true);
+    QTest::keyClick(t.w.get(), Qt::Key_V, Qt::AltModifier);
+    EXPECT_TRUE(t.w->cmdViewlog->isDown());
+    QTest::keyClick(t.w.get(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(t.w->cmdAbort->isDown());
+    t.w->SetBusy(false);
 }

@@ -1,5 +1,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "UiTestSupport.h"
 #include "duvra/ui/OriginEdit.h"
@@ -113,8 +114,9 @@ TEST(OptionPages, AngleField) {
     angle->setText(QString());  // empty means 0, and the box stays empty
     EXPECT_EQ(f.RotateDegrees(), 0.0);
     EXPECT_EQ(angle->text(), QString());
-    angle->setText(QStringLiteral("-"));  // not a number: back to the stored angle
-    EXPECT_EQ(angle->text(), QStringLiteral("0"));
+    angle->setText(QStringLiteral("-"));  // the start of a number: kept, as 0
+    EXPECT_EQ(angle->text(), QStringLiteral("-"));
+    EXPECT_EQ(f.RotateDegrees(), 0.0);
     angle->setText(QStringLiteral("-90"));
     EXPECT_EQ(f.RotateDegrees(), -90.0);
     angle->setText(QStringLiteral("abc"));
@@ -125,6 +127,65 @@ TEST(OptionPages, AngleField) {
     angle->setText(QStringLiteral("12345"));  // at most four characters
     EXPECT_EQ(angle->text(), QStringLiteral("1234"));
     EXPECT_EQ(angle->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+// Keys typed into the degrees box and an origin box: every start of a number is kept, what can never become
+// one is refused, and once the user leaves the box it shows exactly the value stored. ("-90" over a selected "180" once
+// gave "1809": the lone minus was refused and the 9 appended.)
+TEST(OptionPages, TypingIntoNumberBoxesKeepsWhatCanBecomeANumber) {
+    struct Case {
+        const char* before;
+        bool selectAll;
+        const char* keys;
+        const char* shown;
+        double stored;
+        const char* left;  // the text once the box is left
+    };
+    const Case angleCases[] = {
+        {"180", true, "-90", "-90", -90, "-90"}, {"180", true, "-", "-", 0, "0"},    {"0", true, "1e2", "1e2", 100, "1e2"},
+        {"0", true, "1e", "1e", 1, "1"},         {"0", true, ".5", ".5", 0.5, ".5"}, {"0", true, ".", ".", 0, "0"},
+        {"0", true, "9-", "9", 9, "9"},          {"0", true, "--9", "-9", -9, "-9"}, {"7", true, "abc", "7", 7, "7"},
+        {"", false, "12345", "1234", 1234, "1234"}, {"", false, "1.2.3", "1.23", 1.23, "1.23"},
+        {"", false, "1e5e", "1e5", 1e5, "1e5"},  {"45", false, "-", "45", 45, "45"},
+    };
+    const Case originCases[] = {
+        {"0", true, "6-4", "64", 64, "64"},       {"0", true, "--6-64", "-664", -664, "-664"},
+        {"0", true, "-", "-", 0, "0"},            {"0", true, "-12", "-12", -12, "-12"},
+        {"0", true, "1.5", "15", 15, "15"},       {"3", false, "-", "3", 3, "3"},
+    };
+    Window t;
+    t.w->show();
+    t.w->AddMapFile(t.Map("a.map"));
+    const File& f = *t.w->Project().Files()->Item(1);
+    t.w->chkEnable[2]->setChecked(true);
+    auto leave = [](QLineEdit* box) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    };
+    auto type = [](QLineEdit* box, const Case& c) {
+        box->setText(QString::fromLatin1(c.before));
+        if (c.selectAll) QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(c.keys));
+    };
+    for (const Case& c : angleCases) {
+        type(t.w->txtAngle, c);
+        const std::string what = std::string(c.before) + (c.selectAll ? " selected, " : ", ") + c.keys;
+        EXPECT_EQ(t.w->txtAngle->text().toStdString(), c.shown) << what;
+        EXPECT_EQ(f.RotateDegrees(), c.stored) << what;
+        leave(t.w->txtAngle);
+        EXPECT_EQ(t.w->txtAngle->text().toStdString(), c.left) << what;
+        EXPECT_EQ(f.RotateDegrees(), c.stored) << what;
+    }
+    QLineEdit* x = t.w->oRotateOrigin->Box(0);
+    for (const Case& c : originCases) {
+        type(x, c);
+        const std::string what = std::string(c.before) + (c.selectAll ? " selected, " : ", ") + c.keys;
+        EXPECT_EQ(x->text().toStdString(), c.shown) << what;
+        EXPECT_EQ(f.RotateOrigin().x, c.stored) << what;
+        leave(x);
+        EXPECT_EQ(x->text().toStdString(), c.left) << what;
+        EXPECT_EQ(f.RotateOrigin().x, c.stored) << what;
+    }
 }
 
 TEST(OptionPages, OriginBoxesStoreWholeNumbersAndZeroForWhatDoesNotConvert) {

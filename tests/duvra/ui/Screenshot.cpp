@@ -17,6 +17,7 @@
 
 #include "duvra/ui/Dialogs.h"
 #include "duvra/ui/ProgramFolder.h"
+#include "duvra/ui/ValueLabel.h"
 #include "velkor/io/MapFile.h"
 #include "duvra/ui/frmMain.h"
 

@@ -22,6 +22,7 @@
 #include "duvra/jobs/mWindowsRoutines.h"
 #include "duvra/ui/Panel.h"
 #include "duvra/ui/ProgramFolder.h"
+#include "duvra/ui/ValueLabel.h"
 #include "duvra/ui/frmMain.h"
 #include "support/TestSupport.h"
 
