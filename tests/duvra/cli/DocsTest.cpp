@@ -181,11 +181,19 @@ const char* const kBrushDefMap =
 std::set<std::string> PrintedErrorLines() {
     testsupport::TempDir dir;
     dir.Write("brushdef.map", kBrushDefMap);
+    dir.Write("notes.txt", "hello\n");
+    dir.Write("cut.map", "{\n\"classname\" \"worldspawn\"\n{\n"
+                         "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base_wall/redmet 0 0 0 0.5 0.5 0 0 0\n");
+    dir.Write("valve.map", "{\n\"classname\" \"worldspawn\"\n{\n"
+                           "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) b [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1 0 0 0\n}\n}\n");
     const InFolder here(dir.path());
     std::set<std::string> lines;
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"info", "gone.map"},
              {"--classic-only", "info", "brushdef.map"},
+             {"info", "notes.txt"},
+             {"info", "cut.map"},
+             {"--classic-only", "info", "valve.map"},
          }) {
         auto r = testsupport::RunCli(args);
         EXPECT_EQ(r.status, 1) << r.err;

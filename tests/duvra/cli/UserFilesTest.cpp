@@ -72,7 +72,7 @@ TEST(CliUserFiles, MapCommandsCheckTheirOutputBeforeLoading) {
             SCOPED_TRACE(std::string(t.kind) + ": " + command[0]);
             auto r = RunCli(command);
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "duvra-cli: cannot save " + t.out + "\n" + t.error + "\n");
+            EXPECT_EQ(r.err, "duvra-cli: cannot save " + t.out + "\n" + t.error + ": " + t.out + "\n");
             EXPECT_TRUE(HiddenNames(dir.path()).empty());
         }
     }
@@ -90,7 +90,7 @@ TEST(CliUserFiles, MapCommandsCheckTheirOutputBeforeLoading) {
             return std::to_string(r.status) + " " + r.err;
         });
         if (!outcome) GTEST_SKIP() << "cannot run as a user without override rights";
-        EXPECT_EQ(*outcome, "1 duvra-cli: cannot save " + out + "\nerror 13 (System): Permission denied\n");
+        EXPECT_EQ(*outcome, "1 duvra-cli: cannot save " + out + "\nerror 13 (System): Permission denied: " + out + "\n");
     }
 }
 
@@ -139,7 +139,7 @@ TEST(CliUserFiles, ANoticesFileThatCannotBeWrittenLeavesTheOutputAsItWas) {
         command.insert(command.end(), {"--notices", notices.string(), in, out});
         auto r = RunCli(command);
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_EQ(LastLine(r.err), "error 28 (System): No space left on device");
+        EXPECT_EQ(LastLine(r.err), "error 28 (System): No space left on device: " + notices.string());
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(out), "the previous map\n");
         EXPECT_TRUE(HiddenNames(dir.path()).empty());
@@ -181,10 +181,10 @@ TEST(CliUserFiles, ProjectCommandsWriteOnlyProjects) {
         {"new through a link to itself", {"project", "new", link.string(), "--target", project, "--yes"}, 2,
          "duvra-cli: --target must name a file other than PROJECT.dvr"},
         {"new in a missing folder", {"project", "new", missing, "--target", "x.map"}, 1,
-         "error 2 (System): No such file or directory"},
+         "error 2 (System): No such file or directory: " + missing},
         {"new over a folder", {"project", "new", folder, "--target", "x.map", "--yes"}, 1,
-         "error 21 (System): Is a directory"},
-        {"add to a folder", {"project", "add", folder, map}, 1, "error 21 (System): Is a directory"},
+         "error 21 (System): Is a directory: " + folder},
+        {"add to a folder", {"project", "add", folder, map}, 1, "error 21 (System): Is a directory: " + folder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
