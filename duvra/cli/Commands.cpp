@@ -10,6 +10,7 @@
 #include "duvra/jobs/BrushForms.h"
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/mDuvraSpecific.h"
+#include "duvra/jobs/modTextEncoding.h"
 #include "velkor/Version.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
@@ -71,7 +72,9 @@ void EndCleanlyOnSignals() {
 std::optional<int> UnifyBrushForms(const std::shared_ptr<velkor::MapFile>& map, const std::string& path,
                                    const std::string& out) {
     try {
-        duvra::UnifyBrushForms({map}, {path}, [](const std::string& text) { std::cout << text << std::endl; });
+        // Status lines are UTF-8 whatever the locale, as convert prints them.
+        duvra::UnifyBrushForms({map}, {path},
+                               [](const std::string& text) { std::cout << modTextEncoding::ToUtf8(text) << std::endl; });
     } catch (const velkor::Error& e) {
         return ReportError(e, "cannot write " + out + " in one brush form");
     }
