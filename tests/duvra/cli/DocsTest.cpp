@@ -341,6 +341,57 @@ TEST(CommandLineDocs, EveryNoticeKindIsDescribed) {
     EXPECT_EQ(manual, written) << "the NOTICES section of doc/man/duvra-cli.1";
 }
 
+// The refusals and warnings the documents quote are printed in their words: each case runs in a folder with the
+// documents' file names, and the line it prints must stand in the document, wrapped or not. The project's folder
+// is named /p there.
+TEST(CommandLineDocs, QuotedRefusalsAndWarningsAreTheOnesTheProgramPrints) {
+    const auto oneLine = [](const std::string& text) {
+        return std::regex_replace(text, std::regex(R"(\s+)"), " ");
+    };
+    const std::string readme = oneLine(ReadText(std::string(SOURCE_DIR) + "/README.md"));
+    const std::string manual = oneLine(Unmarked(ReadText(std::string(SOURCE_DIR) + "/doc/man/duvra-cli.1")));
+
+    testsupport::TempDir dir;
+    const InFolder here(dir.path());
+    dir.Write("mymap.map", "// entity 0\n{\n\"classname\" \"worldspawn\"\n}\n");
+    std::filesystem::create_directory(dir.path() / "somedir");
+    ASSERT_EQ(testsupport::RunCli({"project", "new", "p.dvr", "--target", "out.map"}).status, 0);
+    ASSERT_EQ(testsupport::RunCli({"project", "add", "p.dvr", "mymap.map", "--swap-textures"}).status, 0);
+    const std::string folder = std::filesystem::current_path().string();
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* textures;  // the lists folder's texture list, or none
+        const char* starts;    // the stderr line quoted
+        bool inReadme, inManual;
+    };
+    const Case cases[] = {
+        {{"project", "show", "mymap.map"}, nullptr, "duvra-cli: mymap.map is not a project file", true, true},
+        {{"convert", "p.dvr", "--log", "somedir"}, nullptr, "duvra-cli: --log somedir", true, false},
+        {{"convert", "p.dvr", "--yes"}, nullptr, "duvra-cli: warning: the texture list", true, false},
+        {{"convert", "p.dvr", "--yes"}, "", "duvra-cli: warning: the texture list", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+        std::filesystem::remove("textures.txt");
+        if (c.textures) dir.Write("textures.txt", c.textures);
+        const auto r = testsupport::RunCli(c.args);
+        std::istringstream lines(r.err);
+        std::string quoted;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(c.starts, 0) == 0) quoted = line;
+        ASSERT_FALSE(quoted.empty()) << r.err;
+        for (auto at = quoted.find(folder); at != std::string::npos; at = quoted.find(folder))
+            quoted.replace(at, folder.size(), "/p");
+        if (c.inReadme) {
+            EXPECT_NE(readme.find(quoted), std::string::npos) << "README.md does not quote: " << quoted;
+        }
+        if (c.inManual) {
+            EXPECT_NE(manual.find(quoted), std::string::npos) << "doc/man/duvra-cli.1 does not quote: " << quoted;
+        }
+    }
+}
+
 TEST(CommandLineDocs, VersionNamesProgramAndLibrary) {
     auto r = testsupport::RunCli({"--version"});
     EXPECT_EQ(r.status, 0);
