@@ -128,7 +128,7 @@ std::optional<int> OpenProject(DuvraFile& project, const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return ReportFailure("no project file " + path);
     if (mDuvraSpecific::IsOldProjectFormat(path))
-        return ReportFailure(path + " is a project of an older format and cannot be opened");
+        return ReportFailure(path + " is a map or a project of an older format and cannot be opened");
     // An empty file, a map or an image would read as a project without entries.
     if (mDuvraSpecific::HasProjectHeader(path) == false) return ReportFailure(path + " is not a project file");
     std::optional<velkor::Error> error;

@@ -47,8 +47,8 @@ int ProjectNew(const std::string& path, const std::string& target, bool overwrit
     }
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
-        // --yes answers for a project, not for a map given in its place.
-        if (!mDuvraSpecific::IsOldProjectFormat(path) && mDuvraSpecific::HasProjectHeader(path) != true)
+        // --yes answers for a project, not for a map given in its place: a first line with "{" may be either.
+        if (mDuvraSpecific::HasProjectHeader(path) != true)
             return ReportFailure(path + " exists and is not a project file; it is kept");
         if (!overwrite) return ReportFailure(path + " exists; --yes replaces it");
     }

@@ -151,6 +151,9 @@ TEST(CliUserFiles, ANoticesFileThatCannotBeWrittenLeavesTheOutputAsItWas) {
 TEST(CliUserFiles, ProjectCommandsWriteOnlyProjects) {
     TempDir dir;
     const std::string map = dir.Write("mymap.map", kMap);
+    // A map whose first line is its first brace, as most editors write it.
+    const std::string bareText = "{\n\"classname\" \"worldspawn\"\n}\n";
+    const std::string bare = dir.Write("bare.map", bareText);
     const std::string projectText = "[Global]\r\nTargetMapfile=/t.map\r\n";
     const std::string project = dir.Write("p.dvr", projectText);
     const std::string other = dir.Write("other.dvr", projectText);
@@ -176,6 +179,8 @@ TEST(CliUserFiles, ProjectCommandsWriteOnlyProjects) {
          "duvra-cli: " + map + " exists and is not a project file; it is kept"},
         {"new over a map, answered", {"project", "new", map, "--target", "x.map", "--yes"}, 1,
          "duvra-cli: " + map + " exists and is not a project file; it is kept"},
+        {"new over a map that starts with a brace, answered", {"project", "new", bare, "--target", "x.map", "--yes"},
+         1, "duvra-cli: " + bare + " exists and is not a project file; it is kept"},
         {"new with the project as its target", {"project", "new", project, "--target", project, "--yes"}, 2,
          "duvra-cli: --target must name a file other than PROJECT.dvr"},
         {"new through a link to itself", {"project", "new", link.string(), "--target", project, "--yes"}, 2,
@@ -193,6 +198,7 @@ TEST(CliUserFiles, ProjectCommandsWriteOnlyProjects) {
         EXPECT_EQ(LastLine(r.err), c.last);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(map), kMap);
+        EXPECT_EQ(ReadFile(bare), bareText);
         EXPECT_EQ(ReadFile(project), projectText);
         EXPECT_EQ(ReadFile(other), projectText);
         EXPECT_FALSE(fs::exists(missing));
@@ -254,9 +260,9 @@ TEST(CliUserFiles, WhatIsNotAProjectIsSaidSo) {
         {"empty", "", notAProject},
         {"random bytes", random, notAProject},
         {"a map", kMap, notAProject},
-        // A brace on the first line is the mark of the older project format.
+        // A brace on the first line is the mark of the older project format, and of a map.
         {"a map without comments", "{\n\"classname\" \"worldspawn\"\n}\n",
-         "duvra-cli: " + path + " is a project of an older format and cannot be opened"},
+         "duvra-cli: " + path + " is a map or a project of an older format and cannot be opened"},
         {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29), notAProject},
         {"blank lines and comments only", "\r\n; a project once\r\n\r\n", notAProject},
         {"a key before any section", "TargetMapfile=out.map\r\n[Global]\r\n", notAProject},
