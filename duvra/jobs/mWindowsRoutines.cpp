@@ -19,15 +19,32 @@ namespace duvra::mWindowsRoutines {
 
 namespace {
 
-bool DefaultShellOpen(const std::string& path) {
+bool DefaultShellOpen(const std::string& path, std::function<void()> laterFailure) {
     const QString target = QString::fromLocal8Bit(path);
 #if defined(_WIN32)
+    (void)laterFailure;
     return QProcess::startDetached(QStringLiteral("cmd"),
                                    {QStringLiteral("/c"), QStringLiteral("start"), QString(), target});
 #elif defined(__APPLE__)
+    (void)laterFailure;
     return QProcess::startDetached(QStringLiteral("open"), {target});
 #else
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+    // xdg-open starts even where no program handles the document, and only its exit status tells: it is
+    // watched, not waited for. It has no parent, so that ending the program never kills a browser that
+    // xdg-open still runs in the foreground.
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({target});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, laterFailure = std::move(laterFailure)](int exitCode, QProcess::ExitStatus status) {
+                         if ((status != QProcess::NormalExit || exitCode != 0) && laterFailure) laterFailure();
+                         opener->deleteLater();
+                     });
+    opener->start();
+    if (opener->waitForStarted()) return true;
+    delete opener;
+    return false;
 #endif
 }
 
@@ -82,10 +99,10 @@ std::string ParentFolder(const std::string& path) {
     return path.substr(0, last);
 }
 
-bool ShellOpen(const std::string& path) {
+bool ShellOpen(const std::string& path, std::function<void()> laterFailure) {
     try {
         if (Handler()) return Handler()(path);
-        return DefaultShellOpen(path);
+        return DefaultShellOpen(path, std::move(laterFailure));
     } catch (...) {
         return false;
     }

@@ -37,10 +37,11 @@ std::string FormatFileSize(double bytes);
 std::string ParentFolder(const std::string& path);
 
 // Opens a document or link with the desktop's "open" action; false when that could not be started.
-// The front end installs its own way (the desktop program uses Qt's desktop services); without one, the
-// platform's opener program is started. Nothing is waited for.
+// Without an installed handler the platform's opener program is started and nothing is waited for; where
+// that opener reports later that it found no program for the document (xdg-open's exit status),
+// laterFailure is called on the thread's event loop.
 using ShellOpenHandler = std::function<bool(const std::string& path)>;
-bool ShellOpen(const std::string& path);
+bool ShellOpen(const std::string& path, std::function<void()> laterFailure = {});
 // Installs handler (an empty one restores the default) and returns the one it replaces.
 ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler);
 

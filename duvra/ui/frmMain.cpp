@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1415,9 +1416,12 @@ void frmMain::OpenWithDesktop(const std::string& path) {
         msg::ShowMessage(*this, msg::msgFileNotExist, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
         return;
     }
-    if (!mWindowsRoutines::ShellOpen(path))
-        msg::MsgBox(*this, "The desktop could not open \"" + path + "\". Open it in a web browser.",
-                    MsgBoxStyle::vbExclamation);
+    const auto couldNotOpen = [window = QPointer<frmMain>(this), path] {
+        if (window)
+            msg::MsgBox(*window, "The desktop could not open \"" + path + "\". Open it in a web browser.",
+                        MsgBoxStyle::vbExclamation);
+    };
+    if (!mWindowsRoutines::ShellOpen(path, couldNotOpen)) couldNotOpen();
 }
 
 void frmMain::SetStatusText(const std::string& text) {

@@ -243,6 +243,56 @@ TEST(MainWindow, ViewLogOpensTheLogOrSaysWhereItIs) {
     }
 }
 
+// Where the desktop's opener starts but finds no program for HTML (xdg-open then ends with a failure
+// status), the user is told where the log is, once the opener has said so; a failing opener that cannot
+// start at all is said at once.
+TEST(MainWindow, ViewLogSaysWhereTheLogIsWhenTheOpenerFindsNoProgram) {
+    struct Case {
+        const char* name;
+        const char* opener;  // the script standing in for xdg-open; none: there is no opener
+        bool told;
+    };
+    const Case cases[] = {
+        {"an opener that finds no program", "#!/bin/sh\necho \"$$ $1\" > \"$0.asked\"\nexit 3\n", true},
+        {"an opener that opens", "#!/bin/sh\necho \"$$ $1\" > \"$0.asked\"\nexit 0\n", false},
+        {"no opener at all", nullptr, true},
+    };
+    const QByteArray path = qgetenv("PATH");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window t;
+        duvra::mWindowsRoutines::SetShellOpenHandler({});  // the platform's own opener
+        const std::string log = t.dir.Write("program/html/conversionlog.html", "<html></html>");
+        const std::filesystem::path bin = t.dir.path() / "bin";
+        std::filesystem::create_directory(bin);
+        if (c.opener) {
+            t.dir.Write("bin/xdg-open", c.opener);
+            std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        }
+        qputenv("PATH", QByteArray::fromStdString(bin.string()));
+        t.w->cmdViewlog->click();
+        qputenv("PATH", path);
+        if (c.opener) {
+            // The opener ran with the log; its end arrives through the event loop.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(bin / "xdg-open.asked"); }, 10000));
+            const std::string asked = testsupport::ReadFile(bin / "xdg-open.asked");
+            const std::string pid = asked.substr(0, asked.find(' '));
+            EXPECT_EQ(asked.substr(pid.size() + 1), log + "\n");
+            if (!c.told) {
+                // Once the opener has been reaped its end has been handled: nothing is said.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists("/proc/" + pid); }, 10000));
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the opener's watcher
+                EXPECT_TRUE(t.prompts->shown.empty());
+                continue;
+            }
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.prompts->shown.empty(); }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(t.prompts->shown[0].text, "The desktop could not open \"" + log + "\". Open it in a web browser.");
+    }
+}
+
 TEST(MainWindow, TheProgramFolderIsSeededAndEditedListsStay) {
     Window t;
     EXPECT_TRUE(std::filesystem::is_directory(t.folder + "/html"));
