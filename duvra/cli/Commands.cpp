@@ -145,9 +145,14 @@ std::optional<int> OpenProject(DuvraFile& project, const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
+    // Absolute first: a relative name of which nothing exists yet stays relative in weakly_canonical.
+    const auto canonical = [](const std::string& name, std::error_code& ec) {
+        const auto absolute = std::filesystem::absolute(name, ec);
+        return ec ? absolute : std::filesystem::weakly_canonical(absolute, ec);
+    };
     std::error_code ec1, ec2;
-    const auto pa = std::filesystem::weakly_canonical(a, ec1);
-    const auto pb = std::filesystem::weakly_canonical(b, ec2);
+    const auto pa = canonical(a, ec1);
+    const auto pb = canonical(b, ec2);
     return !ec1 && !ec2 && pa == pb;
 }
 

@@ -214,3 +214,36 @@ TEST(CliConvertLog, AProjectThatListsItselfIsRefused) {
         EXPECT_FALSE(fs::exists(p.target));
     }
 }
+
+// A project's own turning line or mirror plane beyond the map compiler's world is refused before any work, as
+// the switches of flip and rotate are; one on the world's edge, or a turn past a whole one, is converted.
+TEST(CliConvertLog, OriginsBeyondTheWorldAreRefused) {
+    struct Case {
+        const char* options;
+        const char* refusal;  // empty: converted
+    };
+    const Case cases[] = {
+        {"RotateMap=1\r\nRotateDegrees=90\r\nRotateOrigin=1e308 0 0\r\n",
+         "the rotation origin of map 1 lies beyond the map compiler's world, -131072 to 131072 on each axis"},
+        {"FlipMap=1\r\nFlipAxis=2\r\nFlipOrigin=0 0 -131073\r\n",
+         "the mirror origin of map 1 lies beyond the map compiler's world, -131072 to 131072 on each axis"},
+        {"RotateMap=1\r\nRotateDegrees=720\r\nRotateOrigin=131072 -131072 0\r\n", ""},
+        {"RotateMap=0\r\nRotateOrigin=1e308 0 0\r\nFlipMap=0\r\nFlipOrigin=0 1e308 0\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        Project p;
+        p.dir.Write("p.dvr", std::string("[Global]\r\nTargetMapfile=out.map\r\n[File1]\r\nFilename=half.map\r\n") +
+                                 c.options);
+        auto r = RunCli({"convert", "--yes", p.path});
+        if (*c.refusal) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(LastLine(r.err), std::string("duvra-cli: ") + c.refusal);
+            EXPECT_EQ(r.out, "");
+            EXPECT_FALSE(fs::exists(p.target));
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(fs::exists(p.target));
+        }
+    }
+}

@@ -238,6 +238,25 @@ TEST(CliUserFiles, ConvertRefusesATargetThatIsTheProject) {
     EXPECT_EQ(ReadFile(project), text);
 }
 
+// A new project named plainly in the current folder is not its own target however the target spells it, though
+// neither file is there yet to compare.
+TEST(CliUserFiles, NewProjectIsNotItsOwnTargetByAnyName) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "sub");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    for (const std::string& target : {std::string("new.dvr"), std::string("./new.dvr"), std::string("sub/../new.dvr"),
+                                     (dir.path() / "new.dvr").string()}) {
+        SCOPED_TRACE(target);
+        auto r = RunCli({"project", "new", "new.dvr", "--target", target, "--yes"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: --target must name a file other than PROJECT.dvr");
+        EXPECT_FALSE(fs::exists(dir.path() / "new.dvr"));
+        fs::remove(dir.path() / "new.dvr");
+    }
+    fs::current_path(before);
+}
+
 // What is not a project is said so, not shown or converted as a project without maps, nor has a map added to
 // it. A project that begins with comments and blank lines is still one.
 TEST(CliUserFiles, WhatIsNotAProjectIsSaidSo) {
