@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +122,21 @@ std::optional<std::string> RunWithoutOverrideRights(const std::function<std::str
     if (message.empty() || message[0] != 'R' || !WIFEXITED(status))
         return "child process ended abnormally, status " + std::to_string(status);
     return message.substr(1);
+}
+
+std::optional<std::filesystem::path> MakeDevice(const std::filesystem::path& folder, const std::string& name,
+                                                unsigned major, unsigned minor) {
+    const std::filesystem::path path = folder / name;
+    if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(major, minor)) != 0) return std::nullopt;
+    // A folder on a file system mounted without devices holds the node but refuses to open it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        return std::nullopt;
+    }
+    ::close(fd);
+    return path;
 }
 
 std::optional<std::filesystem::path> SharedMapsDir() {

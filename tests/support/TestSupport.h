@@ -41,6 +41,12 @@ std::optional<velkor::Error> CaptureError(const std::function<void()>& fn);
 // when those rights cannot be dropped here. The child cannot fail the test: compare what it returns.
 std::optional<std::string> RunWithoutOverrideRights(const std::function<std::string()>& fn);
 
+// A character device made in folder with the numbers of a system one (1, 3: like /dev/null; 1, 7: like
+// /dev/full), for tests that write to devices as root: a fault then replaces this copy, never the system's
+// own. Empty where devices cannot be made or opened there.
+std::optional<std::filesystem::path> MakeDevice(const std::filesystem::path& folder, const std::string& name,
+                                                unsigned major, unsigned minor);
+
 // The folder of shared real maps, or empty when absent.
 std::optional<std::filesystem::path> SharedMapsDir();
 // Why a test that needs them did not run: GTEST_SKIP() << NoSharedMaps(). CTest reports the test as skipped.

@@ -112,26 +112,28 @@ TEST(CliUserFiles, MapCommandsWriteThroughLinksAndIntoDevices) {
         EXPECT_NE(ReadFile(real).find("\"worldspawn\""), std::string::npos);
         EXPECT_TRUE(HiddenNames(dir.path()).empty());
     }
-    if (!IsCharacterDevice("/dev/null")) GTEST_SKIP() << "no /dev/null";
-    for (const auto& command : MapCommands(in, "/dev/null")) {
-        SCOPED_TRACE(command[0] + " to /dev/null");
+    const auto null = testsupport::MakeDevice(dir.path(), "null", 1, 3);
+    if (!null) GTEST_SKIP() << "no device can be made here";
+    for (const auto& command : MapCommands(in, null->string())) {
+        SCOPED_TRACE(command[0] + " to a device");
         auto r = RunCli(command);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(IsCharacterDevice("/dev/null"));
+        EXPECT_TRUE(IsCharacterDevice(null->c_str()));
     }
 }
 
 // OUT is replaced only when everything the command writes succeeded: a notices file on a full disk leaves OUT
 // as it was.
 TEST(CliUserFiles, ANoticesFileThatCannotBeWrittenLeavesTheOutputAsItWas) {
-    if (!IsCharacterDevice("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TempDir dir;
+    const auto full = testsupport::MakeDevice(dir.path(), "full-device", 1, 7);
+    if (!full) GTEST_SKIP() << "no device can be made here";
     const std::string in = dir.Write("in.map", "{\n\"classname\" \"worldspawn\"\n\"angle\" \"90\"\n}\n"
                                                "{\n\"classname\" \"team_CTF_redflag\"\n\"angle\" \"45\"\n}\n");
     const std::string out = dir.Write("out.map", "the previous map\n");
     fs::create_directory(dir.path() / "full");
     const fs::path notices = dir.path() / "full" / "notices.txt";
-    fs::create_symlink("/dev/full", notices);
+    fs::create_symlink(*full, notices);
     for (std::vector<std::string> command : {std::vector<std::string>{"flip", "--axis", "x"},
                                              {"rotate", "--axis", "z", "--degrees", "90"},
                                              {"ctf", "--team-items"}}) {
@@ -215,11 +217,11 @@ TEST(CliUserFiles, ProjectCommandsWriteOnlyProjects) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadFile(project), "[Global]\r\nTargetMapfile=/u.map\r\n");
 
-    if (IsCharacterDevice("/dev/null")) {
-        auto device = RunCli({"project", "new", "/dev/null", "--target", "x.map", "--yes"});
+    if (const auto null = testsupport::MakeDevice(dir.path(), "null", 1, 3)) {
+        auto device = RunCli({"project", "new", null->string(), "--target", "x.map", "--yes"});
         EXPECT_EQ(device.status, 1);
-        EXPECT_EQ(LastLine(device.err), "duvra-cli: /dev/null exists and is not a project file; it is kept");
-        EXPECT_TRUE(IsCharacterDevice("/dev/null"));
+        EXPECT_EQ(LastLine(device.err), "duvra-cli: " + null->string() + " exists and is not a project file; it is kept");
+        EXPECT_TRUE(IsCharacterDevice(null->c_str()));
     }
     EXPECT_TRUE(HiddenNames(dir.path()).empty());
 }

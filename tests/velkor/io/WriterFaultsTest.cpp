@@ -91,10 +91,11 @@ TEST(WriterFaults, AFullDiskKeepsThePreviousTarget) {
         ExpectSavesAgain(*map, dir);
     }
 
-    struct stat st{};
-    if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+    // A device that is always full, made here so that a fault never replaces the system's own.
+    const auto full = testsupport::MakeDevice(dir.path(), "full", 1, 7);
+    if (!full) GTEST_SKIP() << "no device can be made here";
     auto map = ExampleMap();
-    auto e = CaptureError([&] { map->SaveFile("/dev/full"); });
+    auto e = CaptureError([&] { map->SaveFile(full->string()); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Number(), ENOSPC);
     ExpectSavesAgain(*map, dir);
