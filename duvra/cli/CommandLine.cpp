@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "duvra/jobs/WorldBounds.h"
 #include "velkor/io/modMapFileParsing.h"
 
 namespace duvra::cli {
@@ -386,9 +387,7 @@ double NumberOf(const std::string& text, const std::string& option) {
     return value;
 }
 
-// The map compiler's world reaches 128 * 1024 units from the middle on each axis; a mirror plane or a turning
-// line beyond it would put the map where it cannot be built, and one turn either way is every rotation.
-constexpr double kWorldBound = 131072;
+// One turn either way is every rotation; more only loses precision.
 constexpr double kTurnBound = 360;
 
 double WithinOneTurn(double degrees, const std::string& option, const std::string& shown) {
@@ -401,10 +400,9 @@ velkor::vec3_t OriginOf(const std::optional<std::string>& text) {
     if (!text) return {};
     const auto origin = ParseOrigin(*text);
     if (!origin) throw UsageError{"--origin must be three numbers \"X Y Z\", not \"" + *text + "\""};
-    for (double v : {origin->x, origin->y, origin->z})
-        if (!(std::fabs(v) <= kWorldBound))
-            throw UsageError{"--origin must lie within the map compiler's world, -131072 to 131072 on each axis, "
-                             "not \"" + *text + "\""};
+    if (!WithinWorld(*origin))
+        throw UsageError{"--origin must lie within the map compiler's world, -131072 to 131072 on each axis, "
+                         "not \"" + *text + "\""};
     return *origin;
 }
 

@@ -1,6 +1,5 @@
 // duvra-cli convert: runs a conversion project headless, the command line acting as the job's window.
 #include <cerrno>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <iostream>
@@ -11,6 +10,7 @@
 #include "Commands.h"
 #include "ProgressBar.h"
 #include "duvra/jobs/ConversionJob.h"
+#include "duvra/jobs/WorldBounds.h"
 #include "duvra/jobs/mDuvraSpecific.h"
 #include "duvra/jobs/modTextEncoding.h"
 #include "velkor/model/Error.h"
@@ -130,19 +130,13 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
             return "the project " + projectPath + " lists itself as map " + std::to_string(n) +
                    "; a project is not a map";
     }
-    // The switches of flip and rotate refuse such an origin; a project made elsewhere or edited by hand is held to
-    // the same world, or the merged map would be written where the map compiler cannot build it.
+    // The switches of flip and rotate refuse such an origin; a project made elsewhere or edited by hand is held
+    // to the same world before any work (the job itself would stop at its start).
     n = 0;
     for (const auto& entry : *project.Files()) {
         ++n;
-        const auto beyondWorld = [](const velkor::vec3_t& o) {
-            return !(std::fabs(o.x) <= 131072 && std::fabs(o.y) <= 131072 && std::fabs(o.z) <= 131072);
-        };
-        const char* which = entry->RotateMap() && beyondWorld(entry->RotateOrigin()) ? "rotation"
-                            : entry->FlipMap() && beyondWorld(entry->FlipOrigin())   ? "mirror"
-                                                                                     : nullptr;
-        if (which)
-            return "the " + std::string(which) + " origin of map " + std::to_string(n) +
+        if (const auto which = OriginBeyondWorld(*entry))
+            return "the " + *which + " origin of map " + std::to_string(n) +
                    " lies beyond the map compiler's world, -131072 to 131072 on each axis";
     }
     if (!target.empty()) {

@@ -19,6 +19,7 @@
 #include "duvra/jobs/modErrorHandling.h"
 #include "duvra/jobs/modNumberText.h"
 #include "duvra/jobs/modArrayToTabFile.h"
+#include "duvra/jobs/WorldBounds.h"
 #include "velkor/model/Error.h"
 #include "velkor/io/modMapFileParsing.h"
 #include "velkor/model/KeyedCollection.h"
@@ -202,6 +203,16 @@ JobResult ConversionJob::RunConversion(DuvraFile& project) {
 
 void ConversionJob::RunSteps(DuvraFile& project) {
     log_.Start(GeneralDate(QDateTime::currentDateTime()));
+    // A project edited by hand (or an origin box given a long number) would place a map where the map
+    // compiler cannot build it: nothing is loaded for it.
+    std::int32_t n = 0;
+    for (const auto& entry : *project.Files()) {
+        ++n;
+        if (const auto which = OriginBeyondWorld(*entry))
+            throw velkor::Error(0, "Duvra ::: RunConversion",
+                                "The " + *which + " origin of map " + std::to_string(n) +
+                                    " lies beyond the map compiler's world, -131072 to 131072 on each axis");
+    }
     ReadLists(project);
 
     mt = velkor::CreateMirrorTools();

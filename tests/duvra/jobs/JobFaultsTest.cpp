@@ -217,8 +217,12 @@ TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
          "Invalid axis: 7. The axis must be 0 (x), 1 (y) or 2 (z)."},
         {"an axis out of range for the flip", [&](Job& j) { entry(j, 2).FlipAxis(-1); },
          "Invalid axis: -1. The axis must be 0 (x), 1 (y) or 2 (z)."},
-        {"a turn about an origin so far out that coordinates overflow",
-         [&](Job& j) { entry(j, 2).RotateOrigin({1e308, 1e308, 0}); }, "Overflow"},
+        {"a turn about an origin so far out that coordinates would overflow",
+         [&](Job& j) { entry(j, 2).RotateOrigin({1e308, 1e308, 0}); },
+         "The rotation origin of map 2 lies beyond the map compiler's world, -131072 to 131072 on each axis"},
+        {"a mirror about a plane just beyond the world",
+         [&](Job& j) { entry(j, 2).FlipOrigin({0, 131072.5, 0}); },
+         "The mirror origin of map 2 lies beyond the map compiler's world, -131072 to 131072 on each axis"},
         {"a full disk at the save", nullptr, "File too large: {target}"},
     };
     for (const Case& c : cases) {
@@ -244,6 +248,7 @@ TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
         entry(j, 2).RotateAxis(2);
         entry(j, 2).FlipAxis(1);
         entry(j, 2).RotateOrigin({0, 0, 0});
+        entry(j, 2).FlipOrigin({0, 0, 0});
         j.ExpectRunsAgain();
     }
 }
