@@ -808,7 +808,12 @@ bool frmMain::OpenProject(const std::string& given) {
         }
         return false;
     }
-    if (mDuvraSpecific::IsOldProjectFormat(path)) {
+    // A map or anything else with content would open as a blank project, and its next save would replace the
+    // file by one; an empty file opens as an empty project.
+    std::error_code sizeError;
+    const bool hasContent = std::filesystem::file_size(path, sizeError) > 0 && !sizeError;
+    if (mDuvraSpecific::IsOldProjectFormat(path) ||
+        (hasContent && mDuvraSpecific::HasProjectHeader(path) == false)) {
         msg::MsgBox(*this,
                     "The file you tried to open is an older or unsupported fileformat and can't be opened...",
                     MsgBoxStyle::vbExclamation);

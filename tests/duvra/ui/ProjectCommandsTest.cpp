@@ -127,6 +127,33 @@ TEST(ProjectCommands, OpeningAMissingOldOrBrokenProject) {
     EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{
                                       "The file you tried to open is an older or unsupported fileformat and can't be opened..."});
 
+    // What is not a project is refused as well, so that no save can later put a project in its place; an
+    // empty file opens as an empty project.
+    struct NotAProject {
+        const char* name;
+        std::string bytes;
+    };
+    const NotAProject others[] = {
+        {"commented.map", "// entity 0\n{\n\"classname\" \"worldspawn\"\n}\n"},
+        {"notes.txt", "some notes\n"},
+        {"image.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    };
+    for (const NotAProject& other : others) {
+        SCOPED_TRACE(other.name);
+        t.prompts->shown.clear();
+        const std::string path = t.dir.Write(other.name, other.bytes);
+        EXPECT_FALSE(t.w->OpenProject(path));
+        EXPECT_EQ(t.prompts->Texts(),
+                  std::vector<std::string>{
+                      "The file you tried to open is an older or unsupported fileformat and can't be opened..."});
+        EXPECT_EQ(t.w->Project().Filename(), (t.dir.path() / "other.dvr").string());
+        EXPECT_EQ(testsupport::ReadFile(path), other.bytes);
+    }
+    t.prompts->shown.clear();
+    EXPECT_TRUE(t.w->OpenProject(t.dir.Write("empty.dvr", "")));
+    EXPECT_TRUE(t.prompts->shown.empty());
+    ASSERT_TRUE(t.w->OpenProject((t.dir.path() / "other.dvr").string()));
+
     // A map of the project is missing: one message while the list fills; the project opens unchanged.
     t.prompts->shown.clear();
     const std::string missing = t.dir.Write("missing.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=nomap.map\n");
