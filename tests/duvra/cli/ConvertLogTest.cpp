@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <functional>
@@ -78,7 +77,7 @@ TEST(CliConvertLog, TargetsByKind) {
         // A device like /dev/null, made here: a fault must never replace the system's own.
         {"a character device",
          [](Project& p) -> std::optional<std::string> {
-             if (::mknod(p.Path("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) return std::nullopt;
+             if (!testsupport::MakeDevice(p.dir.path(), "null", 1, 3)) return std::nullopt;
              return p.Path("null");
          },
          " is not a regular file (a pipe or a device); the log is written to files only", "",

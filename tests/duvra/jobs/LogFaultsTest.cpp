@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <functional>
@@ -55,9 +54,6 @@ bool IsKind(const fs::path& path, fs::file_type kind) {
     return fs::symlink_status(path, ec).type() == kind;
 }
 
-// A character device like /dev/null, made in the scratch folder so that a fault never reaches the real one.
-bool MakeDevice(const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }
-
 }  // namespace
 
 // Each kind of log target: what the job writes where, what it says, and what is left at the name given.
@@ -94,7 +90,7 @@ TEST(LogFaults, TargetsByKind) {
          "Not a regular file", "", fs::file_type::fifo},
         {"a character device",
          [](LogJob& j) -> std::optional<std::string> {
-             if (!MakeDevice(j.Path("log.html"))) return std::nullopt;
+             if (!testsupport::MakeDevice(j.dir.path(), "log.html", 1, 3)) return std::nullopt;
              return j.Path("log.html");
          },
          "Not a regular file", "", fs::file_type::character},
