@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +67,32 @@ std::optional<velkor::Error> CaptureError(const std::function<void()>& fn) {
     return std::nullopt;
 }
 
+namespace {
+// Root keeps its user id, and so its own files and folders (a build tree in a folder only root may enter),
+// but loses the rights that let it ignore file modes, also across exec.
+bool DropOverrideCapabilities() {
+    constexpr int overrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+    for (int cap : overrides)
+        if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    for (int cap : overrides) {
+        const auto bit = ~(1u << (cap % 32));
+        data[cap / 32].effective &= bit;
+        data[cap / 32].permitted &= bit;
+        data[cap / 32].inheritable &= bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+bool BecomeNobody() {
+    const uid_t nobody = 65534;
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
+           ::setresuid(nobody, nobody, nobody) == 0;
+}
+}  // namespace
+
 std::optional<std::string> RunWithoutOverrideRights(const std::function<std::string()>& fn) {
     int channel[2];
     if (::pipe(channel) != 0) return std::nullopt;
@@ -78,10 +107,7 @@ std::optional<std::string> RunWithoutOverrideRights(const std::function<std::str
         // 'N': the rights could not be dropped; 'R': what fn returned follows.
         // Built in place: GCC 12 at -O3 reports a false -Wrestrict when a literal is assigned over it.
         std::string message(1, 'N');
-        const uid_t nobody = 65534;
-        if (::geteuid() != 0 ||
-            (::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
-             ::setresuid(nobody, nobody, nobody) == 0)) {
+        if (::geteuid() != 0 || DropOverrideCapabilities() || BecomeNobody()) {
             message[0] = 'R';
             try {
                 message += fn();

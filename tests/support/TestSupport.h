@@ -36,8 +36,8 @@ std::string WithBreaks(const std::string& lfText, const std::string& lineBreak);
 // Runs fn and returns the error it raised; fails the test when it raises none.
 std::optional<velkor::Error> CaptureError(const std::function<void()>& fn);
 
-// Runs fn in a child process that lacks the rights with which root ignores file modes (as an ordinary
-// user, "nobody"), and returns what fn returned, or the error it raised printed as by operator<<. Empty
+// Runs fn in a child process that lacks the rights with which root ignores file modes (root without those
+// capabilities, or else the ordinary user "nobody"), and returns what fn returned, or the error it raised printed as by operator<<. Empty
 // when those rights cannot be dropped here. The child cannot fail the test: compare what it returns.
 std::optional<std::string> RunWithoutOverrideRights(const std::function<std::string()>& fn);
 
