@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 
 namespace bench {
 
@@ -72,8 +72,8 @@ public:
         buffer_.reserve(kBlock + 4096);
     }
     void Number(double v) {
-        char buf[velkor::modMapFileParsing::kMaxNumberText];
-        buffer_.append(buf, velkor::modMapFileParsing::FormatMapNumber(v, buf));
+        char buf[velkor::maptext::kMaxNumberText];
+        buffer_.append(buf, velkor::maptext::FormatMapNumber(v, buf));
         buffer_ += ' ';
     }
     void Integer(std::int32_t v) {

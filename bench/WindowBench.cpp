@@ -19,7 +19,7 @@
 #include "Bars.h"
 #include "MapGenerator.h"
 #include "duvra/ui/ProgramFolder.h"
-#include "duvra/ui/frmMain.h"
+#include "duvra/ui/MainWindow.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ public:
 
 struct TwinWindow {
     QTemporaryDir folder;
-    duvra::ui::frmMain window;
+    duvra::ui::MainWindow window;
 
     TwinWindow()
         : window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<YesPrompts>(),

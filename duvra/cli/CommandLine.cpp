@@ -13,7 +13,7 @@
 
 #include "Commands.h"
 #include "duvra/jobs/WorldBounds.h"
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 
 namespace duvra::cli {
 
@@ -263,7 +263,7 @@ std::optional<velkor::vec3_t> ParseOrigin(std::string_view text) {
     double xyz[3];
     for (double& v : xyz) {
         while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-        if (!velkor::modMapFileParsing::TryParseMapNumber(velkor::modMapFileParsing::SplitFirst(text, ' '), v))
+        if (!velkor::maptext::TryParseMapNumber(velkor::maptext::SplitFirst(text, ' '), v))
             return std::nullopt;
     }
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -382,7 +382,7 @@ velkor::AxisConstants AxisOf(const std::string& text, const std::string& option)
 
 double NumberOf(const std::string& text, const std::string& option) {
     double value = 0;
-    if (!velkor::modMapFileParsing::TryParseMapNumber(text, value))
+    if (!velkor::maptext::TryParseMapNumber(text, value))
         throw UsageError{option + " must be a number, not \"" + text + "\""};
     return value;
 }
@@ -561,7 +561,7 @@ int Run(int argc, const char* const* argv) {
             const auto axis = ParseAxis(std::string_view(*c.rotate).substr(0, colon));
             double degrees = 0;
             if (colon == std::string::npos || !axis ||
-                !velkor::modMapFileParsing::TryParseMapNumber(c.rotate->substr(colon + 1), degrees))
+                !velkor::maptext::TryParseMapNumber(c.rotate->substr(colon + 1), degrees))
                 throw UsageError{"--rotate must be AXIS:DEGREES such as z:180, not \"" + *c.rotate + "\""};
             entry.RotateMap(true);
             entry.RotateAxis(*axis);

@@ -9,8 +9,8 @@
 #include "duvra/Version.h"
 #include "duvra/jobs/BrushForms.h"
 #include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/mDuvraSpecific.h"
-#include "duvra/jobs/modTextEncoding.h"
+#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/jobs/TextEncoding.h"
 #include "velkor/Version.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
@@ -74,7 +74,7 @@ std::optional<int> UnifyBrushForms(const std::shared_ptr<velkor::MapFile>& map, 
     try {
         // Status lines are UTF-8 whatever the locale, as convert prints them.
         duvra::UnifyBrushForms({map}, {path},
-                               [](const std::string& text) { std::cout << modTextEncoding::ToUtf8(text) << std::endl; });
+                               [](const std::string& text) { std::cout << textencoding::ToUtf8(text) << std::endl; });
     } catch (const velkor::Error& e) {
         return ReportError(e, "cannot write " + out + " in one brush form");
     }
@@ -127,10 +127,10 @@ std::optional<int> RefuseUnwritable(const std::string& out) {
 std::optional<int> OpenProject(DuvraFile& project, const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return ReportFailure("no project file " + path);
-    if (mDuvraSpecific::IsOldProjectFormat(path))
+    if (projectformat::IsOldProjectFormat(path))
         return ReportFailure(path + " is a map or a project of an older format and cannot be opened");
     // An empty file, a map or an image would read as a project without entries.
-    if (mDuvraSpecific::HasProjectHeader(path) == false) return ReportFailure(path + " is not a project file");
+    if (projectformat::HasProjectHeader(path) == false) return ReportFailure(path + " is not a project file");
     std::optional<velkor::Error> error;
     try {
         project.OpenFile(path);

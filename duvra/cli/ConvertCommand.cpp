@@ -11,8 +11,8 @@
 #include "ProgressBar.h"
 #include "duvra/jobs/ConversionJob.h"
 #include "duvra/jobs/WorldBounds.h"
-#include "duvra/jobs/mDuvraSpecific.h"
-#include "duvra/jobs/modTextEncoding.h"
+#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/jobs/TextEncoding.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {
@@ -47,7 +47,7 @@ void ReportFailure(const ConversionJob& job, JobResult result, const std::string
 
 // The program's texts are 8-bit (Windows-1252), names and map text mostly UTF-8: stdout gets UTF-8 whatever the
 // locale, so that a tool reading it never sees a stray byte.
-std::string ForTerminal(const std::string& text) { return modTextEncoding::ToUtf8(text); }
+std::string ForTerminal(const std::string& text) { return textencoding::ToUtf8(text); }
 
 class CliFrontEnd final : public JobFrontEnd {
 public:

@@ -13,9 +13,9 @@
 #include "ProgressBar.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/model/Error.h"
-#include "duvra/jobs/modArrayToTabFile.h"
+#include "duvra/jobs/SubstitutionListFile.h"
 #include "velkor/operations/MirrorTools.h"
 
 namespace duvra::cli {

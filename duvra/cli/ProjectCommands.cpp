@@ -5,8 +5,8 @@
 
 #include "Commands.h"
 #include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/mDuvraSpecific.h"
-#include "duvra/jobs/modNumberText.h"
+#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/jobs/NumberText.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/model/Error.h"
 
@@ -48,7 +48,7 @@ int ProjectNew(const std::string& path, const std::string& target, bool overwrit
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         // --yes answers for a project, not for a map given in its place: a first line with "{" may be either.
-        if (mDuvraSpecific::HasProjectHeader(path) != true)
+        if (projectformat::HasProjectHeader(path) != true)
             return ReportFailure(path + " exists and is not a project file; it is kept");
         if (!overwrite) return ReportFailure(path + " exists; --yes replaces it");
     }
@@ -64,7 +64,7 @@ int ProjectAdd(const std::string& path, File entry) {
     if (const auto failed = OpenProject(project, path)) return *failed;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(entry.Filename(), ec)) return ReportFailure("no map file " + entry.Filename());
-    if (mDuvraSpecific::HasProjectHeader(entry.Filename()) == true)
+    if (projectformat::HasProjectHeader(entry.Filename()) == true)
         return ReportFailure(entry.Filename() + " is a project file, not a map");
     entry.Filename(Absolute(entry.Filename()));
     *project.Files()->Add(entry.Filename()) = entry;
@@ -84,11 +84,11 @@ int ProjectShow(const std::string& path) {
         std::cout << "map " << ++n << ": " << f.Filename() << '\n';
         if (f.RotateMap())
             std::cout << "  rotate " << AxisName(f.RotateAxis()) << ':'
-                      << modNumberText::FormatNumber(f.RotateDegrees()) << " origin "
-                      << mDuvraSpecific::FormatOrigin(f.RotateOrigin()) << (f.RotateLockTextures() ? " texture-lock" : "")
+                      << numbertext::FormatNumber(f.RotateDegrees()) << " origin "
+                      << projectformat::FormatOrigin(f.RotateOrigin()) << (f.RotateLockTextures() ? " texture-lock" : "")
                       << '\n';
         if (f.FlipMap())
-            std::cout << "  flip " << AxisName(f.FlipAxis()) << " origin " << mDuvraSpecific::FormatOrigin(f.FlipOrigin())
+            std::cout << "  flip " << AxisName(f.FlipAxis()) << " origin " << projectformat::FormatOrigin(f.FlipOrigin())
                       << (f.FlipLockTextures() ? " texture-lock" : "") << '\n';
         std::string team;
         for (const auto& [on, name] : {std::pair{f.AdjustTeamItems(), "team-items"},

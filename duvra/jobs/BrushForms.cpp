@@ -9,7 +9,7 @@
 #include <set>
 
 #include "velkor/model/Error.h"
-#include "velkor/transforms/modBrushForms.h"
+#include "velkor/transforms/BrushFormMath.h"
 
 namespace duvra {
 
@@ -100,7 +100,7 @@ std::int64_t ConvertClassicToValve(const std::vector<std::shared_ptr<velkor::Map
             if (!brush || brush->IsValve220() || brush->facesRef().empty() || !seen.insert(brush).second) continue;
             std::vector<velkor::texaxes_t> axes;
             axes.reserve(brush->facesRef().size());
-            for (const velkor::face_t& face : brush->facesRef()) axes.push_back(velkor::modBrushForms::ValveAxesOfClassic(face));
+            for (const velkor::face_t& face : brush->facesRef()) axes.push_back(velkor::brushforms::ValveAxesOfClassic(face));
             brush->axesRef() = std::move(axes);
             ++converted;
         }
@@ -153,8 +153,8 @@ BrushDefConversion ConvertToBrushDef(const std::vector<std::shared_ptr<velkor::M
                         const auto size = *sizeOf(face.texdef.texture);
                         def->matricesRef().push_back(
                             valve && i < brush.axesRef().size()
-                                ? velkor::modBrushForms::MatrixOfValve(face, brush.axesRef()[i], size.first, size.second)
-                                : velkor::modBrushForms::MatrixOfClassic(face, size.first, size.second));
+                                ? velkor::brushforms::MatrixOfValve(face, brush.axesRef()[i], size.first, size.second)
+                                : velkor::brushforms::MatrixOfClassic(face, size.first, size.second));
                         velkor::face_t copy;
                         copy.planepts = face.planepts;
                         copy.texdef.texture = face.texdef.texture;

@@ -14,19 +14,19 @@
 #include <unordered_set>
 
 #include "duvra/jobs/BrushForms.h"
-#include "duvra/jobs/mDuvraSpecific.h"
-#include "duvra/jobs/mWindowsRoutines.h"
-#include "duvra/jobs/modErrorHandling.h"
-#include "duvra/jobs/modNumberText.h"
-#include "duvra/jobs/modArrayToTabFile.h"
+#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/jobs/ProgramMessages.h"
+#include "duvra/jobs/NumberText.h"
+#include "duvra/jobs/SubstitutionListFile.h"
 #include "duvra/jobs/WorldBounds.h"
 #include "velkor/model/Error.h"
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
 
 namespace duvra {
 
-namespace msg = modErrorHandling;
+namespace msg = messages;
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string ElapsedTime(qint64 milliseconds) {
 std::string AxisLetter(std::int32_t axis) { return std::string(1, static_cast<char>(88 + axis)); }
 
 std::string OriginText(const velkor::vec3_t& origin) {
-    std::string text = mDuvraSpecific::FormatOrigin(origin);
+    std::string text = projectformat::FormatOrigin(origin);
     for (char& c : text)
         if (c == ' ') c = ',';
     return text;
@@ -80,7 +80,7 @@ std::int32_t HighestLinkNumber(const velkor::Entities& entities) {
         if (!keys) continue;
         for (const char* name : kLinkKeys) {
             if (const auto key = keys->Item(name))
-                highest = std::max(highest, velkor::modMapFileParsing::LinkNameNumber(key->Value()));
+                highest = std::max(highest, velkor::maptext::LinkNameNumber(key->Value()));
         }
     }
     return highest;
@@ -159,7 +159,7 @@ JobResult ConversionJob::RunConversion(DuvraFile& project) {
         msg::MsgBox(ui_, "Invalid or no target mapfile specified...", MsgBoxStyle::vbInformation);
         return JobResult::NoTarget;
     }
-    if (mWindowsRoutines::FileExists(project.TargetMapFile()) &&
+    if (osroutines::FileExists(project.TargetMapFile()) &&
         msg::ShowMessage(ui_, msg::msgOverwrite, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbExclamation,
                          {project.TargetMapFile()}) == MsgBoxResult::vbNo)
         return JobResult::OverwriteDeclined;
@@ -280,7 +280,7 @@ void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
 
     if (entry.RotateMap()) {
         Step(msg::LoadMessage(msg::msgRotating,
-                              {AxisLetter(entry.RotateAxis()), modNumberText::FormatNumber(entry.RotateDegrees()),
+                              {AxisLetter(entry.RotateAxis()), numbertext::FormatNumber(entry.RotateDegrees()),
                                LockText(entry.RotateLockTextures()), OriginText(entry.RotateOrigin())}));
         mt->RotateMap(*MapSource, static_cast<velkor::AxisConstants>(entry.RotateAxis()), entry.RotateDegrees(),
                       entry.RotateLockTextures(), entry.RotateOrigin());

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "duvra/LogStyleSheet.h"
-#include "duvra/jobs/modTextEncoding.h"
+#include "duvra/jobs/TextEncoding.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/model/KeyedCollection.h"
 
@@ -102,7 +102,7 @@ void ConversionLog::Write(std::string_view bytes) const noexcept {
 void ConversionLog::WriteLog(std::string_view text) const noexcept {
     if (fd_ < 0) return;
     try {
-        std::string line = modTextEncoding::ToUtf8(text);
+        std::string line = textencoding::ToUtf8(text);
         line.append("<br>\r\n");
         Write(line);
     } catch (...) {

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "duvra/jobs/ProfileFile.h"
-#include "duvra/jobs/mDuvraSpecific.h"
-#include "duvra/jobs/modGlobal.h"
-#include "duvra/jobs/modNumberText.h"
+#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/jobs/TextRoutines.h"
+#include "duvra/jobs/NumberText.h"
 #include "velkor/model/KeyedCollection.h"
 
 namespace duvra {
@@ -36,19 +36,19 @@ struct EntryKey {
 template <bool (File::*Get)() const noexcept, void (File::*Set)(bool) noexcept>
 constexpr EntryKey BooleanKey(const char* name) {
     return {name, ValueKind::Boolean, [](const File& f) -> std::string { return BooleanText((f.*Get)()); },
-            [](File& f, const std::string& text) { (f.*Set)(modNumberText::ParseBoolean(text)); }};
+            [](File& f, const std::string& text) { (f.*Set)(numbertext::ParseBoolean(text)); }};
 }
 
 template <std::int32_t (File::*Get)() const noexcept, void (File::*Set)(std::int32_t) noexcept>
 constexpr EntryKey AxisKey(const char* name) {
     return {name, ValueKind::Axis, [](const File& f) { return std::to_string((f.*Get)()); },
-            [](File& f, const std::string& text) { (f.*Set)(modNumberText::ParseInteger32(text)); }};
+            [](File& f, const std::string& text) { (f.*Set)(numbertext::ParseInteger32(text)); }};
 }
 
 template <velkor::vec3_t (File::*Get)() const noexcept, void (File::*Set)(const velkor::vec3_t&) noexcept>
 constexpr EntryKey OriginKey(const char* name) {
-    return {name, ValueKind::Origin, [](const File& f) { return mDuvraSpecific::FormatOrigin((f.*Get)()); },
-            [](File& f, const std::string& text) { (f.*Set)(mDuvraSpecific::ParseOrigin(text)); }};
+    return {name, ValueKind::Origin, [](const File& f) { return projectformat::FormatOrigin((f.*Get)()); },
+            [](File& f, const std::string& text) { (f.*Set)(projectformat::ParseOrigin(text)); }};
 }
 
 // The options of an entry, in the order of the project file. A key missing from a file leaves the entry's
@@ -67,8 +67,8 @@ const EntryKey kEntryKeys[] = {
     BooleanKey<&File::RotateMap, &File::RotateMap>("RotateMap"),
     AxisKey<&File::RotateAxis, &File::RotateAxis>("RotateAxis"),
     {"RotateDegrees", ValueKind::Number,
-     [](const File& f) { return modNumberText::FormatNumber(f.RotateDegrees()); },
-     [](File& f, const std::string& text) { f.RotateDegrees(modNumberText::ParseNumber(text)); }},
+     [](const File& f) { return numbertext::FormatNumber(f.RotateDegrees()); },
+     [](File& f, const std::string& text) { f.RotateDegrees(numbertext::ParseNumber(text)); }},
     BooleanKey<&File::RotateLockTextures, &File::RotateLockTextures>("RotateLockTextures"),
     OriginKey<&File::RotateOrigin, &File::RotateOrigin>("RotateOrigin"),
     BooleanKey<&File::FlipMap, &File::FlipMap>("FlipMap"),
@@ -86,7 +86,7 @@ const EntryKey* FindEntryKey(std::string_view name) {
 // Why a value does not say what its key needs, or empty when it does.
 std::string ValueProblem(ValueKind kind, const std::string& text) {
     double number = 0;
-    const auto isNumber = [&number](const std::string& t) { return modNumberText::TryParseNumber(t, number); };
+    const auto isNumber = [&number](const std::string& t) { return numbertext::TryParseNumber(t, number); };
     switch (kind) {
         case ValueKind::Text: return {};
         case ValueKind::Boolean: {
@@ -100,10 +100,10 @@ std::string ValueProblem(ValueKind kind, const std::string& text) {
         case ValueKind::Number: return isNumber(text) ? std::string() : "is not a number";
         case ValueKind::Origin: {
             std::string rest = text;
-            const std::string x = modGlobal::SplitHead(rest, " "), y = modGlobal::SplitHead(rest, " ");
+            const std::string x = strings::SplitHead(rest, " "), y = strings::SplitHead(rest, " ");
             if (isNumber(x) && isNumber(y) && isNumber(rest)) return {};
             return "is not three numbers separated by spaces; read as " +
-                   mDuvraSpecific::FormatOrigin(mDuvraSpecific::ParseOrigin(text));
+                   projectformat::FormatOrigin(projectformat::ParseOrigin(text));
         }
     }
     return {};
@@ -116,7 +116,7 @@ std::vector<ProjectWarning> CheckProject(const ProfileFile& profile) {
     // The entries read are File1, File2, ... up to the first without a map file.
     std::int32_t entries = 0;
     for (std::string name; profile.Value(EntrySection(entries + 1), kFilename, name) &&
-                           !modGlobal::StripAtNull(name).empty();)
+                           !strings::StripAtNull(name).empty();)
         ++entries;
     const auto isEntry = [entries](const std::string& section) {
         for (std::int32_t n = 1; n <= entries; ++n)
@@ -149,7 +149,7 @@ std::vector<ProjectWarning> CheckProject(const ProfileFile& profile) {
                 warnings.push_back({section.name, name, "unknown key"});
                 continue;
             }
-            const std::string value = modGlobal::StripAtNull(raw);
+            const std::string value = strings::StripAtNull(raw);
             if (key) {
                 if (std::string problem = ValueProblem(key->kind, value); !problem.empty())
                     warnings.push_back({section.name, name, "\"" + value + "\" " + problem});
@@ -185,7 +185,7 @@ bool DuvraFile::OpenFile(const std::string& Filename) {
     // Values are taken whole: the profile routines' length cut would silently shorten long paths.
     auto read = [&profile](const std::string& section, const char* key, std::string& value) {
         if (!profile.Value(section, key, value)) return false;
-        value = modGlobal::StripAtNull(value);
+        value = strings::StripAtNull(value);
         return true;
     };
 

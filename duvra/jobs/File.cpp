@@ -5,14 +5,14 @@
 #include <ostream>
 #include <system_error>
 
-#include "duvra/jobs/mWindowsRoutines.h"
-#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/jobs/ProgramMessages.h"
 
 namespace duvra {
 
 std::int32_t File::Filesize() const {
-    if (!mWindowsRoutines::FileExists(Filename_))
-        modErrorHandling::RaiseError(modErrorHandling::msgFileNotExist, "FileSize", {Filename_});
+    if (!osroutines::FileExists(Filename_))
+        messages::RaiseError(messages::msgFileNotExist, "FileSize", {Filename_});
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(Filename_), ec);
     if (ec) RaiseSystemError(ec.value(), Filename_);

@@ -1,6 +1,6 @@
 #include "duvra/jobs/Files.h"
 
-#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/ProgramMessages.h"
 
 namespace duvra {
 

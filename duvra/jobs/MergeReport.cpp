@@ -7,8 +7,8 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "duvra/jobs/modTextEncoding.h"
-#include "velkor/io/modMapFileParsing.h"
+#include "duvra/jobs/TextEncoding.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/model/Entities.h"
 
 namespace duvra {
@@ -32,7 +32,7 @@ bool OriginCell(const std::string& text, std::array<std::int64_t, 3>& cell) {
         while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
         const auto end = std::min(rest.find_first_of(" \t"), rest.size());
         double value = 0;
-        if (!velkor::modMapFileParsing::TryParseMapNumber(rest.substr(0, end), value) ||
+        if (!velkor::maptext::TryParseMapNumber(rest.substr(0, end), value) ||
             std::abs(value) > 1e12)
             return false;
         c = std::llround(value * 100);
@@ -46,7 +46,7 @@ std::string Count(std::int64_t n, const char* one, const char* many) {
 }
 
 std::string Quoted(const std::string& text) {
-    return '"' + modTextEncoding::ToUtf8(text) + '"';
+    return '"' + textencoding::ToUtf8(text) + '"';
 }
 
 void TeamLine(std::string& out, const char* team, const MergeReport::TeamCounts& c) {
@@ -149,13 +149,13 @@ std::string MergeReport::Text() const {
     out += "Links that point nowhere: ";
     out += DanglingLinks.empty() ? "none\n" : std::to_string(DanglingLinks.size()) + "\n";
     for (const auto& d : DanglingLinks)
-        out += "  entry " + std::to_string(d.Entry) + ": " + modTextEncoding::ToUtf8(d.Classname) + " " +
+        out += "  entry " + std::to_string(d.Entry) + ": " + textencoding::ToUtf8(d.Classname) + " " +
                d.Key + " " + Quoted(d.Name) + "\n";
 
     out += "Entities of one class at one origin from different entries: ";
     out += DoubledEntities.empty() ? "none\n" : std::to_string(DoubledEntities.size()) + "\n";
     for (const auto& d : DoubledEntities) {
-        out += "  " + modTextEncoding::ToUtf8(d.Classname) + " at " + modTextEncoding::ToUtf8(d.Origin) +
+        out += "  " + textencoding::ToUtf8(d.Classname) + " at " + textencoding::ToUtf8(d.Origin) +
                " from entries ";
         for (std::size_t k = 0; k < d.Entries.size(); ++k)
             out += (k ? ", " : "") + std::to_string(d.Entries[k]);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "duvra/jobs/mWindowsRoutines.h"
-#include "duvra/jobs/modGlobal.h"
-#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/jobs/TextRoutines.h"
+#include "duvra/jobs/ProgramMessages.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/model/KeyedCollection.h"
 
@@ -14,8 +14,8 @@ namespace duvra {
 
 namespace {
 
-using modGlobal::HasLineBreak;
-using modGlobal::TrimBlanks;
+using strings::HasLineBreak;
+using strings::TrimBlanks;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kNewLine = "\r\n";
@@ -60,7 +60,7 @@ bool NeedsQuotes(std::string_view value) noexcept {
 
 bool ProfileFile::Load(const std::string& path) {
     *this = ProfileFile();
-    const auto file = mWindowsRoutines::OpenFileForReading(path);
+    const auto file = osroutines::OpenFileForReading(path);
     if (!file) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/ProgramMessages.h"
 #include "velkor/model/KeyedCollection.h"
 
 namespace duvra {

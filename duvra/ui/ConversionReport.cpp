@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/ProgramMessages.h"
 
 namespace duvra::ui {
 

@@ -13,19 +13,19 @@
 #include <QVBoxLayout>
 
 #include "duvra/Version.h"
-#include "duvra/jobs/mWindowsRoutines.h"
-#include "duvra/jobs/modErrorHandling.h"
-#include "duvra/jobs/modArrayToTabFile.h"
-#include "duvra/jobs/modTextEncoding.h"
+#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/jobs/ProgramMessages.h"
+#include "duvra/jobs/SubstitutionListFile.h"
+#include "duvra/jobs/TextEncoding.h"
 #include "duvra/ui/Line3D.h"
 #include "duvra/ui/Panel.h"
 #include "duvra/ui/ValueLabel.h"
-#include "duvra/ui/frmMain.h"
+#include "duvra/ui/MainWindow.h"
 #include "velkor/io/MapFile.h"
 
 namespace duvra::ui {
 
-namespace msg = modErrorHandling;
+namespace msg = messages;
 
 namespace {
 
@@ -126,12 +126,12 @@ frmProperties::frmProperties(QWidget* owner) : QDialog(owner) {
 }
 
 void frmProperties::ShowProperties(velkor::MapFile& MapFile) {
-    lblFilename->setText(modTextEncoding::ToQString(MapFile.filename()));
-    lblFilesize->setText(modTextEncoding::ToQString(mWindowsRoutines::FormatFileSize(MapFile.FileSize())));
+    lblFilename->setText(textencoding::ToQString(MapFile.filename()));
+    lblFilesize->setText(textencoding::ToQString(osroutines::FormatFileSize(MapFile.FileSize())));
     lblEntityCount->setText(QString::number(MapFile.Entities()->Count()));
     lblBrushCount->setText(QString::number(MapFile.TotalBrushCount()));
     lblHasWorldspawn->setText(
-        modTextEncoding::ToQString(msg::LoadMessage(MapFile.GetWorldspawn() ? msg::msgTrue : msg::msgFalse)));
+        textencoding::ToQString(msg::LoadMessage(MapFile.GetWorldspawn() ? msg::msgTrue : msg::msgFalse)));
     adjustSize();
     setFixedSize(size());
 }
@@ -196,7 +196,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     mailto->setProperty("tag", contact);
     mailto->setAccessibleName(QStringLiteral("Contact"));
     connect(mailto, &QLabel::linkActivated, this,
-            [](const QString& link) { mWindowsRoutines::ShellOpen(S(link)); });
+            [](const QString& link) { osroutines::ShellOpen(S(link)); });
     Label3 = Named(new QLabel(QStringLiteral("Free software: use, copy and change it as you like, at your own "
                                              "risk. Back up your maps before you convert them."),
                               Panel1),

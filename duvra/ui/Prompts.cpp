@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "duvra/jobs/modTextEncoding.h"
+#include "duvra/jobs/TextEncoding.h"
 
 namespace duvra::ui {
 
@@ -14,7 +14,7 @@ namespace {
 
 QString Text(const std::string& s) { return QString::fromLocal8Bit(s); }
 // The program's messages are Windows-1252, the names in them mostly UTF-8.
-QString Shown(const std::string& s) { return modTextEncoding::ToQString(s); }
+QString Shown(const std::string& s) { return textencoding::ToQString(s); }
 
 std::optional<std::string> Chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;

@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QUrl>
 
-#include "duvra/jobs/mWindowsRoutines.h"
+#include "duvra/jobs/SystemRoutines.h"
 #include "duvra/ui/CommandChannel.h"
 #include "duvra/ui/ProgramFolder.h"
-#include "duvra/ui/frmMain.h"
+#include "duvra/ui/MainWindow.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
 
 #if defined(_WIN32) || defined(__APPLE__)
     // Elsewhere the core starts xdg-open itself: only its exit status tells that no program took a document.
-    duvra::mWindowsRoutines::SetShellOpenHandler([](const std::string& path) {
+    duvra::osroutines::SetShellOpenHandler([](const std::string& path) {
         const QString text = QString::fromLocal8Bit(path);
         const QUrl url = text.startsWith(QLatin1String("mailto:")) ? QUrl(text) : QUrl::fromLocalFile(text);
         return QDesktopServices::openUrl(url);
@@ -37,7 +37,7 @@ int main(int argc, char* argv[]) {
 #endif
     const std::string folder = duvra::ui::PrepareProgramFolder();
     auto prompts = std::make_shared<duvra::ui::DesktopPrompts>(nullptr);
-    duvra::ui::frmMain window(settings, prompts, folder);
+    duvra::ui::MainWindow window(settings, prompts, folder);
     prompts->Owner(&window);
     window.CommandChannelToUse(&channel);
     window.Form_Load();

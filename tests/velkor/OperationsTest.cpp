@@ -13,7 +13,7 @@
 #include "support/TestSupport.h"
 #include "velkor/platform/detail/CTimer.h"
 #include "velkor/platform/SystemTimers.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 
 using namespace velkor;
 using ctftest::Snapshot;
@@ -22,7 +22,7 @@ using testsupport::TempDir;
 
 namespace {
 
-constexpr std::int32_t kAborted = modErrorHandling::ErrorBase + modErrorHandling::msgAborted;
+constexpr std::int32_t kAborted = messages::ErrorBase + messages::msgAborted;
 
 // Every operation changes something in it and says so: angles for the transforms, team items for the
 // conversion.
@@ -62,8 +62,8 @@ void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::int32_t kInvalidAxis = modErrorHandling::ErrorBase + 1010;
-constexpr std::int32_t kNotFinite = modErrorHandling::ErrorBase + 1011;
+constexpr std::int32_t kInvalidAxis = messages::ErrorBase + 1010;
+constexpr std::int32_t kNotFinite = messages::ErrorBase + 1011;
 
 const Operation kOperations[] = {
     {"FlipMap",
@@ -91,7 +91,7 @@ const Operation kOperations[] = {
            cp.SwapModels = true;  // with no table given
            t.CTFConversion(m, cp);
        },
-       modErrorHandling::ErrorBase + modErrorHandling::msgModelsNotInitialized, "Models-array not initialized..."}},
+       messages::ErrorBase + messages::msgModelsNotInitialized, "Models-array not initialized..."}},
      false},
 };
 
@@ -196,7 +196,7 @@ TEST_P(SharedOperation, AMapThatIsLoadingIsRefusedAndTheTimerReleased) {
     loading->LoadFile(dir.Write("busy.map", text));
     platform::SetClock({});
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->Number(), modErrorHandling::ErrorBase + modErrorHandling::msgBusy);
+    EXPECT_EQ(refused->Number(), messages::ErrorBase + messages::msgBusy);
     EXPECT_EQ(refused->Source(), "Velkor: Entities");
     EXPECT_EQ(timersAfter, timersBefore);
     EXPECT_TRUE(kinds.empty());

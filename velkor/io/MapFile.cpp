@@ -8,15 +8,15 @@
 #include "velkor/Version.h"
 #include "velkor/platform/SystemTimers.h"
 #include "velkor/io/detail/MapText.h"
-#include "velkor/io/modMapFileParsing.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/io/MapTextRules.h"
+#include "velkor/model/MessageTable.h"
 #include "velkor/platform/detail/CTimer.h"
 
 namespace velkor {
 
-using modErrorHandling::RaiseError;
-using modMapFileParsing::StripComment;
-using modMapFileParsing::Trim;
+using messages::RaiseError;
+using maptext::StripComment;
+using maptext::Trim;
 
 namespace {
 using detail::AppendInteger;
@@ -61,16 +61,16 @@ private:
 };
 
 bool NextNumber(FaceTokenStream& tokens, double& value) {
-    return modMapFileParsing::TryParseMapNumber(tokens.Next(), value);
+    return maptext::TryParseMapNumber(tokens.Next(), value);
 }
 
 void OptionalNumber(FaceTokenStream& tokens, double& value) {
-    if (!modMapFileParsing::TryParseMapNumber(tokens.Next(), value)) value = 0;
+    if (!maptext::TryParseMapNumber(tokens.Next(), value)) value = 0;
 }
 
 void OptionalInt32(FaceTokenStream& tokens, std::int32_t& value) {
     std::int64_t v = 0;
-    value = modMapFileParsing::TryParseMapInteger(tokens.Next(), INT32_MIN, INT32_MAX, v) ? static_cast<std::int32_t>(v) : 0;
+    value = maptext::TryParseMapInteger(tokens.Next(), INT32_MIN, INT32_MAX, v) ? static_cast<std::int32_t>(v) : 0;
 }
 
 std::string HeaderLine() {
@@ -94,7 +94,7 @@ MapFile::~MapFile() {
 }
 
 std::shared_ptr<velkor::Entities> MapFile::Entities() {
-    if (busy_) RaiseError(modErrorHandling::msgBusy, "Entities");
+    if (busy_) RaiseError(messages::msgBusy, "Entities");
     if (!entities_) entities_ = std::make_shared<velkor::Entities>();
     return entities_;
 }
@@ -125,7 +125,7 @@ void MapFile::CheckAbort() {
     platform::ProcessPendingMessages();
     if (abort_) {
         EndOperation(true);
-        RaiseError(modErrorHandling::msgAborted, "");
+        RaiseError(messages::msgAborted, "");
     }
 }
 
@@ -177,7 +177,7 @@ std::int32_t MapFile::TotalBrushCount() const noexcept {
 std::int32_t MapFile::TargetNumber(const Entity& entity) {
     auto key = entity.FindKey("target");
     if (!key) key = entity.FindKey("targetname");
-    return key ? modMapFileParsing::LinkNameNumber(key->Value()) : 0;
+    return key ? maptext::LinkNameNumber(key->Value()) : 0;
 }
 
 std::int32_t MapFile::HighestTarget() {
@@ -190,7 +190,7 @@ std::int32_t MapFile::HighestTarget() {
 // ---------------------------------------------------------------- reading
 
 void MapFile::LoadFile(const std::string& filename) {
-    if (busy_) RaiseError(modErrorHandling::msgBusy, "LoadFile");
+    if (busy_) RaiseError(messages::msgBusy, "LoadFile");
     // A file without any line break is read as one line: empty or a comment, it is an empty map; anything
     // else is refused below as in any other file.
     const LineBreak kind = LineReader::Detect(filename);  // the system's error passes on unchanged
@@ -229,12 +229,12 @@ bool MapFile::IsBlank(std::string_view line) noexcept {
 void MapFile::FailNotAMap() {
     if (busy_) EndOperation(true);
     // The line itself is left out: in a file that is not text it may be megabytes of binary.
-    RaiseError(modErrorHandling::msgNotAMapFile, "LoadFile", {std::to_string(lineNumber_)});
+    RaiseError(messages::msgNotAMapFile, "LoadFile", {std::to_string(lineNumber_)});
 }
 
 void MapFile::FailUnexpectedEnd(std::string_view routine, std::string_view item, std::int64_t beganAt) {
     if (busy_) EndOperation(true);
-    RaiseError(modErrorHandling::msgUnexpectedEnd, routine, {std::to_string(beganAt), std::string(item)});
+    RaiseError(messages::msgUnexpectedEnd, routine, {std::to_string(beganAt), std::string(item)});
 }
 
 void MapFile::ReadLine() {
@@ -292,9 +292,9 @@ void MapFile::LoadEntity(velkor::Entities& entities) {
         for (char c : line)
             if (c != '"') scratch_.push_back(c);
         std::string_view rest = scratch_;
-        const std::string_view name = modMapFileParsing::SplitFirst(rest, ' ');
+        const std::string_view name = maptext::SplitFirst(rest, ' ');
         const auto& keys = entity->Keys();
-        if (keys->Exists(name)) Fail(modErrorHandling::msgDuplicateKey, "LoadEntity");
+        if (keys->Exists(name)) Fail(messages::msgDuplicateKey, "LoadEntity");
         keys->Add(name, std::string(rest));
     }
 }
@@ -333,7 +333,7 @@ void MapFile::LoadBrush(Entity& entity) {
         // Valve 220 axes in brackets are read only in the extended reading: here they would land in the
         // classic fields.
         if (current_.find('[') != std::string_view::npos || !ParseFaceLine(current_, face))
-            Fail(modErrorHandling::msgUnexpectedData, "LoadBrush");
+            Fail(messages::msgUnexpectedData, "LoadBrush");
         PlaneFromPoints(face);
         ReadLine();
         if (Trim(current_) == "}") break;
@@ -346,7 +346,7 @@ void MapFile::LoadBrush(Entity& entity) {
 void MapFile::LoadPatchDef2(Entity& entity) {
     constexpr std::string_view routine = "LoadPatchDef2";
     const auto patch = entity.Brushes()->AddPatchDef2();
-    auto fail = [&] { Fail(modErrorHandling::msgUnexpectedData, routine); };
+    auto fail = [&] { Fail(messages::msgUnexpectedData, routine); };
     auto readLine = [&] { ReadItemLine(routine, "patchDef2", itemLine_); };
 
     readLine();
@@ -360,7 +360,7 @@ void MapFile::LoadPatchDef2(Entity& entity) {
         std::string_view header = Trim(Tokens(current_));
         auto next = [&](std::int64_t min, std::int64_t max) {
             std::int64_t v = 0;
-            if (!modMapFileParsing::TryParseMapInteger(modMapFileParsing::SplitFirst(header, ' '), min, max, v)) fail();
+            if (!maptext::TryParseMapInteger(maptext::SplitFirst(header, ' '), min, max, v)) fail();
             return v;
         };
         patch->width(static_cast<std::uint8_t>(next(0, 255)));
@@ -400,12 +400,12 @@ void MapFile::LoadPatchDef2(Entity& entity) {
     readLine();
 }
 
-void MapFile::LoadBrushDef(Entity&) { Fail(modErrorHandling::msgBrushPrimitives, "LoadBrushDef"); }
+void MapFile::LoadBrushDef(Entity&) { Fail(messages::msgBrushPrimitives, "LoadBrushDef"); }
 
 // ---------------------------------------------------------------- writing
 
 void MapFile::SaveFile(const std::string& filename) {
-    if (busy_) RaiseError(modErrorHandling::msgBusy, "SaveFile");
+    if (busy_) RaiseError(messages::msgBusy, "SaveFile");
     filename_ = filename;
     lineNumber_ = bytesRead_ = fileSize_ = itemsWritten_ = 0;
     const auto entities = Entities();

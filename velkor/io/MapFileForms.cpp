@@ -9,13 +9,13 @@
 
 #include "velkor/io/MapFile.h"
 #include "velkor/io/detail/MapText.h"
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/model/Error.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 
 namespace velkor {
 
-using modMapFileParsing::Trim;
+using maptext::Trim;
 
 namespace {
 using detail::AppendInteger;
@@ -44,14 +44,14 @@ public:
         return {b, static_cast<std::size_t>(p_ - b)};
     }
     bool Expect(std::string_view token) noexcept { return Next() == token; }
-    bool Number(double& value) noexcept { return modMapFileParsing::TryParseMapNumber(Next(), value); }
+    bool Number(double& value) noexcept { return maptext::TryParseMapNumber(Next(), value); }
     bool Vector(vec3_t& v) noexcept { return Number(v.x) && Number(v.y) && Number(v.z); }
     // "( x y z )"
     bool Point(vec3_t& p) noexcept { return Expect("(") && Vector(p) && Expect(")"); }
     // Optional as in the classic form: a missing or invalid word leaves 0.
     void Flag(std::int32_t& value) noexcept {
         std::int64_t v = 0;
-        value = modMapFileParsing::TryParseMapInteger(Word(), INT32_MIN, INT32_MAX, v) ? static_cast<std::int32_t>(v) : 0;
+        value = maptext::TryParseMapInteger(Word(), INT32_MIN, INT32_MAX, v) ? static_cast<std::int32_t>(v) : 0;
     }
 
 private:
@@ -171,7 +171,7 @@ void MapFile::LoadEditorBrush(Entity& entity) {
             }
         }
         if (!brush && !def) begin(form);
-        if (form != kind) Fail(modErrorHandling::msgUnexpectedData, routine);
+        if (form != kind) Fail(messages::msgUnexpectedData, routine);
         if (kind == FaceForm::Matrix) scratchMatrices_.push_back(matrix);
         if (kind == FaceForm::Valve) scratchAxes_.push_back(axes);
         PlaneFromPoints(face);
@@ -190,7 +190,7 @@ void MapFile::LoadBrushDefBlock(Entity& entity) {
     // "brushDef", "{", face lines with texture matrices, "}", and the "}" that closes the brush item.
     constexpr std::string_view routine = "LoadBrushDef";
     const auto def = entity.Brushes()->AddBrushDef();
-    auto fail = [&] { Fail(modErrorHandling::msgUnexpectedData, routine); };
+    auto fail = [&] { Fail(messages::msgUnexpectedData, routine); };
     auto readLine = [&] { ReadItemLine(routine, "brushDef", itemLine_); };
     readLine();
     if (Trim(current_) != "{") fail();

@@ -40,7 +40,7 @@ private:
 VELKOR_API std::ostream& operator<<(std::ostream& os, const Error& e);
 
 // Three kinds of error, told apart by number and source:
-// - own errors (modErrorHandling): ErrorBase + a message number, a negative number; source "<title>: <routine>";
+// - own errors (messages): ErrorBase + a message number, a negative number; source "<title>: <routine>";
 // - runtime errors: the numbers of RuntimeErrors; source the component that raised them ("Velkor", "Duvra");
 // - operating-system errors: the errno value and the system's text; source always SystemErrorSource.
 // errno values and runtime numbers overlap (EIO 5, ENXIO 6, EBADF 9, EAGAIN 11, EACCES 13 against invalid

@@ -1,13 +1,13 @@
 // The team conversion: its frame and the entity rules. The substitution passes are in SubstitutionPasses.cpp.
 #include <string_view>
 
-#include "velkor/ctf/detail/modCTFConversion.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/ctf/detail/TeamRules.h"
+#include "velkor/model/MessageTable.h"
 #include "velkor/operations/MirrorTools.h"
 
 namespace velkor {
 
-using namespace modCTFConversion;
+using namespace teamrules;
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "velkor/io/modMapFileParsing.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/io/MapTextRules.h"
+#include "velkor/model/MessageTable.h"
 #include "velkor/operations/MirrorTools.h"
-#include "velkor/transforms/detail/mod3DVectors.h"
+#include "velkor/transforms/detail/VectorMath.h"
 
 namespace velkor {
 
@@ -16,7 +16,7 @@ constexpr std::int32_t kNoticeTextureNotLocked = 231;
 std::string NumberText(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    return modMapFileParsing::FormatMapNumber(value);
+    return maptext::FormatMapNumber(value);
 }
 }  // namespace
 
@@ -27,7 +27,7 @@ void MirrorTools::FlipMap(MapFile& map, AxisConstants axis, bool TextureLock, co
 
 void MirrorTools::CheckTransformArguments(std::string_view routine, AxisConstants axis, double degrees,
                                           const vec3_t& origin) {
-    using namespace modErrorHandling;
+    using namespace messages;
     if (axis != xAxis && axis != yAxis && axis != zAxis)
         RaiseError(msgInvalidAxis, routine, {std::to_string(static_cast<std::int32_t>(axis))});
     if (!std::isfinite(degrees)) RaiseError(msgInvalidNumber, routine, {"Degrees", NumberText(degrees)});
@@ -65,17 +65,17 @@ void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, do
                     TransformEditorForm(*brush, axis, rotate, degrees, TextureLock, origin);
                 } else if (brush) {
                     if (rotate)
-                        mod3DVectors::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin);
+                        vecmath::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin);
                     else
-                        mod3DVectors::FlipBrushFaces(brush->facesRef(), axis, TextureLock, origin);
-                    if (!mod3DVectors::UnlockedFaces().empty()) NotifyUnlockedFaces(*brush, i - 1, j - 1);
+                        vecmath::FlipBrushFaces(brush->facesRef(), axis, TextureLock, origin);
+                    if (!vecmath::UnlockedFaces().empty()) NotifyUnlockedFaces(*brush, i - 1, j - 1);
                 } else if (auto* patch = dynamic_cast<PatchDef2*>(item)) {
                     // A patch's texture coordinates sit on its control points; a rotation keeps their order,
                     // so it needs no lock. A mirror reverses the order and takes the pairs along when locked.
                     if (rotate)
-                        mod3DVectors::RotateBrushFaces(patch->facesRef(), axis, degrees, false, origin);
+                        vecmath::RotateBrushFaces(patch->facesRef(), axis, degrees, false, origin);
                     else
-                        mod3DVectors::FlipBrushFaces(patch->facesRef(), axis, TextureLock, origin);
+                        vecmath::FlipBrushFaces(patch->facesRef(), axis, TextureLock, origin);
                 } else if (auto* def = dynamic_cast<BrushDef*>(item)) {
                     TransformEditorForm(*def, axis, rotate, degrees, TextureLock, origin);
                 }
@@ -97,16 +97,16 @@ void MirrorTools::TransformEntityOrigin(Entity& entity, AxisConstants axis, bool
     double xyz[3];
     for (double& v : xyz) {
         // A missing, empty or non-numeric field leaves the key as it is; text after the third is dropped.
-        if (!modMapFileParsing::TryParseMapNumber(modMapFileParsing::SplitFirst(rest, ' '), v)) return;
+        if (!maptext::TryParseMapNumber(maptext::SplitFirst(rest, ' '), v)) return;
     }
     std::vector<face_t> point(1);
     point[0].planepts.push_back({xyz[0], xyz[1], xyz[2]});
     if (rotate)
-        mod3DVectors::RotateBrushFaces(point, axis, degrees, false, origin);
+        vecmath::RotateBrushFaces(point, axis, degrees, false, origin);
     else
-        mod3DVectors::FlipBrushFaces(point, axis, false, origin);
+        vecmath::FlipBrushFaces(point, axis, false, origin);
     const vec3_t& p = point[0].planepts[0];
-    using modMapFileParsing::FormatMapNumber;
+    using maptext::FormatMapNumber;
     key->Value(FormatMapNumber(p.x) + ' ' + FormatMapNumber(p.y) + ' ' + FormatMapNumber(p.z));
 }
 
@@ -114,18 +114,18 @@ void MirrorTools::FlipEntityAngle(Entity& entity, AxisConstants axis) {
     if (axis == zAxis) return;  // a mirror in z leaves horizontal directions alone
     const auto key = entity.FindKey("angle");
     double value = 0;
-    if (!key || !modMapFileParsing::TryParseMapNumber(key->Value(), value)) return;
-    const double current = mod3DVectors::NormalizeDegrees(value);
+    if (!key || !maptext::TryParseMapNumber(key->Value(), value)) return;
+    const double current = vecmath::NormalizeDegrees(value);
     double angle = current;
     if (axis == xAxis)
         angle = (current <= 180 ? 180.0 : -180.0) - current;
     else if (axis == yAxis)
         angle = -current;
     const std::string oldText = key->Value();
-    const std::string newText = modMapFileParsing::FormatMapNumber(mod3DVectors::NormalizeDegrees(angle));
+    const std::string newText = maptext::FormatMapNumber(vecmath::NormalizeDegrees(angle));
     // Compared as written: the new angle rounded as the file will hold it.
     double written = 0;
-    modMapFileParsing::TryParseMapNumber(newText, written);
+    maptext::TryParseMapNumber(newText, written);
     if (written != current) NotifyAngleChange(entity, oldText, newText);
     key->Value(newText);  // also unchanged angles: -90 is written as 270
 }
@@ -133,8 +133,8 @@ void MirrorTools::FlipEntityAngle(Entity& entity, AxisConstants axis) {
 void MirrorTools::NotifyUnlockedFaces(const Brush& brush, std::int32_t entityNumber, std::int32_t brushNumber) {
     // Every text first: a handler may change the brush or start another transform, which rewrites the list.
     std::vector<std::string> texts;
-    for (std::size_t face : mod3DVectors::UnlockedFaces()) {
-        texts.push_back(modErrorHandling::LibraryMessages().Format(
+    for (std::size_t face : vecmath::UnlockedFaces()) {
+        texts.push_back(messages::LibraryMessages().Format(
             kNoticeTextureNotLocked, {brush.facesRef()[face].texdef.texture, std::to_string(entityNumber),
                                       std::to_string(brushNumber), std::to_string(face)}));
     }

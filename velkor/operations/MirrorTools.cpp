@@ -4,7 +4,7 @@
 
 #include "velkor/platform/SystemTimers.h"
 #include "velkor/platform/detail/CTimer.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 
 namespace velkor {
 
@@ -27,7 +27,7 @@ void MirrorTools::CheckAbort() {
     platform::ProcessPendingMessages();
     if (abort_) {
         EndOperation();
-        modErrorHandling::RaiseError(modErrorHandling::msgAborted, "");
+        messages::RaiseError(messages::msgAborted, "");
     }
 }
 
@@ -44,7 +44,7 @@ void MirrorTools::Notify(const std::string& text, NotificationType nt) {
 }
 
 void MirrorTools::Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt) {
-    Notify(modErrorHandling::LibraryMessages().Format(message, args), nt);
+    Notify(messages::LibraryMessages().Format(message, args), nt);
 }
 
 }  // namespace velkor

@@ -1,23 +1,23 @@
 // Flip and rotate of the forms of today's editors; the classic walk hands these items over.
 #include "velkor/operations/MirrorTools.h"
-#include "velkor/transforms/modBrushForms.h"
+#include "velkor/transforms/BrushFormMath.h"
 
 namespace velkor {
 
 void MirrorTools::TransformEditorForm(Brush& brush, AxisConstants axis, bool rotate, double degrees,
                                       bool TextureLock, const vec3_t& origin) {
     if (rotate)
-        modBrushForms::RotateValveFaces(brush.facesRef(), brush.axesRef(), axis, degrees, TextureLock, origin);
+        brushforms::RotateValveFaces(brush.facesRef(), brush.axesRef(), axis, degrees, TextureLock, origin);
     else
-        modBrushForms::FlipValveFaces(brush.facesRef(), brush.axesRef(), axis, TextureLock, origin);
+        brushforms::FlipValveFaces(brush.facesRef(), brush.axesRef(), axis, TextureLock, origin);
 }
 
 void MirrorTools::TransformEditorForm(BrushDef& item, AxisConstants axis, bool rotate, double degrees,
                                       bool TextureLock, const vec3_t& origin) {
     if (rotate)
-        modBrushForms::RotateBrushDefFaces(item.facesRef(), item.matricesRef(), axis, degrees, TextureLock, origin);
+        brushforms::RotateBrushDefFaces(item.facesRef(), item.matricesRef(), axis, degrees, TextureLock, origin);
     else
-        modBrushForms::FlipBrushDefFaces(item.facesRef(), item.matricesRef(), axis, TextureLock, origin);
+        brushforms::FlipBrushDefFaces(item.facesRef(), item.matricesRef(), axis, TextureLock, origin);
 }
 
 }  // namespace velkor

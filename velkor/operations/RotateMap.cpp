@@ -1,6 +1,6 @@
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/operations/MirrorTools.h"
-#include "velkor/transforms/detail/mod3DVectors.h"
+#include "velkor/transforms/detail/VectorMath.h"
 
 namespace velkor {
 
@@ -15,9 +15,9 @@ void MirrorTools::RotateEntityAngle(Entity& entity, AxisConstants axis, double d
     if (axis != zAxis) return;
     const auto key = entity.FindKey("angle");
     double value = 0;
-    if (!key || !modMapFileParsing::TryParseMapNumber(key->Value(), value)) return;
+    if (!key || !maptext::TryParseMapNumber(key->Value(), value)) return;
     const std::string oldText = key->Value();
-    const std::string newText = modMapFileParsing::FormatMapNumber(mod3DVectors::NormalizeDegrees(value - degrees));
+    const std::string newText = maptext::FormatMapNumber(vecmath::NormalizeDegrees(value - degrees));
     NotifyAngleChange(entity, oldText, newText);  // for every numeric angle, changed or not
     key->Value(newText);
 }

@@ -1,17 +1,17 @@
 // The last two steps of the team conversion: model keys and face textures swapped by tables of name pairs.
-#include "velkor/ctf/detail/modCTFConversion.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/ctf/detail/TeamRules.h"
+#include "velkor/model/MessageTable.h"
 #include "velkor/operations/MirrorTools.h"
 
 namespace velkor {
 
-using namespace modCTFConversion;
+using namespace teamrules;
 
 namespace {
 
 void RequireInitialized(const SubstitutionTable& table, std::int32_t message) {
     // The conversion's frame releases the timer on the way out.
-    if (!table.IsInitialized()) modErrorHandling::RaiseError(message, "CTFConversion");
+    if (!table.IsInitialized()) messages::RaiseError(message, "CTFConversion");
 }
 }  // namespace
 
@@ -19,7 +19,7 @@ void MirrorTools::SwapModelsPass(velkor::Entities& entities) {
     Notify("Checking models to swap...", ntStatus);
     for (std::int32_t i = 1; i <= entities.Count(); ++i) {
         const std::shared_ptr<Entity> entity = entities.Item(i);
-        RequireInitialized(cp_.Models, modErrorHandling::msgModelsNotInitialized);
+        RequireInitialized(cp_.Models, messages::msgModelsNotInitialized);
         SwapEntityModel(*entity, cp_.Models);
         ++itemsDone_;
         CheckAbort();
@@ -70,7 +70,7 @@ void MirrorTools::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable
     else if (auto* def = dynamic_cast<BrushDef*>(&item); def && !def->facesRef().empty())
         faceList = &def->facesRef();
     if (faceList) {
-        RequireInitialized(table, modErrorHandling::msgTexturesNotInitialized);
+        RequireInitialized(table, messages::msgTexturesNotInitialized);
         // In place: a face that matches no row costs its comparisons and nothing else.
         std::vector<face_t>& faces = *faceList;
         for (std::size_t f = 0; f < faces.size(); ++f) {
@@ -82,7 +82,7 @@ void MirrorTools::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable
                 faces[f].texdef.texture = std::move(swapped);  // the handler may have changed them
         }
     } else if (auto* patch = dynamic_cast<PatchDef2*>(&item)) {
-        RequireInitialized(table, modErrorHandling::msgTexturesNotInitialized);
+        RequireInitialized(table, messages::msgTexturesNotInitialized);
         const std::string* substitute = FindSubstitute(table, patch->texture());
         if (!substitute) return;
         std::string swapped = *substitute;

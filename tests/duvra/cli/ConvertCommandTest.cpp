@@ -10,7 +10,7 @@
 
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
-#include "duvra/jobs/modTextEncoding.h"
+#include "duvra/jobs/TextEncoding.h"
 #include "velkor/io/MapFile.h"
 
 using testsupport::LastLine;
@@ -78,7 +78,7 @@ TEST(CliConvert, StatusLinesAreUtf8InEveryLocale) {
         auto r = RunCli({"convert", CopyExample(dir).string()}, locale);
         ASSERT_EQ(r.status, 0) << locale.back() << r.err;
         EXPECT_NE(r.out.find("Performing map-rotation (180\xC2\xB0 around Z-axis"), std::string::npos) << locale.back();
-        EXPECT_TRUE(duvra::modTextEncoding::IsValidUtf8(r.out)) << locale.back();
+        EXPECT_TRUE(duvra::textencoding::IsValidUtf8(r.out)) << locale.back();
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include "JobsTestSupport.h"
 #include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/mDuvraSpecific.h"
-#include "duvra/jobs/modNumberText.h"
+#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/jobs/NumberText.h"
 #include "ProjectText.h"
 #include "support/TestSupport.h"
 
@@ -57,8 +57,8 @@ void ExpectSameProject(DuvraFile& actual, DuvraFile& expected) {
 // Project files hold the user's number text; pin it so the tests do not depend on the machine.
 class ProjectFile : public ::testing::Test {
 protected:
-    void SetUp() override { duvra::modNumberText::SetUserNumberFormat({".", ","}); }
-    void TearDown() override { duvra::modNumberText::ResetUserNumberFormat(); }
+    void SetUp() override { duvra::numbertext::SetUserNumberFormat({".", ","}); }
+    void TearDown() override { duvra::numbertext::ResetUserNumberFormat(); }
 
     std::string Project(const std::string& lfText) { return dir_.Write("p.dvr", WithBreaks(lfText, "\r\n")); }
 
@@ -282,7 +282,7 @@ TEST_F(ProjectFile, OriginsParseByParts) {
         {"", {0, 0, 0}},       {"x 2 3", {0, 2, 3}},     {"-128 64.5 0", {-128, 64.5, 0}},
         {"1 2  3", {1, 2, 3}}, {"1,5 2 3", {1.5, 2, 3}},
     };
-    for (const Case& c : cases) EXPECT_EQ(duvra::mDuvraSpecific::ParseOrigin(c.text), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(duvra::projectformat::ParseOrigin(c.text), c.expected) << c.text;
 
     DuvraFile project;
     project.OpenFile(Project("[File1]\nFilename=/a.map\nRotateOrigin=1 2\nFlipOrigin=garbage\n"));
@@ -291,7 +291,7 @@ TEST_F(ProjectFile, OriginsParseByParts) {
 }
 
 TEST_F(ProjectFile, ADecimalCommaLocaleWritesCommasAndEitherReadsBack) {
-    duvra::modNumberText::SetUserNumberFormat({",", "."});
+    duvra::numbertext::SetUserNumberFormat({",", "."});
     DuvraFile project;
     File& f = *project.Files()->Add("/a.map");
     f.RotateDegrees(22.5);
@@ -302,7 +302,7 @@ TEST_F(ProjectFile, ADecimalCommaLocaleWritesCommasAndEitherReadsBack) {
     EXPECT_NE(text.find("RotateDegrees=22,5\r\n"), std::string::npos);
     EXPECT_NE(text.find("RotateOrigin=-0,5 1 2,25\r\n"), std::string::npos);
 
-    duvra::modNumberText::SetUserNumberFormat({".", ","});
+    duvra::numbertext::SetUserNumberFormat({".", ","});
     DuvraFile reread;
     reread.OpenFile(path);
     EXPECT_EQ(reread.Files()->Item(1)->RotateDegrees(), 22.5);
@@ -345,7 +345,7 @@ TEST_F(ProjectFile, EmptyOrMissingFilesOpenAsEmptyProjectsButUnreadableOnesFail)
 }
 
 TEST_F(ProjectFile, OldFormatIsRecognisedByItsFirstLine) {
-    using duvra::mDuvraSpecific::IsOldProjectFormat;
+    using duvra::projectformat::IsOldProjectFormat;
     struct Case {
         const char* name;
         std::string bytes;

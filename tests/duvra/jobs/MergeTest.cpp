@@ -6,7 +6,7 @@
 #include <set>
 
 #include "JobFixture.h"
-#include "duvra/jobs/modTextEncoding.h"
+#include "duvra/jobs/TextEncoding.h"
 #include "velkor/model/KeyedCollection.h"
 
 using namespace jobstest;
@@ -223,7 +223,7 @@ TEST(ConversionLogText, UnicodeFolderNamesAndEightBitMapTextReadBackAsUtf8) {
     ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
 
     const std::string log = ReadFile(f.logPath);
-    EXPECT_TRUE(duvra::modTextEncoding::IsValidUtf8(log));
+    EXPECT_TRUE(duvra::textencoding::IsValidUtf8(log));
     EXPECT_NE(log.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n"),
               std::string::npos);
     EXPECT_NE(log.find("<b>Loading " + path + "</b>"), std::string::npos);
@@ -235,7 +235,7 @@ TEST(ConversionLogText, UnicodeFolderNamesAndEightBitMapTextReadBackAsUtf8) {
 }
 
 TEST(TextEncoding, ValidUtf8StaysAndEverythingElseIsReadAsWindows1252) {
-    using duvra::modTextEncoding::ToUtf8;
+    using duvra::textencoding::ToUtf8;
     struct Case {
         std::string in, out;
     };
@@ -256,7 +256,7 @@ TEST(TextEncoding, ValidUtf8StaysAndEverythingElseIsReadAsWindows1252) {
     for (const Case& c : cases) {
         EXPECT_EQ(ToUtf8(c.in), c.out) << c.in;
         // The window shows the same characters.
-        EXPECT_EQ(duvra::modTextEncoding::ToQString(c.in), QString::fromStdString(c.out)) << c.in;
+        EXPECT_EQ(duvra::textencoding::ToQString(c.in), QString::fromStdString(c.out)) << c.in;
     }
 }
 

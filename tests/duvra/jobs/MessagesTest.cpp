@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "duvra/jobs/MessageSink.h"
-#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/ProgramMessages.h"
 #include "support/TestSupport.h"
 
-using namespace duvra::modErrorHandling;
+using namespace duvra::messages;
 using duvra::MsgBoxResult::vbNo;
 using duvra::MsgBoxResult::vbOK;
 

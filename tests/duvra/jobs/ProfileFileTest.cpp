@@ -9,11 +9,11 @@
 
 #include "JobsTestSupport.h"
 #include "duvra/jobs/ProfileFile.h"
-#include "duvra/jobs/modInifile.h"
+#include "duvra/jobs/IniValues.h"
 #include "support/TestSupport.h"
 
-using duvra::modInifile::ReadIniValue;
-using duvra::modInifile::WriteIniValue;
+using duvra::ini::ReadIniValue;
+using duvra::ini::WriteIniValue;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WithBreaks;

@@ -9,10 +9,10 @@
 #include <random>
 
 #include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/mDuvraSpecific.h"
-#include "duvra/jobs/modInifile.h"
-#include "duvra/jobs/modNumberText.h"
-#include "duvra/jobs/modArrayToTabFile.h"
+#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/jobs/IniValues.h"
+#include "duvra/jobs/NumberText.h"
+#include "duvra/jobs/SubstitutionListFile.h"
 #include "ProjectText.h"
 #include "support/TestSupport.h"
 
@@ -60,8 +60,8 @@ void ExpectTable(const SubstitutionTable& table) {
 // Project files hold the user's number text; pin it so the tests do not depend on the machine.
 class ProjectFaults : public testing::Test {
 protected:
-    void SetUp() override { duvra::modNumberText::SetUserNumberFormat({".", ","}); }
-    void TearDown() override { duvra::modNumberText::ResetUserNumberFormat(); }
+    void SetUp() override { duvra::numbertext::SetUserNumberFormat({".", ","}); }
+    void TearDown() override { duvra::numbertext::ResetUserNumberFormat(); }
     TempDir dir_;
 };
 
@@ -99,7 +99,7 @@ TEST_F(ProjectFaults, GarbageAndDamagedProjects) {
         SCOPED_TRACE("round " + std::to_string(round));
         DuvraFile project;
         Open(project, dir_.Write("g.dvr", bytes));
-        (void)duvra::mDuvraSpecific::IsOldProjectFormat(dir_.path() / "g.dvr");
+        (void)duvra::projectformat::IsOldProjectFormat(dir_.path() / "g.dvr");
         if (HasFailure()) return;
     }
     for (int round = 0; round < 300; ++round) {
@@ -128,7 +128,7 @@ TEST_F(ProjectFaults, NulBytesInProjects) {
     DuvraFile zeros;
     EXPECT_FALSE(Open(zeros, dir_.Write("z.dvr", std::string(1 << 20, '\0'))));
     EXPECT_EQ(zeros.Files()->count(), 0);
-    EXPECT_FALSE(duvra::mDuvraSpecific::IsOldProjectFormat(dir_.path() / "z.dvr"));
+    EXPECT_FALSE(duvra::projectformat::IsOldProjectFormat(dir_.path() / "z.dvr"));
 }
 
 // Ten megabytes in one value, and in one line without any "=".
@@ -141,14 +141,14 @@ TEST_F(ProjectFaults, HugeLinesInProjects) {
     ASSERT_EQ(project.Files()->count(), 1);
     EXPECT_EQ(project.Files()->Item(1)->Filename().size(), huge.size() + 1);
     // The profile routine cuts what it hands out.
-    EXPECT_EQ(duvra::modInifile::ReadIniValue(dir_.path() / "h.dvr", "Global", "TargetMapfile", "").size(), 2047u);
+    EXPECT_EQ(duvra::ini::ReadIniValue(dir_.path() / "h.dvr", "Global", "TargetMapfile", "").size(), 2047u);
 
     DuvraFile numbers;
     auto e = Open(numbers, dir_.Write("n.dvr", "[File1]\r\nFilename=/a.map\r\nRotateAxis=" + std::string(10 << 20, '9') +
                                                    "\r\n"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Number(), 6);
-    EXPECT_TRUE(duvra::mDuvraSpecific::IsOldProjectFormat(dir_.Write("l.dvr", huge + "{\r\n")));
+    EXPECT_TRUE(duvra::projectformat::IsOldProjectFormat(dir_.Write("l.dvr", huge + "{\r\n")));
 }
 
 // A path that names no regular file: an error or the defaults, never a wait or a read without end.
@@ -173,8 +173,8 @@ TEST_F(ProjectFaults, ProjectAndListPathsThatAreNoRegularFile) {
         ASSERT_TRUE(e);
         EXPECT_EQ(e->Number(), c.error);
         EXPECT_EQ(project.Files()->count(), 0);
-        EXPECT_FALSE(duvra::mDuvraSpecific::IsOldProjectFormat(c.path));
-        EXPECT_EQ(duvra::modInifile::ReadIniValue(c.path, "Global", "TargetMapfile", "dflt"), "dflt");
+        EXPECT_FALSE(duvra::projectformat::IsOldProjectFormat(c.path));
+        EXPECT_EQ(duvra::ini::ReadIniValue(c.path, "Global", "TargetMapfile", "dflt"), "dflt");
         SubstitutionTable table;
         EXPECT_FALSE(duvra::ReadTabFile(c.path, table));
         EXPECT_EQ(table.Rows(), 1u);

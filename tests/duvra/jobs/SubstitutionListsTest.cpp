@@ -8,7 +8,7 @@
 
 #include "JobsTestSupport.h"
 #include "duvra/Version.h"
-#include "duvra/jobs/modArrayToTabFile.h"
+#include "duvra/jobs/SubstitutionListFile.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -89,7 +89,7 @@ TEST(WriteTabFile, WritesTheHeaderAndOnlyWholePairs) {
     ASSERT_TRUE(duvra::WriteTabFile(path, table));
     EXPECT_EQ(ReadFile(path), Header() + "textures/red_flag\ttextures/blue_flag\r\nMixed Case\tb\tc\r\n");
     if (duvra::version::Major == 2 && duvra::version::Minor == 0 && duvra::version::Revision == 1) {
-        EXPECT_EQ(duvra::modArrayToTabFile::HeaderLine(),
+        EXPECT_EQ(duvra::substitutionlist::HeaderLine(),
                   std::string("// Duvra ::: 2.0 (build 1) by ") + duvra::version::Company);
     }
 

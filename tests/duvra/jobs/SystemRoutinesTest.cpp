@@ -4,14 +4,14 @@
 #include <limits>
 #include <string>
 
-#include "duvra/jobs/mWindowsRoutines.h"
-#include "duvra/jobs/modGlobal.h"
-#include "duvra/jobs/modNumberText.h"
+#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/jobs/TextRoutines.h"
+#include "duvra/jobs/NumberText.h"
 #include "support/TestSupport.h"
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 
-using namespace duvra::mWindowsRoutines;
-using duvra::modNumberText::NumberFormat;
+using namespace duvra::osroutines;
+using duvra::numbertext::NumberFormat;
 
 namespace {
 const NumberFormat kEnglish{".", ","};
@@ -20,12 +20,12 @@ const NumberFormat kFrench{",", "\u202F"};  // narrow no-break space, three byte
 
 class WithUserFormat : public ::testing::Test {
 protected:
-    void TearDown() override { duvra::modNumberText::ResetUserNumberFormat(); }
+    void TearDown() override { duvra::numbertext::ResetUserNumberFormat(); }
 };
 }  // namespace
 
 TEST_F(WithUserFormat, FormatFileSizeRoundsKilobytesAndGroupsDigits) {
-    duvra::modNumberText::SetUserNumberFormat(kEnglish);
+    duvra::numbertext::SetUserNumberFormat(kEnglish);
     struct Case {
         double bytes;
         const char* expected;
@@ -44,9 +44,9 @@ TEST_F(WithUserFormat, FormatFileSizeRoundsKilobytesAndGroupsDigits) {
     };
     for (const Case& c : cases) EXPECT_EQ(FormatFileSize(c.bytes), c.expected) << c.bytes;
 
-    duvra::modNumberText::SetUserNumberFormat(kGerman);
+    duvra::numbertext::SetUserNumberFormat(kGerman);
     EXPECT_EQ(FormatFileSize(2000000), "1.953KB");
-    duvra::modNumberText::SetUserNumberFormat(kFrench);
+    duvra::numbertext::SetUserNumberFormat(kFrench);
     EXPECT_EQ(FormatFileSize(2000000), "1\u202F953KB");
 }
 
@@ -87,7 +87,7 @@ TEST(SystemRoutines, ShellOpenGoesThroughTheInstalledHandler) {
 }
 
 TEST(SystemRoutines, StripAtNullAndSplitHead) {
-    using namespace duvra::modGlobal;
+    using namespace duvra::strings;
     EXPECT_EQ(StripAtNull("whole"), "whole");
     EXPECT_EQ(StripAtNull(std::string("ab\0cd", 5)), "ab");
     EXPECT_EQ(StripAtNull(std::string("\0", 1)), "");
@@ -107,7 +107,7 @@ TEST(SystemRoutines, StripAtNullAndSplitHead) {
 }
 
 TEST(NumberText, FormatsLikeTheSystemsNumberText) {
-    using duvra::modNumberText::FormatNumber;
+    using duvra::numbertext::FormatNumber;
     struct Case {
         double value;
         const char* english;
@@ -139,7 +139,7 @@ TEST(NumberText, FormatsLikeTheSystemsNumberText) {
 }
 
 TEST(NumberText, ParsesNumbersWrittenUnderAnyLocale) {
-    using duvra::modNumberText::ParseNumber;
+    using duvra::numbertext::ParseNumber;
     struct Case {
         const char* text;
         double expected;
@@ -170,7 +170,7 @@ TEST(NumberText, ParsesNumbersWrittenUnderAnyLocale) {
 
 // What a box accepts while the user types: every start of a number, nothing that can never become one.
 TEST(NumberText, TextBeingTypedIsANumberAStartOfOneOrNeither) {
-    using namespace duvra::modNumberText;
+    using namespace duvra::numbertext;
     constexpr auto no = NumberInput::Invalid;
     constexpr auto start = NumberInput::Intermediate;
     constexpr auto yes = NumberInput::Acceptable;
@@ -201,7 +201,7 @@ TEST(NumberText, TextBeingTypedIsANumberAStartOfOneOrNeither) {
 }
 
 TEST(NumberText, TooSmallAndTooLargeFollowTheMapReadersRule) {
-    using duvra::modNumberText::ParseNumber;
+    using duvra::numbertext::ParseNumber;
     // Text no double holds reads as 0 when too small and is an overflow when too large, here as in map files;
     // the place of the first significant digit counts as much as the exponent, however long either is.
     const std::string zeros(1100000, '0');
@@ -221,7 +221,7 @@ TEST(NumberText, TooSmallAndTooLargeFollowTheMapReadersRule) {
         const std::string label = c.text.substr(0, 24);
         auto number = testsupport::CaptureError([&] { EXPECT_EQ(ParseNumber(c.text, kEnglish), 0) << label; });
         auto map = testsupport::CaptureError(
-            [&] { EXPECT_EQ(velkor::modMapFileParsing::ParseMapNumber(c.text), 0) << label; });
+            [&] { EXPECT_EQ(velkor::maptext::ParseMapNumber(c.text), 0) << label; });
         EXPECT_EQ(number.has_value(), !c.tooSmall) << label;
         EXPECT_EQ(map.has_value(), !c.tooSmall) << label;
         if (number && map) {
@@ -231,7 +231,7 @@ TEST(NumberText, TooSmallAndTooLargeFollowTheMapReadersRule) {
 }
 
 TEST(NumberText, IntegersRoundHalfToEvenAndBooleansFollowTheRule) {
-    using namespace duvra::modNumberText;
+    using namespace duvra::numbertext;
     struct IntCase {
         const char* text;
         std::int32_t expected;

@@ -145,7 +145,7 @@ TEST(MapProperties, ClassicOnlyRefusesTheEditorsFormsAndIsRemembered) {
 
     Window u(false);
     u.settings = t.settings;
-    u.w = std::make_unique<ui::frmMain>(u.settings, u.prompts, u.folder);
+    u.w = std::make_unique<ui::MainWindow>(u.settings, u.prompts, u.folder);
     u.w->Form_Load();
     EXPECT_TRUE(u.w->mnuClassicOnly->isChecked());
 }

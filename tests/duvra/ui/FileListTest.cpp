@@ -8,7 +8,7 @@
 using namespace duvra;
 using uitest::FileList;
 using uitest::Window;
-using Source = duvra::ui::frmMain::DropSource;
+using Source = duvra::ui::MainWindow::DropSource;
 
 TEST(FileList, AddingTheSameMapTwiceGivesTwoIndependentRows) {
     Window t;

@@ -163,7 +163,7 @@ TEST(MainWindow, PlacementIsSavedInTwipsAndRestored) {
     EXPECT_EQ(stored("Height"), std::to_string(frame.height() * 15));
 
     // The next start restores it.
-    duvra::ui::frmMain next(t.settings, t.prompts, t.folder);
+    duvra::ui::MainWindow next(t.settings, t.prompts, t.folder);
     next.Form_Load();
     next.show();
     QApplication::processEvents();
@@ -226,7 +226,7 @@ TEST(MainWindow, ViewLogOpensTheLogOrSaysWhereItIs) {
         const std::string log = t.folder + "/html/conversionlog.html";
         EXPECT_EQ(t.w->LogPath, log);
         if (c.logExists) t.dir.Write("program/html/conversionlog.html", "<html></html>");
-        duvra::mWindowsRoutines::SetShellOpenHandler([&](const std::string& path) {
+        duvra::osroutines::SetShellOpenHandler([&](const std::string& path) {
             t.opened.push_back(path);
             return c.desktopOpens;
         });
@@ -261,7 +261,7 @@ TEST(MainWindow, ViewLogSaysWhereTheLogIsWhenTheOpenerFindsNoProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window t;
-        duvra::mWindowsRoutines::SetShellOpenHandler({});  // the platform's own opener
+        duvra::osroutines::SetShellOpenHandler({});  // the platform's own opener
         const std::string log = t.dir.Write("program/html/conversionlog.html", "<html></html>");
         const std::filesystem::path bin = t.dir.path() / "bin";
         std::filesystem::create_directory(bin);
@@ -322,8 +322,8 @@ TEST(MainWindow, WhileBusyTheProjectCannotBeReplacedOrItsListChanged) {
     EXPECT_FALSE(t.w->OpenProject(project));
     t.w->AddMapFile(map);
     auto files = uitest::FileList({map});
-    EXPECT_FALSE(t.w->AcceptFileDrag(duvra::ui::frmMain::DropSource::Window, files.get(), Qt::CopyAction));
-    t.w->HandleFileDrop(duvra::ui::frmMain::DropSource::Window, files.get());
+    EXPECT_FALSE(t.w->AcceptFileDrag(duvra::ui::MainWindow::DropSource::Window, files.get(), Qt::CopyAction));
+    t.w->HandleFileDrop(duvra::ui::MainWindow::DropSource::Window, files.get());
     t.w->RemoveMapFile(1);
     EXPECT_EQ(t.Rows(), 1);
     EXPECT_EQ(t.w->Project().Files()->count(), 1);

@@ -209,7 +209,7 @@ TEST(OptionPages, RowIconFollowsRotateAndFlip) {
         File f;
         f.RotateMap(c.rotate);
         f.FlipMap(c.flip);
-        EXPECT_EQ(duvra::ui::frmMain::ItemIconKey(f).toStdString(), c.key);
+        EXPECT_EQ(duvra::ui::MainWindow::ItemIconKey(f).toStdString(), c.key);
     }
     Window t;
     t.w->AddMapFile(t.Map("a.map"));

@@ -296,7 +296,7 @@ TEST(SingleInstance, ALaterStartHandsItsCommandToTheRunningWindow) {
     LaterStart later;
     Window t(false);
     // The store a later start writes to: the user's, in the tests' own settings folder.
-    t.w = std::make_unique<ui::frmMain>(UserSettings(), t.prompts, t.folder);
+    t.w = std::make_unique<ui::MainWindow>(UserSettings(), t.prompts, t.folder);
     ui::CommandChannel channel;
     ASSERT_TRUE(channel.Listen());
     EXPECT_TRUE(channel.Endpoint().startsWith(later.runtime.path())) << channel.Endpoint().toStdString();

@@ -19,7 +19,7 @@
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/ValueLabel.h"
 #include "velkor/io/MapFile.h"
-#include "duvra/ui/frmMain.h"
+#include "duvra/ui/MainWindow.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
     }
     QTemporaryDir folder;
     duvra::ui::PrepareProgramFolder(folder.path().toStdString());
-    duvra::ui::frmMain window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<NoPrompts>(),
+    duvra::ui::MainWindow window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<NoPrompts>(),
                               folder.path().toStdString());
     window.Form_Load();
     const QFileInfo project(QString::fromLocal8Bit(argv[1]));

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "duvra/jobs/mWindowsRoutines.h"
+#include "duvra/jobs/SystemRoutines.h"
 #include "duvra/ui/Panel.h"
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/ValueLabel.h"
-#include "duvra/ui/frmMain.h"
+#include "duvra/ui/MainWindow.h"
 #include "support/TestSupport.h"
 
 namespace uitest {
@@ -100,20 +100,20 @@ struct Window {
     std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
     std::string folder = (dir.path() / "program").string();
     std::vector<std::string> opened;  // paths handed to the desktop's "open"
-    std::unique_ptr<duvra::ui::frmMain> w;
+    std::unique_ptr<duvra::ui::MainWindow> w;
 
     explicit Window(bool load = true) {
         duvra::ui::PrepareProgramFolder(folder);
-        duvra::mWindowsRoutines::SetShellOpenHandler([this](const std::string& path) {
+        duvra::osroutines::SetShellOpenHandler([this](const std::string& path) {
             opened.push_back(path);
             return true;
         });
-        w = std::make_unique<duvra::ui::frmMain>(settings, prompts, folder);
+        w = std::make_unique<duvra::ui::MainWindow>(settings, prompts, folder);
         if (load) w->Form_Load();
     }
     ~Window() {
         w.reset();
-        duvra::mWindowsRoutines::SetShellOpenHandler({});
+        duvra::osroutines::SetShellOpenHandler({});
     }
 
     // A small valid map file in the test folder.

@@ -8,7 +8,7 @@
 #include "support/TestSupport.h"
 #include "velkor/platform/detail/CTimer.h"
 #include "velkor/platform/SystemTimers.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 
 using namespace velkor;
 using namespace ctftest;
@@ -16,7 +16,7 @@ using testsupport::CaptureError;
 
 namespace {
 
-const std::int32_t kAborted = modErrorHandling::ErrorBase + modErrorHandling::msgAborted;
+const std::int32_t kAborted = messages::ErrorBase + messages::msgAborted;
 
 SubstitutionTable Table(const std::vector<std::pair<std::string, std::string>>& rows) {
     SubstitutionTable table;

@@ -1,10 +1,10 @@
 // The plain rules of the conversion: reading whole numbers and matching pairs.
 #include <gtest/gtest.h>
 
-#include "velkor/ctf/detail/modCTFConversion.h"
+#include "velkor/ctf/detail/TeamRules.h"
 
 using namespace velkor;
-using namespace velkor::modCTFConversion;
+using namespace velkor::teamrules;
 
 TEST(ReadWholeNumber, SixteenBitsRoundedHalfToEven) {
     struct Case {

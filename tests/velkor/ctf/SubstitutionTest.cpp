@@ -4,7 +4,7 @@
 #include "CTFTestSupport.h"
 #include "support/TestSupport.h"
 #include "velkor/platform/detail/CTimer.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 #include "velkor/platform/SystemTimers.h"
 
 using namespace velkor;
@@ -170,7 +170,7 @@ TEST(TexturePass, EveryFaceOnceInOrderAndBrushDefsOnlyCount) {
 
 namespace {
 
-std::int32_t Own(std::int32_t message) { return modErrorHandling::ErrorBase + message; }
+std::int32_t Own(std::int32_t message) { return messages::ErrorBase + message; }
 
 }  // namespace
 

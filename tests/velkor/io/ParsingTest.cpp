@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "support/TestSupport.h"
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 
-using namespace velkor::modMapFileParsing;
+using namespace velkor::maptext;
 
 TEST(StripComment, CutsAtTheFirstDoubleSlashAnywhere) {
     EXPECT_EQ(StripComment("{ // open"), "{ ");

@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "support/TestSupport.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 
 using namespace velkor;
-using namespace velkor::modErrorHandling;
+using namespace velkor::messages;
 
 TEST(FillPlaceholders, FillsLeftToRightOnTheTextAsFilled) {
     struct Case {

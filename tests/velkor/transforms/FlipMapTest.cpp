@@ -3,13 +3,13 @@
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
 #include "velkor/platform/SystemTimers.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 #include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/TransformTestSupport.h"
-#include "velkor/transforms/detail/mod3DVectors.h"
+#include "velkor/transforms/detail/VectorMath.h"
 
 using namespace velkor;
-using namespace velkor::mod3DVectors;
+using namespace velkor::vecmath;
 using namespace transformtest;
 using testsupport::CaptureError;
 
@@ -350,7 +350,7 @@ TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
     };
     auto e = CaptureError([&] { tools.FlipMap(*m.map, xAxis, false, {}); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), modErrorHandling::ErrorBase + modErrorHandling::msgAborted);
+    EXPECT_EQ(e->Number(), messages::ErrorBase + messages::msgAborted);
     EXPECT_EQ(e->Source(), "Velkor: ");
     EXPECT_EQ(e->Description(), "Aborted action...");
     // The entity in hand was finished; the rest is untouched.

@@ -6,10 +6,10 @@
 #include "support/TestSupport.h"
 #include "velkor/transforms/TransformTestSupport.h"
 #include "velkor/operations/MirrorTools.h"
-#include "velkor/transforms/detail/mod3DVectors.h"
+#include "velkor/transforms/detail/VectorMath.h"
 
 using namespace velkor;
-using namespace velkor::mod3DVectors;
+using namespace velkor::vecmath;
 using namespace transformtest;
 using testsupport::CaptureError;
 

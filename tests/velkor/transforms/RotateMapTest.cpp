@@ -3,13 +3,13 @@
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
 #include "velkor/platform/SystemTimers.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 #include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/TransformTestSupport.h"
-#include "velkor/transforms/detail/mod3DVectors.h"
+#include "velkor/transforms/detail/VectorMath.h"
 
 using namespace velkor;
-using namespace velkor::mod3DVectors;
+using namespace velkor::vecmath;
 using namespace transformtest;
 
 namespace {
@@ -312,7 +312,7 @@ TEST(RotateMap, AbortFromANotificationHandler) {
         "{\n\"classname\" \"a\"\n\"angle\" \"0\"\n}\n{\n\"classname\" \"b\"\n\"angle\" \"0\"\n}\n");
     MirrorTools tools;
     tools.Notification = [](const std::string&, std::uint8_t, NotificationType, bool& abort) { abort = true; };
-    EXPECT_VELKOR_ERROR(tools.RotateMap(*m.map, zAxis, 90, false, {}), modErrorHandling::ErrorBase + modErrorHandling::msgAborted,
+    EXPECT_VELKOR_ERROR(tools.RotateMap(*m.map, zAxis, 90, false, {}), messages::ErrorBase + messages::msgAborted,
                         "Velkor: ");
     EXPECT_EQ(m.key(1, "angle"), "270");
     EXPECT_EQ(m.key(2, "angle"), "0");

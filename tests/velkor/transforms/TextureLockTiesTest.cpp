@@ -9,7 +9,7 @@
 #include "velkor/transforms/TransformTestSupport.h"
 
 using namespace velkor;
-using namespace velkor::mod3DVectors;
+using namespace velkor::vecmath;
 using namespace transformtest;
 
 namespace {

@@ -13,7 +13,7 @@
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Records.h"
 #include "velkor/operations/MirrorTools.h"
-#include "velkor/transforms/detail/mod3DVectors.h"
+#include "velkor/transforms/detail/VectorMath.h"
 
 namespace transformtest {
 

@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <string>
 
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/model/Records.h"
 
 namespace velkor::detail {
 
 inline void AppendNumber(std::string& out, double value) {
-    char buf[modMapFileParsing::kMaxNumberText];
-    out.append(buf, modMapFileParsing::FormatMapNumber(value, buf));
+    char buf[maptext::kMaxNumberText];
+    out.append(buf, maptext::FormatMapNumber(value, buf));
 }
 
 template <class Int>

@@ -1,16 +1,16 @@
-#include "velkor/ctf/detail/modCTFConversion.h"
+#include "velkor/ctf/detail/TeamRules.h"
 
 #include <array>
 #include <charconv>
 
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
 
-namespace velkor::modCTFConversion {
+namespace velkor::teamrules {
 
 bool ReadWholeNumber(std::string_view text, std::int16_t& value) noexcept {
     std::int64_t whole = 0;
-    if (!modMapFileParsing::TryParseMapInteger(modMapFileParsing::Trim(text), INT16_MIN, INT16_MAX, whole))
+    if (!maptext::TryParseMapInteger(maptext::Trim(text), INT16_MIN, INT16_MAX, whole))
         return false;
     value = static_cast<std::int16_t>(whole);
     return true;
@@ -59,9 +59,9 @@ std::int32_t SwapThreewaveCountValue(std::int32_t count) noexcept {
 }
 
 std::string SwapLightColorValue(std::string_view value) {
-    const std::string_view f1 = modMapFileParsing::SplitFirst(value, ' ');
-    const std::string_view f2 = modMapFileParsing::SplitFirst(value, ' ');
-    const std::string_view f3 = modMapFileParsing::SplitFirst(value, ' ');
+    const std::string_view f1 = maptext::SplitFirst(value, ' ');
+    const std::string_view f2 = maptext::SplitFirst(value, ' ');
+    const std::string_view f3 = maptext::SplitFirst(value, ' ');
     std::string swapped;
     swapped.reserve(f1.size() + f2.size() + f3.size() + 2);
     swapped.append(f3).append(1, ' ').append(f2).append(1, ' ').append(f1);
@@ -148,4 +148,4 @@ const std::string* FindSubstitute(const SubstitutionTable& table, std::string_vi
     return nullptr;
 }
 
-}  // namespace velkor::modCTFConversion
+}  // namespace velkor::teamrules

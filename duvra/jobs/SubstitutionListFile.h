@@ -7,7 +7,7 @@
 
 #include "velkor/ctf/SubstitutionTable.h"
 
-namespace duvra::modArrayToTabFile {
+namespace duvra::substitutionlist {
 
 // The first of the four header lines: "// Duvra ::: 2.0 (build 1) by <company>".
 std::string HeaderLine();
@@ -25,9 +25,9 @@ bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table);
 // stays as it was.
 bool WriteTabFile(const std::string& path, const velkor::SubstitutionTable& table);
 
-}  // namespace duvra::modArrayToTabFile
+}  // namespace duvra::substitutionlist
 
 namespace duvra {
-using modArrayToTabFile::ReadTabFile;
-using modArrayToTabFile::WriteTabFile;
+using substitutionlist::ReadTabFile;
+using substitutionlist::WriteTabFile;
 }  // namespace duvra

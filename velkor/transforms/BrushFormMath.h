@@ -13,7 +13,7 @@
 #include "velkor/Export.h"
 #include "velkor/model/Records.h"
 
-namespace velkor::modBrushForms {
+namespace velkor::brushforms {
 
 // Texture coordinates at p, on a brush-primitive face with this plane normal.
 VELKOR_API st_t BrushDefTexCoords(const texmat_t& matrix, const vec3_t& normal, const vec3_t& p) noexcept;
@@ -46,4 +46,4 @@ VELKOR_API texaxes_t ValveAxesOfClassic(const face_t& face);
 VELKOR_API texmat_t MatrixOfClassic(const face_t& face, double width, double height);
 VELKOR_API texmat_t MatrixOfValve(const face_t& face, const texaxes_t& axes, double width, double height);
 
-}  // namespace velkor::modBrushForms
+}  // namespace velkor::brushforms

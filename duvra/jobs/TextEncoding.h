@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace duvra::modTextEncoding {
+namespace duvra::textencoding {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off sequences.
 bool IsValidUtf8(std::string_view text) noexcept;
@@ -24,4 +24,4 @@ std::string ToUtf8(std::string_view text);
 // The same text for a Qt widget.
 QString ToQString(std::string_view text);
 
-}  // namespace duvra::modTextEncoding
+}  // namespace duvra::textencoding

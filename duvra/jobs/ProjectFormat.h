@@ -6,7 +6,7 @@
 
 #include "velkor/model/Records.h"
 
-namespace duvra::mDuvraSpecific {
+namespace duvra::projectformat {
 
 // x, y and z as number text (the user's locale), one space between them: "0 0 0", "-128 64 22.5".
 std::string FormatOrigin(const velkor::vec3_t& origin);
@@ -24,4 +24,4 @@ bool IsOldProjectFormat(const std::string& path) noexcept;
 // project without entries. Nothing when the file cannot be opened as a regular file or read.
 std::optional<bool> HasProjectHeader(const std::string& path) noexcept;
 
-}  // namespace duvra::mDuvraSpecific
+}  // namespace duvra::projectformat

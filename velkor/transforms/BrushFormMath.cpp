@@ -1,13 +1,13 @@
-#include "velkor/transforms/modBrushForms.h"
+#include "velkor/transforms/BrushFormMath.h"
 
 #include <cmath>
 
 #include "velkor/model/Error.h"
-#include "velkor/transforms/detail/mod3DVectors.h"
+#include "velkor/transforms/detail/VectorMath.h"
 
-namespace velkor::modBrushForms {
+namespace velkor::brushforms {
 
-using namespace mod3DVectors;
+using namespace vecmath;
 
 // The two texture-plane axes of a brush-primitive face with this normal (unit length), as the map compiler
 // derives them: components below 1e-6 count as 0; s lies horizontal, t points downwards as far as it can.
@@ -244,4 +244,4 @@ texmat_t MatrixOfClassic(const face_t& face, double width, double height) {
     return MatrixOfValve(face, ValveAxesOfClassic(face), width, height);
 }
 
-}  // namespace velkor::modBrushForms
+}  // namespace velkor::brushforms

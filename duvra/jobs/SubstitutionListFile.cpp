@@ -1,18 +1,18 @@
-#include "duvra/jobs/modArrayToTabFile.h"
+#include "duvra/jobs/SubstitutionListFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "duvra/Version.h"
-#include "duvra/jobs/mWindowsRoutines.h"
-#include "duvra/jobs/modGlobal.h"
-#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/jobs/TextRoutines.h"
+#include "duvra/jobs/ProgramMessages.h"
 #include "velkor/io/AtomicFileWriter.h"
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
 
-namespace duvra::modArrayToTabFile {
+namespace duvra::substitutionlist {
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr std::string_view kNewLine = "\r\n";
 
 // Adds the pair of one line, if it has one, as the table's next row.
 void ReadLine(std::string_view line, velkor::SubstitutionTable& pairs) {
-    line = velkor::modMapFileParsing::Trim(velkor::modMapFileParsing::StripComment(line));
+    line = velkor::maptext::Trim(velkor::maptext::StripComment(line));
     const auto tab = line.find('\t');
     if (line.empty() || tab == std::string_view::npos) return;
     pairs.AddRow(velkor::text::ToLowerAscii(line.substr(0, tab)),
@@ -43,7 +43,7 @@ std::string HeaderLine() {
 
 bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table) {
     table = velkor::SubstitutionTable(1);
-    const auto file = mWindowsRoutines::OpenFileForReading(path);
+    const auto file = osroutines::OpenFileForReading(path);
     if (!file) return false;
 
     velkor::SubstitutionTable pairs;
@@ -95,7 +95,7 @@ bool WriteTabFile(const std::string& path, const velkor::SubstitutionTable& tabl
         for (std::size_t row = 0; row < table.Rows(); ++row) {
             const std::string& a = table.Cell(0, row);
             const std::string& b = table.Cell(1, row);
-            if (a.empty() || b.empty() || modGlobal::HasLineBreak(a) || modGlobal::HasLineBreak(b)) continue;
+            if (a.empty() || b.empty() || strings::HasLineBreak(a) || strings::HasLineBreak(b)) continue;
             text += a;
             text += '\t';
             text += b;
@@ -111,4 +111,4 @@ bool WriteTabFile(const std::string& path, const velkor::SubstitutionTable& tabl
     }
 }
 
-}  // namespace duvra::modArrayToTabFile
+}  // namespace duvra::substitutionlist

@@ -7,7 +7,7 @@
 
 #include "velkor/ctf/SubstitutionTable.h"
 
-namespace velkor::modCTFConversion {
+namespace velkor::teamrules {
 
 // Notice texts in the library's message table.
 inline constexpr std::int32_t msgChangedTeamItem = 209;
@@ -71,4 +71,4 @@ bool SwapPairValue(std::string& value, const std::string& A, const std::string& 
 // The table must be initialized.
 const std::string* FindSubstitute(const SubstitutionTable& table, std::string_view value) noexcept;
 
-}  // namespace velkor::modCTFConversion
+}  // namespace velkor::teamrules

@@ -1,4 +1,4 @@
-#include "duvra/jobs/mWindowsRoutines.h"
+#include "duvra/jobs/SystemRoutines.h"
 
 #include <QProcess>
 #include <QString>
@@ -12,10 +12,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "duvra/jobs/modErrorHandling.h"
-#include "duvra/jobs/modNumberText.h"
+#include "duvra/jobs/ProgramMessages.h"
+#include "duvra/jobs/NumberText.h"
 
-namespace duvra::mWindowsRoutines {
+namespace duvra::osroutines {
 
 namespace {
 
@@ -88,7 +88,7 @@ std::string FormatFileSize(double bytes) {
     const double kilobytes = std::round(bytes / 1024);  // a half goes up
     constexpr double kLargest = 9.0e18;                 // beyond any file, still inside 64 bits
     const auto whole = static_cast<std::int64_t>(kilobytes < kLargest ? kilobytes : kLargest);
-    return modNumberText::FormatGrouped(whole) + "KB";
+    return numbertext::FormatGrouped(whole) + "KB";
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -114,4 +114,4 @@ ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler) {
     return previous;
 }
 
-}  // namespace duvra::mWindowsRoutines
+}  // namespace duvra::osroutines

@@ -1,38 +1,38 @@
-#include "duvra/jobs/mDuvraSpecific.h"
+#include "duvra/jobs/ProjectFormat.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "duvra/jobs/mWindowsRoutines.h"
-#include "duvra/jobs/modGlobal.h"
-#include "duvra/jobs/modNumberText.h"
+#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/jobs/TextRoutines.h"
+#include "duvra/jobs/NumberText.h"
 
-namespace duvra::mDuvraSpecific {
+namespace duvra::projectformat {
 
 namespace {
 double PartOrZero(const std::string& part) {
     double value = 0;
-    return modNumberText::TryParseNumber(part, value) ? value : 0;
+    return numbertext::TryParseNumber(part, value) ? value : 0;
 }
 }  // namespace
 
 std::string FormatOrigin(const velkor::vec3_t& origin) {
-    return modNumberText::FormatNumber(origin.x) + " " + modNumberText::FormatNumber(origin.y) + " " +
-           modNumberText::FormatNumber(origin.z);
+    return numbertext::FormatNumber(origin.x) + " " + numbertext::FormatNumber(origin.y) + " " +
+           numbertext::FormatNumber(origin.z);
 }
 
 velkor::vec3_t ParseOrigin(const std::string& text) {
     std::string rest = text;
     velkor::vec3_t origin;
-    origin.x = PartOrZero(modGlobal::SplitHead(rest, " "));
-    origin.y = PartOrZero(modGlobal::SplitHead(rest, " "));
+    origin.x = PartOrZero(strings::SplitHead(rest, " "));
+    origin.y = PartOrZero(strings::SplitHead(rest, " "));
     origin.z = PartOrZero(rest);
     return origin;
 }
 
 bool IsOldProjectFormat(const std::string& path) noexcept {
-    const auto file = mWindowsRoutines::OpenFileForReading(path);
+    const auto file = osroutines::OpenFileForReading(path);
     if (!file) return false;
     char buf[4096];
     for (;;) {
@@ -46,7 +46,7 @@ bool IsOldProjectFormat(const std::string& path) noexcept {
 }
 
 std::optional<bool> HasProjectHeader(const std::string& path) noexcept {
-    const auto file = mWindowsRoutines::OpenFileForReading(path);
+    const auto file = osroutines::OpenFileForReading(path);
     if (!file) return std::nullopt;
     enum { LineStart, Comment, Header } state = LineStart;
     bool first = true;  // a byte order mark may stand before the first line
@@ -84,4 +84,4 @@ std::optional<bool> HasProjectHeader(const std::string& path) noexcept {
     }
 }
 
-}  // namespace duvra::mDuvraSpecific
+}  // namespace duvra::projectformat

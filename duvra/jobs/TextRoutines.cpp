@@ -1,13 +1,13 @@
-#include "duvra/jobs/modGlobal.h"
+#include "duvra/jobs/TextRoutines.h"
 
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 
-namespace duvra::modGlobal {
+namespace duvra::strings {
 
 std::string StripAtNull(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
 std::string SplitHead(std::string& text, std::string_view separator) {
-    return velkor::modMapFileParsing::SplitFirst(text, separator);
+    return velkor::maptext::SplitFirst(text, separator);
 }
 
 std::string_view TrimBlanks(std::string_view text) noexcept {
@@ -18,4 +18,4 @@ std::string_view TrimBlanks(std::string_view text) noexcept {
 
 bool HasLineBreak(std::string_view text) noexcept { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-}  // namespace duvra::modGlobal
+}  // namespace duvra::strings

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace duvra::mWindowsRoutines {
+namespace duvra::osroutines {
 
 // True exactly for an existing file or folder; false for the empty path and for anything that cannot be
 // tested. Never fails.
@@ -45,4 +45,4 @@ bool ShellOpen(const std::string& path, std::function<void()> laterFailure = {})
 // Installs handler (an empty one restores the default) and returns the one it replaces.
 ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler);
 
-}  // namespace duvra::mWindowsRoutines
+}  // namespace duvra::osroutines

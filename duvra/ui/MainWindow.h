@@ -49,15 +49,15 @@ class OriginEdit;
 class Panel;
 class ValueLabel;
 
-class frmMain : public QMainWindow, public JobFrontEnd {
+class MainWindow : public QMainWindow, public JobFrontEnd {
 public:
     // Where a file list is dragged: the window itself, the file list or the toolbar.
     enum class DropSource { Window, lv1, Toolbar1 };
 
     // programFolder holds the lists and, under "html", the log.
-    frmMain(std::shared_ptr<SettingsStore> settings, std::shared_ptr<Prompts> prompts, std::string programFolder,
+    MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<Prompts> prompts, std::string programFolder,
             QWidget* parent = nullptr);
-    ~frmMain() override;
+    ~MainWindow() override;
 
     // Restores the placement, starts an empty project, loads the recent files and sets LogPath.
     void Form_Load();

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace duvra::modGlobal {
+namespace duvra::strings {
 
 // The text up to its first NUL character; all of it when it has none.
 std::string StripAtNull(std::string_view text);
@@ -19,4 +19,4 @@ std::string_view TrimBlanks(std::string_view text) noexcept;
 // Whether the text holds a CR or a LF (it would end a line of a profile or list file).
 bool HasLineBreak(std::string_view text) noexcept;
 
-}  // namespace duvra::modGlobal
+}  // namespace duvra::strings

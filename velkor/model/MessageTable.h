@@ -36,7 +36,7 @@ private:
     std::map<std::int32_t, std::string_view> texts_;
 };
 
-namespace modErrorHandling {
+namespace messages {
 
 // Own errors are raised with this base added to their message number.
 inline constexpr std::int32_t ErrorBase = static_cast<std::int32_t>(0x80040000u);
@@ -66,5 +66,5 @@ VELKOR_API bool IsOwnMessage(std::int32_t number);
 [[noreturn]] VELKOR_API void RaiseError(std::int32_t number, std::string_view routine,
                                         const std::vector<std::string>& args = {});
 
-}  // namespace modErrorHandling
+}  // namespace messages
 }  // namespace velkor

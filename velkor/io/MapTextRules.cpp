@@ -1,4 +1,4 @@
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 
 #include <charconv>
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include "velkor/model/Error.h"
 
-namespace velkor::modMapFileParsing {
+namespace velkor::maptext {
 
 std::string_view StripComment(std::string_view text) noexcept {
     auto pos = text.find("//");
@@ -234,4 +234,4 @@ std::string FormatMapNumber(double value) {
     return std::string(buf, FormatMapNumber(value, buf));
 }
 
-}  // namespace velkor::modMapFileParsing
+}  // namespace velkor::maptext

@@ -1,4 +1,4 @@
-#include "duvra/ui/frmMain.h"
+#include "duvra/ui/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,11 +40,11 @@
 #include "duvra/ui/CommandChannel.h"
 #include "duvra/ui/Dialogs.h"
 #include "velkor/io/MapFile.h"
-#include "duvra/jobs/mDuvraSpecific.h"
-#include "duvra/jobs/mWindowsRoutines.h"
-#include "duvra/jobs/modErrorHandling.h"
-#include "duvra/jobs/modNumberText.h"
-#include "duvra/jobs/modTextEncoding.h"
+#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/jobs/ProgramMessages.h"
+#include "duvra/jobs/NumberText.h"
+#include "duvra/jobs/TextEncoding.h"
 #include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/Line3D.h"
 #include "duvra/ui/OriginEdit.h"
@@ -56,14 +56,14 @@
 
 namespace duvra::ui {
 
-namespace msg = modErrorHandling;
+namespace msg = messages;
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s); }
 std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
 // Text that is only shown: the program's own (Windows-1252) and names, read as the log reads them.
-QString Shown(const std::string& s) { return modTextEncoding::ToQString(s); }
+QString Shown(const std::string& s) { return textencoding::ToQString(s); }
 
 // The desktop theme's icon where it has one, else ours.
 QIcon ThemeIcon(const char* themeName, const char* ours) {
@@ -114,14 +114,14 @@ std::string ProjectFilter() {
 
 }  // namespace
 
-frmMain::frmMain(std::shared_ptr<SettingsStore> settings, std::shared_ptr<Prompts> prompts,
+MainWindow::MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<Prompts> prompts,
                  std::string programFolder, QWidget* parent)
     : QMainWindow(parent),
       settings_(std::move(settings)),
       prompts_(std::move(prompts)),
       programFolder_(std::move(programFolder)),
       objDuvraFile(std::make_unique<DuvraFile>()) {
-    setObjectName(QStringLiteral("frmMain"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/duvra.svg")));
     setAcceptDrops(true);
     BuildMenus();
@@ -135,12 +135,12 @@ frmMain::frmMain(std::shared_ptr<SettingsStore> settings, std::shared_ptr<Prompt
     velkor::platform::SetMessagePump(PumpEvents);
 }
 
-frmMain::~frmMain() { velkor::platform::SetMessagePump({}); }
+MainWindow::~MainWindow() { velkor::platform::SetMessagePump({}); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Building the window
 
-void frmMain::BuildMenus() {
+void MainWindow::BuildMenus() {
     auto item = [](QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys = {}) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
@@ -211,11 +211,11 @@ void frmMain::BuildMenus() {
     mnuRecentFiles.push_back(mnuRecentFiles0);
 }
 
-const char* const frmMain::kClassicOnlySetting = "ClassicOnly";
+const char* const MainWindow::kClassicOnlySetting = "ClassicOnly";
 
-bool frmMain::CommandAvailable(const QAction* action) const { return action != nullptr; }
+bool MainWindow::CommandAvailable(const QAction* action) const { return action != nullptr; }
 
-void frmMain::BuildToolbar() {
+void MainWindow::BuildToolbar() {
     Toolbar1 = Named(new QToolBar(QStringLiteral("Toolbar"), this), QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
     Toolbar1->setFloatable(false);
@@ -258,7 +258,7 @@ void frmMain::BuildToolbar() {
     }
 }
 
-void frmMain::Toolbar1_ButtonClick(QAction* action) {
+void MainWindow::Toolbar1_ButtonClick(QAction* action) {
     // Errors of the actions are the actions' own business; the toolbar goes on.
     try {
         const QString key = action->objectName();
@@ -280,7 +280,7 @@ void frmMain::Toolbar1_ButtonClick(QAction* action) {
     }
 }
 
-Panel* frmMain::Heading(const char* name, const QString& caption) {
+Panel* MainWindow::Heading(const char* name, const QString& caption) {
     auto* panel = Named(new Panel, QString::fromLatin1(name));
     QFont bold = font();
     bold.setBold(true);
@@ -293,7 +293,7 @@ Panel* frmMain::Heading(const char* name, const QString& caption) {
     return panel;
 }
 
-QWidget* frmMain::BuildCentral() {
+QWidget* MainWindow::BuildCentral() {
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("central"));
     auto* column = new QVBoxLayout(central);
@@ -369,7 +369,7 @@ QWidget* frmMain::BuildCentral() {
     return central;
 }
 
-QWidget* frmMain::BuildListSide() {
+QWidget* MainWindow::BuildListSide() {
     Panel2 = Named(new Panel, QStringLiteral("Panel2"));
     Panel2->ShowCaption(false);
     auto* outer = new QVBoxLayout(Panel2);
@@ -416,7 +416,7 @@ QWidget* frmMain::BuildListSide() {
     return Panel2;
 }
 
-QWidget* frmMain::BuildOptionSide() {
+QWidget* MainWindow::BuildOptionSide() {
     Panel3 = Named(new Panel, QStringLiteral("Panel3"));
     Panel3->ShowCaption(false);
     auto* layout = new QVBoxLayout(Panel3);
@@ -445,7 +445,7 @@ QWidget* frmMain::BuildOptionSide() {
     return Panel3;
 }
 
-Panel* frmMain::BuildTeamPage() {
+Panel* MainWindow::BuildTeamPage() {
     auto* page = Named(new Panel, QStringLiteral("Props_1"));
     page->ShowCaption(false);
     page->BackColor(palette().color(QPalette::Base));
@@ -478,7 +478,7 @@ Panel* frmMain::BuildTeamPage() {
     return page;
 }
 
-Panel* frmMain::BuildRotationPage() {
+Panel* MainWindow::BuildRotationPage() {
     auto* page = Named(new Panel, QStringLiteral("Props_2"));
     page->ShowCaption(false);
     page->BackColor(palette().color(QPalette::Base));
@@ -539,7 +539,7 @@ Panel* frmMain::BuildRotationPage() {
     return page;
 }
 
-Panel* frmMain::BuildFlipPage() {
+Panel* MainWindow::BuildFlipPage() {
     auto* page = Named(new Panel, QStringLiteral("Props_3"));
     page->ShowCaption(false);
     page->BackColor(palette().color(QPalette::Base));
@@ -588,7 +588,7 @@ Panel* frmMain::BuildFlipPage() {
     return page;
 }
 
-void frmMain::BuildStatusBar() {
+void MainWindow::BuildStatusBar() {
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("status"));
     bar->setSizeGripEnabled(true);
@@ -616,7 +616,7 @@ void frmMain::BuildStatusBar() {
 // ---------------------------------------------------------------------------------------------------------
 // Loading, closing, placement
 
-void frmMain::Form_Load() {
+void MainWindow::Form_Load() {
     RestorePlacement();
     {
         const QSignalBlocker restoring(mnuClassicOnly);
@@ -635,7 +635,7 @@ void frmMain::Form_Load() {
 }
 
 // A new, empty project: empty list and target, the page shown disabled.
-void frmMain::NewProjectState() {
+void MainWindow::NewProjectState() {
     const bool track = TrackChanges;
     TrackChanges = false;
     objDuvraFile = std::make_unique<DuvraFile>();
@@ -653,11 +653,11 @@ void frmMain::NewProjectState() {
     TrackChanges = track;
 }
 
-void frmMain::RestorePlacement() {
+void MainWindow::RestorePlacement() {
     auto read = [this](const char* key, int current, bool* found = nullptr) {
         const std::string text = settings_->GetSetting("Settings", key, "");
         double twips = 0;
-        if (text.empty() || !modNumberText::TryParseNumber(text, twips)) return current;
+        if (text.empty() || !numbertext::TryParseNumber(text, twips)) return current;
         if (!(twips > -1e7 && twips < 1e7)) return current;
         if (found) *found = true;
         return static_cast<int>(std::lround(twips / 15.0));
@@ -680,7 +680,7 @@ void frmMain::RestorePlacement() {
     resize(width, height);
 }
 
-void frmMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (restoredOuter_) {
         const QSize frame = frameGeometry().size() - size();
@@ -701,11 +701,11 @@ void frmMain::showEvent(QShowEvent* event) {
     }
 }
 
-void frmMain::SavePlacement() {
+void MainWindow::SavePlacement() {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     const QRect frame = frameGeometry();
     auto write = [this](const char* key, int pixels) {
-        settings_->SaveSetting("Settings", key, modNumberText::FormatNumber(static_cast<double>(pixels) * 15));
+        settings_->SaveSetting("Settings", key, numbertext::FormatNumber(static_cast<double>(pixels) * 15));
     };
     write("Left", frame.x());
     write("Top", frame.y());
@@ -713,7 +713,7 @@ void frmMain::SavePlacement() {
     write("Width", frame.width());
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (IsBusy()) {
         msg::ShowMessage(*this, msg::msgBusy, MsgBoxStyle::vbInformation | MsgBoxStyle::vbOKOnly);
         event->ignore();
@@ -732,7 +732,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------------------------------------
 // Caption, busy state, dirty flag, dialogs
 
-void frmMain::UpdateCaption(int percent) {
+void MainWindow::UpdateCaption(int percent) {
     QString caption;
     if (percent != 0) caption = QStringLiteral("(%1%) ").arg(percent);
     caption += QString::fromLatin1(ProgramTitle) + QStringLiteral(" [");
@@ -744,15 +744,15 @@ void frmMain::UpdateCaption(int percent) {
 }
 
 // The caption's "*" and both Save commands follow the one flag.
-void frmMain::UpdateSaveCommands() {
+void MainWindow::UpdateSaveCommands() {
     const bool changed = objDuvraFile->IsDirty();
     tbSave->setEnabled(changed && CommandAvailable(tbSave));
     mnuSave->setEnabled(changed && CommandAvailable(mnuSave));
 }
 
-bool frmMain::IsBusy() const { return busy_; }
+bool MainWindow::IsBusy() const { return busy_; }
 
-void frmMain::SetBusy(bool flag) {
+void MainWindow::SetBusy(bool flag) {
     busy_ = flag;
     for (QWidget* w : std::initializer_list<QWidget*>{Toolbar1, TabStrip1, lv1, txtTargetMap, cmdBrowse, cmdConvert})
         w->setEnabled(!flag);
@@ -765,26 +765,26 @@ void frmMain::SetBusy(bool flag) {
         unsetCursor();
 }
 
-void frmMain::MakeDirty() {
+void MainWindow::MakeDirty() {
     if (!TrackChanges) return;
     objDuvraFile->IsDirty(true);
 }
 
-std::optional<std::string> frmMain::ShowOpenDialog(const std::string& filter, const std::string& defaultExt,
+std::optional<std::string> MainWindow::ShowOpenDialog(const std::string& filter, const std::string& defaultExt,
                                                    const std::string& initialName) {
     return prompts_->OpenFileName(filter, defaultExt, initialName);
 }
 
-std::optional<std::string> frmMain::ShowSaveDialog(const std::string& filter, const std::string& defaultExt,
+std::optional<std::string> MainWindow::ShowSaveDialog(const std::string& filter, const std::string& defaultExt,
                                                    const std::string& initialName) {
     return prompts_->SaveFileName(filter, defaultExt, initialName);
 }
 
-std::int32_t frmMain::ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) {
+std::int32_t MainWindow::ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) {
     return prompts_->ShowMessageBox(text, style, caption);
 }
 
-void frmMain::cmdBrowse_Click() {
+void MainWindow::cmdBrowse_Click() {
     const auto path = ShowSaveDialog(msg::LoadMessage(msg::msgMapFilesFilter) + "|" +
                                          msg::LoadMessage(msg::msgAllFilesFilter),
                                      "map", S(txtTargetMap->text()));
@@ -794,13 +794,13 @@ void frmMain::cmdBrowse_Click() {
 // ---------------------------------------------------------------------------------------------------------
 // Projects
 
-bool frmMain::OpenProject(const std::string& given) {
+bool MainWindow::OpenProject(const std::string& given) {
     if (IsBusy()) return false;  // the running job holds the project
     // A bare name, as a typed command line may give, is a file in the current folder.
     std::string path = given;
     if (!path.empty() && std::filesystem::path(path).is_relative())
         path = std::filesystem::absolute(path).lexically_normal().string();
-    if (!mWindowsRoutines::FileExists(path)) {
+    if (!osroutines::FileExists(path)) {
         msg::ShowMessage(*this, msg::msgFileNotExist, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
         try {
             objRecentFiles->Remove(path);
@@ -812,8 +812,8 @@ bool frmMain::OpenProject(const std::string& given) {
     // file by one; an empty file opens as an empty project.
     std::error_code sizeError;
     const bool hasContent = std::filesystem::file_size(path, sizeError) > 0 && !sizeError;
-    if (mDuvraSpecific::IsOldProjectFormat(path) ||
-        (hasContent && mDuvraSpecific::HasProjectHeader(path) == false)) {
+    if (projectformat::IsOldProjectFormat(path) ||
+        (hasContent && projectformat::HasProjectHeader(path) == false)) {
         msg::MsgBox(*this,
                     "The file you tried to open is an older or unsupported fileformat and can't be opened...",
                     MsgBoxStyle::vbExclamation);
@@ -853,16 +853,16 @@ bool frmMain::OpenProject(const std::string& given) {
     return true;
 }
 
-void frmMain::NewProject() {
+void MainWindow::NewProject() {
     if (IsBusy() || !QuerySaveChanges()) return;
     TrackChanges = false;
     ResetProject();
     TrackChanges = true;
 }
 
-void frmMain::ResetProject() { NewProjectState(); }
+void MainWindow::ResetProject() { NewProjectState(); }
 
-bool frmMain::QuerySaveChanges() {
+bool MainWindow::QuerySaveChanges() {
     if (!objDuvraFile || !objDuvraFile->IsDirty()) return true;
     const std::string name =
         objDuvraFile->Filename().empty() ? msg::LoadMessage(msg::msgUntitled) : objDuvraFile->Filename();
@@ -873,7 +873,7 @@ bool frmMain::QuerySaveChanges() {
     return SaveProject(objDuvraFile->Filename());
 }
 
-bool frmMain::SaveProject(const std::string& given) {
+bool MainWindow::SaveProject(const std::string& given) {
     std::string path = given;
     if (path.empty()) {
         const auto chosen = ShowSaveDialog(ProjectFilter(), "dvr", objDuvraFile->Filename());
@@ -891,7 +891,7 @@ bool frmMain::SaveProject(const std::string& given) {
     return true;
 }
 
-void frmMain::RebuildRecentMenu() {
+void MainWindow::RebuildRecentMenu() {
     const std::vector<std::string> names(objRecentFiles->begin(), objRecentFiles->end());
     if (mnuRecentFiles.size() != names.size() + 1) {
         for (std::size_t i = 1; i < mnuRecentFiles.size(); ++i) {
@@ -926,14 +926,14 @@ void frmMain::RebuildRecentMenu() {
 // ---------------------------------------------------------------------------------------------------------
 // Command lines and later starts
 
-void frmMain::ProcessCommand(const std::string& commandLine) {
+void MainWindow::ProcessCommand(const std::string& commandLine) {
     const Command command = ParseCommand(commandLine);
     if (command.path.empty()) return;
     OpenProject(command.path);
     if (command.run) RunConversion();
 }
 
-void frmMain::HookCommandMessage() {
+void MainWindow::HookCommandMessage() {
     UnhookCommandMessage();
     if (!channel_) return;
     channel_->Caption = [this] { return windowTitle(); };
@@ -941,11 +941,11 @@ void frmMain::HookCommandMessage() {
     channel_->Attach();
 }
 
-void frmMain::UnhookCommandMessage() {
+void MainWindow::UnhookCommandMessage() {
     if (channel_) channel_->Detach();
 }
 
-void frmMain::CommandMessage() {
+void MainWindow::CommandMessage() {
     BringToFront();
     if (!cmdConvert->isEnabled()) return;  // busy: the command is dropped
     settings_->Sync();
@@ -966,7 +966,7 @@ void frmMain::CommandMessage() {
 #define DUVRA_SOURCE_DOC_DIR ""
 #endif
 
-std::string frmMain::HelpDocument(const std::string& name) {
+std::string MainWindow::HelpDocument(const std::string& name) {
     const QString file = QString::fromStdString(name);
     const QString installed =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/duvra/") + file);
@@ -977,17 +977,17 @@ std::string frmMain::HelpDocument(const std::string& name) {
     return S(installed);
 }
 
-void frmMain::ShowAbout() {
+void MainWindow::ShowAbout() {
     frmAbout dialog(this);
     prompts_->RunDialog(dialog);
 }
 
-void frmMain::ShowSubstitutionList(const std::string& file, const std::string& kind) {
+void MainWindow::ShowSubstitutionList(const std::string& file, const std::string& kind) {
     if (IsBusy()) return;  // a running job reads the lists
     frmSubstituteLists::ShowList(programFolder_ + "/" + file, this, prompts_, kind);
 }
 
-void frmMain::ShowMapProperties() {
+void MainWindow::ShowMapProperties() {
     auto file = SelectedFile();
     if (IsBusy() || !file) return;
     MapSource = std::make_shared<velkor::MapFile>();
@@ -1023,7 +1023,7 @@ void frmMain::ShowMapProperties() {
 // ---------------------------------------------------------------------------------------------------------
 // Option pages
 
-void frmMain::ConnectOptionHandlers() {
+void MainWindow::ConnectOptionHandlers() {
     struct Binding {
         QCheckBox* box;
         void (File::*set)(bool) noexcept;
@@ -1065,13 +1065,13 @@ void frmMain::ConnectOptionHandlers() {
     connect(txtAngle, &QLineEdit::textChanged, this, [this] { txtAngle_Change(); });
     connect(oRotateOrigin, &OriginEdit::Change, this, [this] {
         if (auto file = SelectedFile()) {
-            file->RotateOrigin(mDuvraSpecific::ParseOrigin(oRotateOrigin->Value()));
+            file->RotateOrigin(projectformat::ParseOrigin(oRotateOrigin->Value()));
             MakeDirty();
         }
     });
     connect(oFlipOrigin, &OriginEdit::Change, this, [this] {
         if (auto file = SelectedFile()) {
-            file->FlipOrigin(mDuvraSpecific::ParseOrigin(oFlipOrigin->Value()));
+            file->FlipOrigin(projectformat::ParseOrigin(oFlipOrigin->Value()));
             MakeDirty();
         }
     });
@@ -1085,22 +1085,22 @@ void frmMain::ConnectOptionHandlers() {
     }
 }
 
-void frmMain::txtAngle_Change() {
+void MainWindow::txtAngle_Change() {
     auto file = SelectedFile();
     const std::string text = S(txtAngle->text());
     // A start of a number ("-", "1e") stores what it reads as so far; the empty text means 0.
-    const auto input = modNumberText::ReadNumberInput(text);
-    const bool keeps = text.empty() || input.State != modNumberText::NumberInput::Invalid;
+    const auto input = numbertext::ReadNumberInput(text);
+    const bool keeps = text.empty() || input.State != numbertext::NumberInput::Invalid;
     if (keeps && file) file->RotateDegrees(input.Value);
     MakeDirty();
     if (!keeps) {
         // The box never keeps a text that can never become a number (only code can set one).
         const double stored = file ? file->RotateDegrees() : 0.0;
-        txtAngle->setText(Q(modNumberText::FormatNumber(stored)));
+        txtAngle->setText(Q(numbertext::FormatNumber(stored)));
     }
 }
 
-void frmMain::chkEnable_Click(int page) {
+void MainWindow::chkEnable_Click(int page) {
     const auto i = static_cast<std::size_t>(page);
     const bool on = chkEnable[i]->isChecked();
     propsEnable[i]->Enabled(on);
@@ -1114,7 +1114,7 @@ void frmMain::chkEnable_Click(int page) {
     if (auto* row = lv1->topLevelItem(SelectedIndex() - 1)) UpdateItemIcon(*file, row);
 }
 
-void frmMain::ShowOptionPage(int page) {
+void MainWindow::ShowOptionPage(int page) {
     if (page < 1 || page > 3) return;
     if (page != currentPage_) {
         currentPage_ = page;
@@ -1125,7 +1125,7 @@ void frmMain::ShowOptionPage(int page) {
     if (currentPage_ >= 2) propsEnable[i]->Enabled(chkEnable[i]->isChecked());
 }
 
-void frmMain::ShowFileOptions(int index) {
+void MainWindow::ShowFileOptions(int index) {
     const bool track = TrackChanges;
     TrackChanges = false;
     if (auto file = objDuvraFile->Files()->Item(index)) {
@@ -1143,19 +1143,19 @@ void frmMain::ShowFileOptions(int index) {
         if (f.RotateAxis() >= 0 && f.RotateAxis() <= 2)
             optRotateAxis[static_cast<std::size_t>(f.RotateAxis())]->setChecked(true);
         try {
-            txtAngle->setText(Q(modNumberText::FormatNumber(f.RotateDegrees())));
+            txtAngle->setText(Q(numbertext::FormatNumber(f.RotateDegrees())));
         } catch (const velkor::Error&) {
         }
         chkRotateLockTextures->setChecked(f.RotateLockTextures());
         try {
-            oRotateOrigin->Value(mDuvraSpecific::FormatOrigin(f.RotateOrigin()));
+            oRotateOrigin->Value(projectformat::FormatOrigin(f.RotateOrigin()));
         } catch (const velkor::Error&) {
         }
         chkEnable[3]->setChecked(f.FlipMap());
         if (f.FlipAxis() >= 0 && f.FlipAxis() <= 2) optFlipAxis[static_cast<std::size_t>(f.FlipAxis())]->setChecked(true);
         chkFlipLockTextures->setChecked(f.FlipLockTextures());
         try {
-            oFlipOrigin->Value(mDuvraSpecific::FormatOrigin(f.FlipOrigin()));
+            oFlipOrigin->Value(projectformat::FormatOrigin(f.FlipOrigin()));
         } catch (const velkor::Error&) {
         }
         // A filled control may have rounded what it shows (an origin of 1e20 does not fit its box): the file
@@ -1168,14 +1168,14 @@ void frmMain::ShowFileOptions(int index) {
     UpdateSelectionCommands();
 }
 
-QString frmMain::ItemIconKey(const File& file) {
+QString MainWindow::ItemIconKey(const File& file) {
     if (file.RotateMap() && file.FlipMap()) return QStringLiteral("fliprotate");
     if (file.RotateMap()) return QStringLiteral("rotate");
     if (file.FlipMap()) return QStringLiteral("flip");
     return QStringLiteral("txt");
 }
 
-void frmMain::UpdateItemIcon(const File& file, QTreeWidgetItem* row) {
+void MainWindow::UpdateItemIcon(const File& file, QTreeWidgetItem* row) {
     const QString key = ItemIconKey(file);
     row->setIcon(0, ListIcon(key));
     row->setData(0, Qt::UserRole, key);
@@ -1184,17 +1184,17 @@ void frmMain::UpdateItemIcon(const File& file, QTreeWidgetItem* row) {
 // ---------------------------------------------------------------------------------------------------------
 // File list
 
-int frmMain::SelectedIndex() const {
+int MainWindow::SelectedIndex() const {
     const auto selected = lv1->selectedItems();
     return selected.isEmpty() ? 0 : lv1->indexOfTopLevelItem(selected.front()) + 1;
 }
 
-std::shared_ptr<File> frmMain::SelectedFile() const {
+std::shared_ptr<File> MainWindow::SelectedFile() const {
     const int index = SelectedIndex();
     return index > 0 ? objDuvraFile->Files()->Item(index) : nullptr;
 }
 
-void frmMain::SelectRow(int index) {
+void MainWindow::SelectRow(int index) {
     QTreeWidgetItem* row = index > 0 ? lv1->topLevelItem(index - 1) : nullptr;
     if (row) {
         lv1->setCurrentItem(row);
@@ -1205,13 +1205,13 @@ void frmMain::SelectRow(int index) {
     }
 }
 
-void frmMain::UpdateSelectionCommands() {
+void MainWindow::UpdateSelectionCommands() {
     const bool selected = SelectedIndex() > 0;
     tbDelete->setEnabled(selected && CommandAvailable(tbDelete));
     tbProperties->setEnabled(selected && CommandAvailable(tbProperties));
 }
 
-void frmMain::AddMapFile(const std::string& name) {
+void MainWindow::AddMapFile(const std::string& name) {
     if (IsBusy()) return;  // the running job walks the list
     std::string filename = name;
     if (filename.empty()) {
@@ -1230,14 +1230,14 @@ void frmMain::AddMapFile(const std::string& name) {
     MakeDirty();
 }
 
-QTreeWidgetItem* frmMain::AddListItem(const File& file) {
+QTreeWidgetItem* MainWindow::AddListItem(const File& file) {
     auto* row = new QTreeWidgetItem(lv1, QStringList{Shown(file.Filename())});
     row->setIcon(0, ListIcon(QStringLiteral("txt")));
     row->setData(0, Qt::UserRole, QStringLiteral("txt"));
     row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     row->setToolTip(0, Shown(file.Filename()));
     try {
-        row->setText(1, Shown(mWindowsRoutines::FormatFileSize(file.Filesize())));
+        row->setText(1, Shown(osroutines::FormatFileSize(file.Filesize())));
         UpdateItemIcon(file, row);
     } catch (const velkor::Error& e) {
         msg::MsgBox(*this, e.Description(), MsgBoxStyle::vbExclamation);
@@ -1246,7 +1246,7 @@ QTreeWidgetItem* frmMain::AddListItem(const File& file) {
     return row;
 }
 
-void frmMain::FillFileList() {
+void MainWindow::FillFileList() {
     fillingList_ = true;
     lv1->clear();
     for (const auto& file : *objDuvraFile->Files()) AddListItem(*file);
@@ -1254,7 +1254,7 @@ void frmMain::FillFileList() {
     fillingList_ = false;
 }
 
-void frmMain::RemoveMapFile(int index) {
+void MainWindow::RemoveMapFile(int index) {
     if (IsBusy()) return;
     auto file = objDuvraFile->Files()->Item(index);
     if (!file) return;
@@ -1276,11 +1276,11 @@ void frmMain::RemoveMapFile(int index) {
     ShowOptionPage(currentPage_);
 }
 
-void frmMain::lv1_KeyUp(int key) {
+void MainWindow::lv1_KeyUp(int key) {
     if (key == Qt::Key_Delete && SelectedIndex() > 0) RemoveMapFile(SelectedIndex());
 }
 
-bool frmMain::AcceptFileDrag(DropSource source, const QMimeData* files, Qt::DropActions allowed) const {
+bool MainWindow::AcceptFileDrag(DropSource source, const QMimeData* files, Qt::DropActions allowed) const {
     // While a job runs the window takes no files: they would change the list the job walks.
     if (IsBusy() || !(allowed & Qt::CopyAction)) return false;
     if (!files || !files->hasUrls()) return false;
@@ -1299,7 +1299,7 @@ bool frmMain::AcceptFileDrag(DropSource source, const QMimeData* files, Qt::Drop
     return urls.size() == 1 && endsWith(urls.front(), ".dvr");
 }
 
-void frmMain::HandleFileDrop(DropSource source, const QMimeData* files) {
+void MainWindow::HandleFileDrop(DropSource source, const QMimeData* files) {
     if (!AcceptFileDrag(source, files, Qt::CopyAction)) return;
     const QList<QUrl> urls = files->urls();
     if (source == DropSource::Window) {
@@ -1309,7 +1309,7 @@ void frmMain::HandleFileDrop(DropSource source, const QMimeData* files) {
     }
 }
 
-void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (AcceptFileDrag(DropSource::Window, event->mimeData(), event->possibleActions())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -1318,7 +1318,7 @@ void frmMain::dragEnterEvent(QDragEnterEvent* event) {
     }
 }
 
-void frmMain::dragMoveEvent(QDragMoveEvent* event) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
     if (AcceptFileDrag(DropSource::Window, event->mimeData(), event->possibleActions())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -1327,13 +1327,13 @@ void frmMain::dragMoveEvent(QDragMoveEvent* event) {
     }
 }
 
-void frmMain::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     HandleFileDrop(DropSource::Window, event->mimeData());
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!lv1) return QMainWindow::eventFilter(watched, event);  // still being built
     const bool overList = watched == lv1->viewport() || watched == lv1;
     const bool overToolbar = watched == Toolbar1;
@@ -1375,7 +1375,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------------------
 // Conversion and status display
 
-void frmMain::RunConversion() {
+void MainWindow::RunConversion() {
     if (IsBusy()) return;
     {
         ConversionJob job(*this, LogPath, programFolder_);
@@ -1393,7 +1393,7 @@ void frmMain::RunConversion() {
     ReturnFreedMemory();
 }
 
-void frmMain::ShowConversionReport(const ConversionJob& job) {
+void MainWindow::ShowConversionReport(const ConversionJob& job) {
     QString text = QString::fromStdString(job.Report().Text());  // UTF-8
     for (auto warning = jobWarnings_.crbegin(); warning != jobWarnings_.crend(); ++warning)
         text.prepend(QStringLiteral("Warning: ") + *warning + QLatin1Char('\n'));
@@ -1406,7 +1406,7 @@ void frmMain::ShowConversionReport(const ConversionJob& job) {
     report->show();
 }
 
-void frmMain::cmdAbort_Click() {
+void MainWindow::cmdAbort_Click() {
     if (job_) job_->Abort();
     if (MapSource) {
         propertiesAbort_ = true;
@@ -1414,50 +1414,50 @@ void frmMain::cmdAbort_Click() {
     }
 }
 
-void frmMain::cmdViewlog_Click() { OpenWithDesktop(LogPath); }
+void MainWindow::cmdViewlog_Click() { OpenWithDesktop(LogPath); }
 
-void frmMain::OpenWithDesktop(const std::string& path) {
-    if (!mWindowsRoutines::FileExists(path)) {
+void MainWindow::OpenWithDesktop(const std::string& path) {
+    if (!osroutines::FileExists(path)) {
         msg::ShowMessage(*this, msg::msgFileNotExist, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
         return;
     }
-    const auto couldNotOpen = [window = QPointer<frmMain>(this), path] {
+    const auto couldNotOpen = [window = QPointer<MainWindow>(this), path] {
         if (window)
             msg::MsgBox(*window, "The desktop could not open \"" + path + "\". Open it in a web browser.",
                         MsgBoxStyle::vbExclamation);
     };
-    if (!mWindowsRoutines::ShellOpen(path, couldNotOpen)) couldNotOpen();
+    if (!osroutines::ShellOpen(path, couldNotOpen)) couldNotOpen();
 }
 
-void frmMain::SetStatusText(const std::string& text) {
+void MainWindow::SetStatusText(const std::string& text) {
     status_ = text;
     statusText->setText(Shown(text));
 }
-std::string frmMain::StatusText() const { return status_; }
-bool frmMain::IsForeground() const { return isActiveWindow(); }
-bool frmMain::CaptionShowsPercent() const { return windowTitle().startsWith(QLatin1Char('(')); }
-void frmMain::SetPercentText(const std::string& text) { statusPercent->setText(Shown(text)); }
-void frmMain::ShowWarning(const std::string& text) { jobWarnings_.append(Shown(text)); }
+std::string MainWindow::StatusText() const { return status_; }
+bool MainWindow::IsForeground() const { return isActiveWindow(); }
+bool MainWindow::CaptionShowsPercent() const { return windowTitle().startsWith(QLatin1Char('(')); }
+void MainWindow::SetPercentText(const std::string& text) { statusPercent->setText(Shown(text)); }
+void MainWindow::ShowWarning(const std::string& text) { jobWarnings_.append(Shown(text)); }
 
-void frmMain::SetProgressBar(int value) {
+void MainWindow::SetProgressBar(int value) {
     if (value < pbar->minimum() || value > pbar->maximum())
         throw std::out_of_range("progress outside 0 to 100");
     pbar->setValue(value);
 }
 
-void frmMain::SelectFirstFile() { SelectRow(lv1->topLevelItemCount() > 0 ? 1 : 0); }
+void MainWindow::SelectFirstFile() { SelectRow(lv1->topLevelItemCount() > 0 ? 1 : 0); }
 
-void frmMain::SelectNextFile() {
+void MainWindow::SelectNextFile() {
     const int index = SelectedIndex();
     if (index > 0 && index < lv1->topLevelItemCount()) SelectRow(index + 1);
 }
 
-void frmMain::BringToFront() {
+void MainWindow::BringToFront() {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
 }
 
-void frmMain::FocusConvert() { cmdConvert->setFocus(); }
+void MainWindow::FocusConvert() { cmdConvert->setFocus(); }
 
 }  // namespace duvra::ui

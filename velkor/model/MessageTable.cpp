@@ -1,4 +1,4 @@
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 
 #include <exception>
 
@@ -16,7 +16,7 @@ std::string_view MessageTable::Text(std::int32_t number) const noexcept {
 }
 
 std::string MessageTable::Format(std::int32_t number, const std::vector<std::string>& args) const {
-    return modErrorHandling::FillPlaceholders(std::string(Text(number)), args);
+    return messages::FillPlaceholders(std::string(Text(number)), args);
 }
 
 void MessageTable::RaiseError(std::int32_t number, std::string_view routine,
@@ -36,10 +36,10 @@ void MessageTable::RaiseError(std::int32_t number, std::string_view routine,
     }
     std::string source = title_ + ": ";
     source += routine;
-    throw Error(modErrorHandling::ErrorBase + number, std::move(source), Format(number, args));
+    throw Error(messages::ErrorBase + number, std::move(source), Format(number, args));
 }
 
-namespace modErrorHandling {
+namespace messages {
 
 const MessageTable& LibraryMessages() {
     static const MessageTable table{
@@ -155,5 +155,5 @@ void RaiseError(std::int32_t number, std::string_view routine, const std::vector
     LibraryMessages().RaiseError(number, routine, args);
 }
 
-}  // namespace modErrorHandling
+}  // namespace messages
 }  // namespace velkor

@@ -8,7 +8,7 @@
 
 #include "velkor/Export.h"
 
-namespace velkor::modMapFileParsing {
+namespace velkor::maptext {
 
 // The text before its first "//"; all of it when there is none.
 VELKOR_API std::string_view StripComment(std::string_view text) noexcept;
@@ -44,4 +44,4 @@ VELKOR_API std::string FormatMapNumber(double value);
 inline constexpr std::size_t kMaxNumberText = 40;
 VELKOR_API std::size_t FormatMapNumber(double value, char* buf);
 
-}  // namespace velkor::modMapFileParsing
+}  // namespace velkor::maptext

@@ -1,9 +1,9 @@
-#include "duvra/jobs/modInifile.h"
+#include "duvra/jobs/IniValues.h"
 
 #include "duvra/jobs/ProfileFile.h"
-#include "duvra/jobs/modGlobal.h"
+#include "duvra/jobs/TextRoutines.h"
 
-namespace duvra::modInifile {
+namespace duvra::ini {
 
 std::string ReadIniValue(const std::string& file, std::string_view section, std::string_view key,
                          std::string_view Default) {
@@ -17,7 +17,7 @@ std::string ReadIniValue(const std::string& file, std::string_view section, std:
     } catch (...) {
         // An unreadable file answers the default, as a missing one does.
     }
-    value = modGlobal::StripAtNull(value);
+    value = strings::StripAtNull(value);
     if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
     return value;
 }
@@ -30,4 +30,4 @@ void WriteIniValue(const std::string& file, std::string_view section, std::strin
     profile.Save(file);
 }
 
-}  // namespace duvra::modInifile
+}  // namespace duvra::ini

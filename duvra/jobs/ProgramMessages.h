@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "duvra/jobs/MessageSink.h"
-#include "velkor/model/modErrorHandling.h"
+#include "velkor/model/MessageTable.h"
 
 namespace duvra {
 
@@ -28,7 +28,7 @@ inline constexpr const char* ProgramTitle = "Duvra :::";
 // The same for a failure on a file, named in the text as the library names it: "...: gone.map".
 [[noreturn]] void RaiseSystemError(int errnoValue, std::string_view path);
 
-namespace modErrorHandling {
+namespace messages {
 
 // Program message numbers.
 inline constexpr std::int32_t msgMapFilesFilter = 101;
@@ -60,7 +60,7 @@ inline constexpr std::int32_t msgTrue = 313;
 // The program's table, titled "Duvra :::".
 const velkor::MessageTable& ProgramMessages();
 
-using velkor::modErrorHandling::FillPlaceholders;
+using velkor::messages::FillPlaceholders;
 
 bool IsOwnMessage(std::int32_t number);
 
@@ -81,5 +81,5 @@ std::int32_t ShowMessage(MessageSink& sink, std::int32_t number, std::int32_t bu
 // Shows a fixed text the same way, for the few messages that are not in the table.
 std::int32_t MsgBox(MessageSink& sink, const std::string& text, std::int32_t buttons);
 
-}  // namespace modErrorHandling
+}  // namespace messages
 }  // namespace duvra

@@ -1,4 +1,4 @@
-#include "velkor/transforms/detail/mod3DVectors.h"
+#include "velkor/transforms/detail/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "velkor/model/Error.h"
 
-namespace velkor::mod3DVectors {
+namespace velkor::vecmath {
 
 namespace {
 
@@ -513,4 +513,4 @@ void RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool
     TransformFacePoints(faces, RotateTransform(axis, degrees, origin));
 }
 
-}  // namespace velkor::mod3DVectors
+}  // namespace velkor::vecmath

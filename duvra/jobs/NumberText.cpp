@@ -1,4 +1,4 @@
-#include "duvra/jobs/modNumberText.h"
+#include "duvra/jobs/NumberText.h"
 
 #include <QLocale>
 
@@ -7,13 +7,13 @@
 #include <limits>
 #include <optional>
 
-#include "duvra/jobs/modErrorHandling.h"
-#include "duvra/jobs/modGlobal.h"
+#include "duvra/jobs/ProgramMessages.h"
+#include "duvra/jobs/TextRoutines.h"
 #include "velkor/model/Error.h"
-#include "velkor/io/modMapFileParsing.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
 
-namespace duvra::modNumberText {
+namespace duvra::numbertext {
 
 namespace {
 
@@ -38,7 +38,7 @@ enum class Parsed { Ok, NotANumber, OutOfRange };
 
 // Checks the grammar while copying the number into the locale-free form that from_chars reads.
 Parsed Parse(std::string_view text, const NumberFormat& format, double& value) {
-    text = modGlobal::TrimBlanks(text);
+    text = strings::TrimBlanks(text);
     std::string plain;
     plain.reserve(text.size());
     std::size_t i = 0;
@@ -89,7 +89,7 @@ Parsed Parse(std::string_view text, const NumberFormat& format, double& value) {
     const char* last = plain.data() + plain.size();
     auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        if (velkor::modMapFileParsing::IsTooSmallForDouble(std::string_view(plain).substr(plain[0] == '-' ? 1 : 0))) {
+        if (velkor::maptext::IsTooSmallForDouble(std::string_view(plain).substr(plain[0] == '-' ? 1 : 0))) {
             value = 0;  // too small to hold: the nearest double is zero
             return Parsed::Ok;
         }
@@ -209,7 +209,7 @@ std::int32_t ParseInteger32(std::string_view text, const NumberFormat& format) {
 }
 
 bool ParseBoolean(std::string_view text, const NumberFormat& format) {
-    const std::string_view trimmed = modGlobal::TrimBlanks(text);
+    const std::string_view trimmed = strings::TrimBlanks(text);
     if (velkor::text::EqualsIgnoreCase(trimmed, "true")) return true;
     if (velkor::text::EqualsIgnoreCase(trimmed, "false")) return false;
     return ParseNumber(trimmed, format) != 0;
@@ -226,4 +226,4 @@ std::string FormatGrouped(std::int64_t value, const NumberFormat& format) {
     return out;
 }
 
-}  // namespace duvra::modNumberText
+}  // namespace duvra::numbertext

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace duvra::modNumberText {
+namespace duvra::numbertext {
 
 // The locale's separators as 8-bit text (a separator may take more than one byte).
 struct NumberFormat {
@@ -54,4 +54,4 @@ bool ParseBoolean(std::string_view text, const NumberFormat& format = UserNumber
 // Decimal digits grouped by threes with the locale's group separator ("1,953").
 std::string FormatGrouped(std::int64_t value, const NumberFormat& format = UserNumberFormat());
 
-}  // namespace duvra::modNumberText
+}  // namespace duvra::numbertext

@@ -1,8 +1,8 @@
-#include "duvra/jobs/modTextEncoding.h"
+#include "duvra/jobs/TextEncoding.h"
 
 #include <QByteArrayView>
 
-namespace duvra::modTextEncoding {
+namespace duvra::textencoding {
 
 namespace {
 // 0x80 to 0x9F; the rest of the upper half is Latin-1.
@@ -67,4 +67,4 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-}  // namespace duvra::modTextEncoding
+}  // namespace duvra::textencoding

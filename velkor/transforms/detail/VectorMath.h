@@ -8,7 +8,7 @@
 
 #include "velkor/model/Records.h"
 
-namespace velkor::mod3DVectors {
+namespace velkor::vecmath {
 
 // Inline: the texture lock calls these a few dozen times per face.
 inline vec3_t VecAdd(const vec3_t& a, const vec3_t& b) noexcept { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -129,4 +129,4 @@ void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, cons
 // 1 or 2, and then changes nothing.
 void RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool TextureLock, const vec3_t& origin);
 
-}  // namespace velkor::mod3DVectors
+}  // namespace velkor::vecmath

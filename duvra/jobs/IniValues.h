@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace duvra::modInifile {
+namespace duvra::ini {
 
 // The longest value handed out; longer ones are cut.
 inline constexpr std::size_t kMaxValueLength = 2047;
@@ -21,4 +21,4 @@ std::string ReadIniValue(const std::string& file, std::string_view section, std:
 void WriteIniValue(const std::string& file, std::string_view section, std::string_view key,
                    std::string_view value);
 
-}  // namespace duvra::modInifile
+}  // namespace duvra::ini

@@ -1,4 +1,4 @@
-#include "duvra/jobs/modErrorHandling.h"
+#include "duvra/jobs/ProgramMessages.h"
 
 #include <cstring>
 
@@ -22,7 +22,7 @@ void RaiseSystemError(int errnoValue) { velkor::RaiseSystemError(errnoValue); }
 
 void RaiseSystemError(int errnoValue, std::string_view path) { velkor::RaiseSystemError(errnoValue, path); }
 
-namespace modErrorHandling {
+namespace messages {
 
 const velkor::MessageTable& ProgramMessages() {
     static const velkor::MessageTable table{
@@ -82,5 +82,5 @@ std::int32_t MsgBox(MessageSink& sink, const std::string& text, std::int32_t but
     return sink.ShowMessageBox(text, buttons, ProgramTitle);
 }
 
-}  // namespace modErrorHandling
+}  // namespace messages
 }  // namespace duvra
