@@ -11,13 +11,12 @@
 #include "duvra/jobs/ConversionLog.h"
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/JobFrontEnd.h"
+#include "duvra/jobs/JobObserver.h"
 #include "duvra/jobs/MergeReport.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/operations/MirrorTools.h"
 
 namespace duvra {
-
-enum class JobResult { NothingToDo, NoTarget, OverwriteDeclined, Completed, Aborted };
 
 class ConversionJob {
 public:
