@@ -1375,16 +1375,60 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------------------
 // Conversion and status display
 
+namespace {
+
+// The job's observer while the window runs it on its own thread: every report is shown at once.
+class WindowJobDisplay final : public JobObserver {
+public:
+    explicit WindowJobDisplay(MainWindow& window) : window_(window) {}
+
+    void StatusChanged(const std::string& text) override { ShowStatus(window_, std::nullopt, text); }
+    void PercentChanged(int percent) override { ShowStatus(window_, percent); }
+    void EntryStarted(int entry) override {
+        if (entry == 1)
+            window_.SelectFirstFile();
+        else
+            window_.SelectNextFile();
+    }
+    void Warning(const std::string& text) override { window_.ShowWarning(text); }
+    void Finished(const JobOutcome& outcome) override {
+        window_.SetBusy(false);
+        if (outcome.Result != JobResult::Completed) return;
+        window_.BringToFront();
+        msg::MsgBox(window_, "Conversion complete", MsgBoxStyle::vbInformation);
+        window_.FocusConvert();
+    }
+
+private:
+    MainWindow& window_;
+};
+
+}  // namespace
+
 void MainWindow::RunConversion() {
     if (IsBusy()) return;
+    switch (CheckPreconditions(*objDuvraFile)) {
+        case Precondition::NothingToDo: msg::MsgBox(*this, "Nothing to do...", MsgBoxStyle::vbInformation); return;
+        case Precondition::NoTarget:
+            msg::MsgBox(*this, "Invalid or no target mapfile specified...", MsgBoxStyle::vbInformation);
+            return;
+        case Precondition::TargetExists:
+            if (msg::ShowMessage(*this, msg::msgOverwrite, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbExclamation,
+                                 {objDuvraFile->TargetMapFile()}) == MsgBoxResult::vbNo)
+                return;
+            break;
+        case Precondition::Ready: break;
+    }
     {
-        ConversionJob job(*this, LogPath, programFolder_);
+        WindowJobDisplay display(*this);
+        ConversionJob job(display, LogPath, programFolder_);
         job.ExtendedReading(!mnuClassicOnly->isChecked());
         job_ = &job;
         jobWarnings_.clear();
         // Commands handed over while the job runs have no effect.
         UnhookCommandMessage();
-        const JobResult result = job.RunConversion(*objDuvraFile);
+        SetBusy(true);
+        const JobResult result = job.Run(ConversionRequest::Of(*objDuvraFile));
         HookCommandMessage();
         job_ = nullptr;
         if (result == JobResult::Completed) ShowConversionReport(job);
@@ -1459,5 +1503,29 @@ void MainWindow::BringToFront() {
 }
 
 void MainWindow::FocusConvert() { cmdConvert->setFocus(); }
+
+void ShowStatus(MainWindow& window, std::optional<int> percent, std::optional<std::string> text) {
+    if (text) window.SetStatusText(*text);
+    if (!percent) return;
+    if (*percent == -1) {
+        window.UpdateCaption(0);
+        window.SetPercentText("");
+        try {
+            window.SetProgressBar(0);
+        } catch (...) {
+        }
+        return;
+    }
+    if (window.IsForeground()) {
+        if (window.CaptionShowsPercent()) window.UpdateCaption(0);
+    } else {
+        window.UpdateCaption(*percent);
+    }
+    window.SetPercentText(std::to_string(*percent) + "%");
+    try {
+        window.SetProgressBar(*percent);
+    } catch (...) {
+    }
+}
 
 }  // namespace duvra::ui

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/JobFrontEnd.h"
+#include "duvra/jobs/MessageSink.h"
 #include "duvra/jobs/RecentFiles.h"
 #include "duvra/jobs/SettingsStore.h"
 #include "duvra/ui/Prompts.h"
@@ -49,7 +49,7 @@ class OriginEdit;
 class Panel;
 class ValueLabel;
 
-class MainWindow : public QMainWindow, public JobFrontEnd {
+class MainWindow : public QMainWindow, public MessageSink {
 public:
     // Where a file list is dragged: the window itself, the file list or the toolbar.
     enum class DropSource { Window, lv1, Toolbar1 };
@@ -101,11 +101,12 @@ public:
     std::string LogPath;
 
     // Title bar.
-    void UpdateCaption(int percent) override;
+    // Rebuilds the caption; 0 shows no percentage.
+    void UpdateCaption(int percent);
 
     // Busy state.
     bool IsBusy() const;
-    void SetBusy(bool flag) override;
+    void SetBusy(bool flag);
 
     // File dialogs: the chosen path, or nothing after a cancel.
     std::optional<std::string> ShowOpenDialog(const std::string& filter, const std::string& defaultExt,
@@ -138,19 +139,20 @@ public:
     // it does not exist or the desktop cannot open it.
     void OpenWithDesktop(const std::string& path);
 
-    // JobFrontEnd.
-    void SetStatusText(const std::string& text) override;
-    std::string StatusText() const override;
-    bool IsForeground() const override;
-    bool CaptionShowsPercent() const override;
-    void SetPercentText(const std::string& text) override;
-    void SetProgressBar(int value) override;
+    // What the job shows: the status text (status panel 3), the percentage and the entry worked on.
+    void SetStatusText(const std::string& text);
+    std::string StatusText() const;
+    bool IsForeground() const;
+    bool CaptionShowsPercent() const;
+    void SetPercentText(const std::string& text);
+    // Values outside 0 to 100 are refused by throwing.
+    void SetProgressBar(int value);
     // Kept for the report shown when the job completes; the log has them too.
-    void ShowWarning(const std::string& text) override;
-    void SelectFirstFile() override;
-    void SelectNextFile() override;
-    void BringToFront() override;
-    void FocusConvert() override;
+    void ShowWarning(const std::string& text);
+    void SelectFirstFile();
+    void SelectNextFile();
+    void BringToFront();
+    void FocusConvert();
     std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override;
 
     // The window's settings store (placement, recent files).
@@ -286,5 +288,9 @@ public:
 
 // 15 twips to a device-independent pixel (96 per inch).
 constexpr int Twips(int twips) { return (twips + 7) / 15; }
+
+// Shows the text (when given) as status text and the percentage (when given); -1 clears the percentage display.
+// The caption carries the percentage only while the window is not in front.
+void ShowStatus(MainWindow& window, std::optional<int> percent, std::optional<std::string> text = std::nullopt);
 
 }  // namespace duvra::ui

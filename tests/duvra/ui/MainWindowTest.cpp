@@ -16,7 +16,6 @@
 #include <QToolBar>
 
 #include "UiTestSupport.h"
-#include "duvra/jobs/JobFrontEnd.h"
 #include "duvra/ui/OriginEdit.h"
 #include "duvra/ui/ValueLabel.h"
 
