@@ -1,10 +1,7 @@
-// Brush forms across the maps of a merge. The map compiler reads one brush form per file: the first brush item
-// decides ("brushDef" brush primitives, or classic faces with or without Valve 220 axes) and every later one
-// is read in that form; the other form is refused, or read as garbage. Maps of different forms are therefore
-// unified before they are merged, always in the direction that loses nothing.
+// Where the program finds the image sizes that a merge of brush forms needs, and the brush-form unification
+// of maps read from files (velkor::UnifyBrushForms) with the images looked for beside them.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,16 +10,9 @@
 #include <vector>
 
 #include "velkor/io/MapFile.h"
+#include "velkor/merge/BrushForms.h"
 
 namespace duvra {
-
-struct BrushFormCounts {
-    std::int64_t classic = 0;   // brushes with classic faces
-    std::int64_t valve = 0;     // brushes with Valve 220 axes
-    std::int64_t brushDef = 0;  // brush-primitive items that hold faces
-};
-
-BrushFormCounts CountBrushForms(const std::vector<std::shared_ptr<velkor::MapFile>>& maps);
 
 // Width and height in texels of an image file (TGA, PNG or JPEG), read from its header.
 std::optional<std::pair<int, int>> ImageSize(const std::string& path);
@@ -31,31 +21,25 @@ std::optional<std::pair<int, int>> ImageSize(const std::string& path);
 class TextureSizes {
 public:
     explicit TextureSizes(std::vector<std::string> gameFolders) : folders_(std::move(gameFolders)) {}
+    // The game folders of maps read from these files: the folder above each map's folder (a game folder with
+    // maps/ and textures/), then the map's own.
+    static TextureSizes Beside(const std::vector<std::string>& mapPaths);
+
     std::optional<std::pair<int, int>> Find(const std::string& texture) const;
     const std::vector<std::string>& Folders() const noexcept { return folders_; }
+    // Find, as the library asks for it.
+    velkor::TextureSizeLookup Lookup() const;
 
 private:
     std::vector<std::string> folders_;
 };
 
-// Classic faces get the Valve 220 axes that project them exactly as before: lossless, no image sizes needed.
-// Returns the number of brushes converted.
-std::int64_t ConvertClassicToValve(const std::vector<std::shared_ptr<velkor::MapFile>>& maps);
+// The program's error for images it did not find: what is missing, and where to put the images.
+[[noreturn]] void RaiseMissingImages(const velkor::MissingTextureSizes& missing);
 
-// Classic and Valve 220 brushes become brush-primitive items with the same texture placement. Texel forms are
-// measured in the image's texels and brush primitives in repeats, so this needs every texture's image size;
-// when one is missing nothing is converted and the names of those missing are returned instead.
-struct BrushDefConversion {
-    std::int64_t converted = 0;
-    std::vector<std::string> missing;
-};
-BrushDefConversion ConvertToBrushDef(const std::vector<std::shared_ptr<velkor::MapFile>>& maps,
-                                     const TextureSizes& sizes);
-
-// Brings maps that are to be written as one file to one brush form, by the rule above; says each step through
-// status ("Brush forms differ (...)", "Converted ..."), nothing when the forms agree. mapPaths are the files the
-// maps came from: the textures' images are looked for under textures/ in their folders and the folders above.
-// Raises, leaving the maps as they were, when brush primitives are needed and an image size is missing.
+// Brings maps that are to be written as one file to one brush form (velkor::UnifyBrushForms), the images looked
+// for beside the files the maps came from (mapPaths); says each step through status. Raises, leaving the maps as
+// they were, when brush primitives are needed and an image size is missing.
 void UnifyBrushForms(const std::vector<std::shared_ptr<velkor::MapFile>>& maps, const std::vector<std::string>& mapPaths,
                      const std::function<void(const std::string&)>& status);
 

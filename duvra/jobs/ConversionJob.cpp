@@ -21,8 +21,6 @@
 #include "duvra/jobs/SubstitutionListFile.h"
 #include "duvra/jobs/WorldBounds.h"
 #include "velkor/model/Error.h"
-#include "velkor/io/MapTextRules.h"
-#include "velkor/model/KeyedCollection.h"
 #include "velkor/model/MessageTable.h"
 
 namespace duvra {
@@ -66,25 +64,6 @@ std::string LockText(bool enabled) { return msg::LoadMessage(enabled ? msg::msgE
 std::string Counts(std::int32_t message, velkor::MapFile& map) {
     return msg::LoadMessage(message,
                             {std::to_string(map.Entities()->Count()), std::to_string(map.TotalBrushCount())});
-}
-
-// The link keys: a kill target names a targetname as a target does, so the three are renamed together.
-constexpr std::array<const char*, 3> kLinkKeys{"target", "killtarget", "targetname"};
-
-// The highest number of any link name, all three keys alike, the first character dropped. The map's own
-// HighestTarget counts only "target" where an entity has both, so a later copy could be given a name the merged
-// map already uses for a "targetname" and the halves would trigger each other.
-std::int32_t HighestLinkNumber(const velkor::Entities& entities) {
-    std::int32_t highest = 0;
-    for (const auto& entity : entities) {
-        const velkor::Keys* keys = entity->KeysIfAny();
-        if (!keys) continue;
-        for (const char* name : kLinkKeys) {
-            if (const auto key = keys->Item(name))
-                highest = std::max(highest, velkor::maptext::LinkNameNumber(key->Value()));
-        }
-    }
-    return highest;
 }
 
 std::string JoinPath(const std::string& folder, const char* name) {
@@ -225,9 +204,7 @@ void ConversionJob::RunSteps(const ConversionRequest& request) {
 
     for (std::size_t j = 0; j < request.Entries.size(); ++j) ConvertEntry(request.Entries[j], j);
 
-    UnifyBrushForms();
-    MergeWorlds();
-    MergeEntities();
+    MergeLoadedMaps();
 
     Step("Saving " + request.Target, std::nullopt);
     MapTarget->SaveFile(request.Target);
@@ -317,140 +294,25 @@ void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
     ShowStatus(0, std::string());
 }
 
-void ConversionJob::UnifyBrushForms() {
+void ConversionJob::MergeLoadedMaps() {
+    // Brush forms first and on their own, so that their steps come before the merge's.
     duvra::UnifyBrushForms(LoadedMaps, mapPaths_, [this](const std::string& text) { Step(text); });
-}
-
-void ConversionJob::MergeWorlds() {
     log_.WriteLog("<br><hr size=1>");
     Step("Merging mapfiles...");
-    auto result = velkor::CreateMapFile();
-    result->FileSaving = [this](std::uint8_t percent, std::int32_t, std::int32_t, bool& abort) {
+    velkor::MergeOptions options;
+    options.UnifyBrushForms = false;
+    options.Progress = [this](std::uint8_t percent, std::int32_t) { ShowStatus(percent); };
+    options.AbortRequested = [this] { return abortRequested_.load(); };
+    velkor::MergeResult merged = velkor::MergeMaps(LoadedMaps, options);
+    for (const auto& key : merged.RenamedKeys)
+        log_.WriteLog(ConversionLog::HtmlEscape(msg::LoadMessage(
+            key.Key == "team" ? msg::msgRenamedTeam : msg::msgRenamedTarget, {key.From, key.To})));
+    report_ = MergeReport(std::move(merged.Findings));
+    merged.Map->FileSaving = [this](std::uint8_t percent, std::int32_t, std::int32_t, bool& abort) {
         MapTarget_FileSaving(percent, abort);
     };
-    {
-        const std::lock_guard lock(operationsLock_);
-        MapTarget = std::move(result);
-    }
-    const auto target = MapTarget->Entities();
-    worldEntry_ = 0;
-    for (std::size_t k = 0; k < LoadedMaps.size(); ++k) {
-        const auto world = LoadedMaps[k]->GetWorldspawn();
-        if (!world) continue;
-        const auto merged = MapTarget->GetWorldspawn();
-        if (!merged) {
-            target->AddSilent(world);  // the first world entity itself becomes the result's
-            worldEntry_ = static_cast<std::int32_t>(k + 1);
-            continue;
-        }
-        for (const auto& item : *world->Brushes()) merged->Brushes()->AddSilent(item);
-        const auto& mergedKeys = merged->Keys();
-        for (const auto& key : *world->Keys()) {
-            if (velkor::text::EqualsIgnoreCase(key->Name(), "classname")) continue;
-            if (!mergedKeys->Exists(key->Name())) mergedKeys->Add(key->Name(), key->Value());
-        }
-    }
-}
-
-void ConversionJob::MergeEntities() {
-    const auto target = MapTarget->Entities();
-    // What the entities merged so far use: link names in lower case, as the game finds them; teams exactly.
-    std::unordered_set<std::string> mergedLinks;
-    std::unordered_set<std::string> mergedTeams;
-    std::vector<std::int32_t> entries(static_cast<std::size_t>(target->Count()), worldEntry_);
-
-    for (std::size_t i = 0; i < LoadedMaps.size(); ++i) {
-        const auto& source = LoadedMaps[i];
-        const auto entry = static_cast<std::int32_t>(i + 1);
-        const auto entities = source->Entities();
-        const auto world = source->GetWorldspawn();
-        if (entities->Count() == 0) report_.EmptyEntries.push_back(entry);  // an empty file loads, but is said
-
-        // Renumbered when numbered names were merged before (as ever), and also when a name of this map is
-        // already taken: real maps mostly use names like "target_push1", which two copies of one map share.
-        const std::int32_t highest = HighestLinkNumber(*target);
-        bool collides = false;
-        std::vector<std::string> teams;  // this map's teams, first met first
-        std::unordered_set<std::string> ownTeams;
-        for (const auto& entity : *entities) {
-            const velkor::Keys* keys = entity == world ? nullptr : entity->KeysIfAny();
-            if (!keys) continue;
-            for (const char* name : kLinkKeys) {
-                const auto key = keys->Item(name);
-                if (key && !key->Value().empty() &&
-                    mergedLinks.count(velkor::text::ToLowerAscii(key->Value())))
-                    collides = true;
-            }
-            const auto team = keys->Item("team");
-            if (team && !team->Value().empty() && ownTeams.insert(team->Value()).second)
-                teams.push_back(team->Value());
-        }
-        const bool renumber = highest != 0 || collides;
-
-        // A team already merged gets a name no merged entity and no other team of this map uses; the entities
-        // of this map that shared it share the new one.
-        std::unordered_map<std::string, std::size_t> newTeams;  // old team → its row in the report
-        for (const auto& team : teams) {
-            if (!mergedTeams.count(team)) continue;
-            const std::string base = team + "_" + std::to_string(entry);
-            std::string name = base;
-            for (int k = 2; mergedTeams.count(name) || ownTeams.count(name); ++k)
-                name = base + "_" + std::to_string(k);
-            ownTeams.insert(name);
-            newTeams.emplace(team, report_.RenamedTeams.size());
-            report_.RenamedTeams.push_back({entry, team, name, 0});
-        }
-
-        std::int64_t next = static_cast<std::int64_t>(highest) + 1;
-        std::unordered_map<std::string, std::size_t> newLinks;  // old name in lower case → its row in the report
-        const std::int32_t count = entities->Count();
-        std::int32_t added = 0;
-        for (const auto& entity : *entities) {
-            ShowStatus(static_cast<int>(std::nearbyint(static_cast<double>(added) / count * 100)));
-            if (entity == world) continue;
-            const velkor::Keys* keys = entity->KeysIfAny();
-            if (keys) {
-                for (const char* name : kLinkKeys) {
-                    const auto key = keys->Item(name);
-                    if (!key || key->Value().empty()) continue;
-                    if (renumber) {
-                        const std::string old = key->Value();
-                        auto [it, isNew] = newLinks.try_emplace(velkor::text::ToLowerAscii(old));
-                        if (isNew) {
-                            // A name beyond 32-bit numbers escapes HighestLinkNumber: never hand one out twice.
-                            std::string fresh;
-                            do {
-                                fresh.assign(1, 't');  // appended, not "t" + ...: GCC 12 -O3 misreads that copy
-                                fresh += std::to_string(next++);
-                            } while (mergedLinks.count(fresh));
-                            it->second = report_.RenamedLinks.size();
-                            report_.RenamedLinks.push_back({entry, old, fresh, 0});
-                        }
-                        auto& row = report_.RenamedLinks[it->second];
-                        ++row.Keys;
-                        log_.WriteLog(ConversionLog::HtmlEscape(
-                            msg::LoadMessage(msg::msgRenamedTarget, {old, row.To})));
-                        key->Value(row.To);
-                    }
-                    mergedLinks.insert(velkor::text::ToLowerAscii(key->Value()));
-                }
-                if (const auto team = keys->Item("team"); team && !team->Value().empty()) {
-                    if (const auto it = newTeams.find(team->Value()); it != newTeams.end()) {
-                        auto& row = report_.RenamedTeams[it->second];
-                        ++row.Keys;
-                        log_.WriteLog(ConversionLog::HtmlEscape(
-                            msg::LoadMessage(msg::msgRenamedTeam, {team->Value(), row.To})));
-                        team->Value(row.To);
-                    }
-                    mergedTeams.insert(team->Value());
-                }
-            }
-            target->AddSilent(entity);
-            entries.push_back(entry);
-            ++added;
-        }
-    }
-    report_.Inspect(*target, entries);
+    const std::lock_guard lock(operationsLock_);
+    MapTarget = std::move(merged.Map);
 }
 
 void ConversionJob::Release() noexcept {

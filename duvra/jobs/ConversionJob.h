@@ -75,9 +75,9 @@ private:
     // Tells the front end and the log.
     void Warn(const std::string& text);
     void ConvertEntry(const File& entry, std::size_t index);
-    void UnifyBrushForms();
-    void MergeWorlds();
-    void MergeEntities();
+    // Unifies the brush forms of the loaded maps, merges them (velkor::MergeMaps) into MapTarget and logs every
+    // key renamed.
+    void MergeLoadedMaps();
     void Release() noexcept;
 
     void MapSource_FileLoading(std::uint8_t Percent, bool& Abort);
@@ -102,7 +102,6 @@ private:
     velkor::SubstitutionTable textures_;
     velkor::SubstitutionTable models_;
     MergeReport report_;
-    std::int32_t worldEntry_ = 0;  // the entry whose world entity the result holds, from 1; 0 for none
 };
 
 }  // namespace duvra

@@ -1,45 +1,13 @@
 #include "duvra/jobs/MergeReport.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <map>
-#include <tuple>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 #include "duvra/jobs/TextEncoding.h"
-#include "velkor/io/MapTextRules.h"
-#include "velkor/model/Entities.h"
 
 namespace duvra {
 
 namespace {
-
-using velkor::text::EqualsIgnoreCase;
-using velkor::text::ToLowerAscii;
-
-std::string Value(const velkor::Keys* keys, std::string_view name) {
-    if (!keys) return {};
-    const auto key = keys->Item(name);
-    return key ? key->Value() : std::string();
-}
-
-// An origin to a hundredth of a unit: a turn or mirror leaves tiny float errors, and the writer rounds to
-// eight places, so two items meant to stand at one spot may differ in the last digits.
-bool OriginCell(const std::string& text, std::array<std::int64_t, 3>& cell) {
-    std::string_view rest = text;
-    for (auto& c : cell) {
-        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-        const auto end = std::min(rest.find_first_of(" \t"), rest.size());
-        double value = 0;
-        if (!velkor::maptext::TryParseMapNumber(rest.substr(0, end), value) ||
-            std::abs(value) > 1e12)
-            return false;
-        c = std::llround(value * 100);
-        rest.remove_prefix(end);
-    }
-    return rest.find_first_not_of(" \t") == std::string_view::npos;
-}
 
 std::string Count(std::int64_t n, const char* one, const char* many) {
     return std::to_string(n) + ' ' + (n == 1 ? one : many);
@@ -70,64 +38,25 @@ void RenamedLines(std::string& out, const char* title, const std::vector<MergeRe
                Count(r.Keys, "key", "keys") + ")\n";
 }
 
-}  // namespace
-
-void MergeReport::Inspect(const velkor::Entities& merged, const std::vector<std::int32_t>& entries) {
-    Red = {};
-    Blue = {};
-    NeutralFlags = 0;
-    DanglingLinks.clear();
-    DoubledEntities.clear();
-
-    struct Counter {
-        const char* classname;
-        std::int32_t* count;
-    };
-    const Counter counters[] = {
-        {"team_CTF_redflag", &Red.Flags},          {"team_CTF_blueflag", &Blue.Flags},
-        {"team_CTF_redspawn", &Red.SpawnPoints},   {"team_CTF_bluespawn", &Blue.SpawnPoints},
-        {"team_CTF_redplayer", &Red.PlayerStarts}, {"team_CTF_blueplayer", &Blue.PlayerStarts},
-        {"team_CTF_neutralflag", &NeutralFlags},
-    };
-
-    std::unordered_set<std::string> targetnames;  // in lower case: the game finds them so
-    for (const auto& entity : merged) {
-        const std::string name = Value(entity->KeysIfAny(), "targetname");
-        if (!name.empty()) targetnames.insert(ToLowerAscii(name));
+std::string LimitWarning(const velkor::MergeFindings::LimitCrossed& limit) {
+    using Limit = velkor::MergeFindings::Limit;
+    const std::string maximum = std::to_string(limit.Maximum);
+    switch (limit.What) {
+        case Limit::Locations:
+            return Count(limit.Count, "target_location", "target_location entities") + " where the game names " +
+                   maximum + " locations";
+        case Limit::GameEntities:
+            return Count(limit.Count, "entity", "entities") + " the game keeps where it has " + maximum +
+                   " slots for them";
+        case Limit::Brushes:
+            return Count(limit.Count, "brush", "brushes") + " where the map compiler takes " + maximum;
+        case Limit::BrushSides:
+            return Count(limit.Count, "brush side", "brush sides") + " where the map compiler takes " + maximum;
     }
-
-    using Cell = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
-    std::map<Cell, std::size_t> cells;  // → index into candidates
-    std::vector<DoubledEntity> candidates;
-
-    std::size_t i = 0;
-    for (const auto& entity : merged) {
-        const std::int32_t entry = i < entries.size() ? entries[i] : 0;
-        ++i;
-        const velkor::Keys* keys = entity->KeysIfAny();
-        if (!keys) continue;
-        const std::string classname = entity->Classname();
-        for (const auto& c : counters)
-            if (EqualsIgnoreCase(classname, c.classname)) ++*c.count;
-        for (const char* key : {"target", "killtarget"}) {
-            const std::string name = Value(keys, key);
-            if (!name.empty() && !targetnames.count(ToLowerAscii(name)))
-                DanglingLinks.push_back({entry, classname, key, name});
-        }
-        const std::string origin = Value(keys, "origin");
-        std::array<std::int64_t, 3> cell{};
-        if (classname.empty() || !OriginCell(origin, cell)) continue;
-        const auto [it, isNew] =
-            cells.try_emplace(Cell{ToLowerAscii(classname), cell[0], cell[1], cell[2]}, candidates.size());
-        if (isNew) candidates.push_back({classname, origin, {}});
-        candidates[it->second].Entries.push_back(entry);
-    }
-    for (auto& candidate : candidates) {
-        std::sort(candidate.Entries.begin(), candidate.Entries.end());
-        if (candidate.Entries.front() != candidate.Entries.back())
-            DoubledEntities.push_back(std::move(candidate));
-    }
+    return {};
 }
+
+}  // namespace
 
 bool MergeReport::TeamsUneven() const noexcept {
     const bool flags = Red.Flags + Blue.Flags > 0;
@@ -135,7 +64,8 @@ bool MergeReport::TeamsUneven() const noexcept {
 }
 
 bool MergeReport::HasWarnings() const noexcept {
-    return TeamsUneven() || !DanglingLinks.empty() || !DoubledEntities.empty() || !EmptyEntries.empty();
+    return TeamsUneven() || !DanglingLinks.empty() || !DoubledEntities.empty() || !EmptyEntries.empty() ||
+           !LimitsCrossed.empty();
 }
 
 std::string MergeReport::Text() const {
@@ -183,6 +113,7 @@ std::string MergeReport::Text() const {
     if (!DoubledEntities.empty())
         warnings.push_back(Count(static_cast<std::int64_t>(DoubledEntities.size()), "entity", "entities") +
                            " doubled");
+    for (const auto& limit : LimitsCrossed) warnings.push_back(LimitWarning(limit));
     out += "Warnings: ";
     if (warnings.empty()) out += "none";
     for (std::size_t k = 0; k < warnings.size(); ++k) out += (k ? "; " : "") + warnings[k];

@@ -66,6 +66,8 @@ const MessageTable& LibraryMessages() {
             {msgUnexpectedEnd, "Unexpected end of file inside the %2 beginning at Line.nr: %1"},
             {msgInvalidAxis, "Invalid axis: %1. The axis must be 0 (x), 1 (y) or 2 (z)."},
             {msgInvalidNumber, "Invalid %1: %2. A finite number is required."},
+            {msgMissingTextureSizes,
+             "Cannot convert classic brushes to brush primitives without the image sizes of %1 textures (%2)"},
         }};
     return table;
 }

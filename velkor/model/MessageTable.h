@@ -54,6 +54,8 @@ inline constexpr std::int32_t msgUnexpectedEnd = 1008;
 // Arguments that the transforms refuse before they change anything.
 inline constexpr std::int32_t msgInvalidAxis = 1010;
 inline constexpr std::int32_t msgInvalidNumber = 1011;
+// A merge of brush forms that needs image sizes the caller could not give.
+inline constexpr std::int32_t msgMissingTextureSizes = 1012;
 
 VELKOR_API const MessageTable& LibraryMessages();
 

@@ -1,0 +1,331 @@
+#include "velkor/merge/MapMerge.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "velkor/io/MapTextRules.h"
+#include "velkor/model/KeyedCollection.h"
+#include "velkor/model/MessageTable.h"
+
+namespace velkor {
+
+namespace {
+
+using text::EqualsIgnoreCase;
+using text::ToLowerAscii;
+
+// The link keys: a kill target names a targetname as a target does, so the three are renamed together.
+constexpr std::array<const char*, 3> kLinkKeys{"target", "killtarget", "targetname"};
+
+std::string Value(const Keys* keys, std::string_view name) {
+    if (!keys) return {};
+    const auto key = keys->Item(name);
+    return key ? key->Value() : std::string();
+}
+
+// The highest number of any link name, all three keys alike, the first character dropped. The map's own
+// HighestTarget counts only "target" where an entity has both, so a later copy could be given a name the merged
+// map already uses for a "targetname" and the halves would trigger each other.
+std::int32_t HighestLinkNumber(const Entities& entities) {
+    std::int32_t highest = 0;
+    for (const auto& entity : entities) {
+        const Keys* keys = entity->KeysIfAny();
+        if (!keys) continue;
+        for (const char* name : kLinkKeys) {
+            if (const auto key = keys->Item(name))
+                highest = std::max(highest, maptext::LinkNameNumber(key->Value()));
+        }
+    }
+    return highest;
+}
+
+// The number the game reads from a spawn key: leading blanks, a sign and digits, the rest ignored.
+bool NonZeroFlag(const std::string& value) {
+    std::size_t i = value.find_first_not_of(" \t\n\r\f\v");
+    if (i == std::string::npos) return false;
+    if (value[i] == '+' || value[i] == '-') ++i;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        if (value[i] != '0') return true;
+    return false;
+}
+
+// An origin to a hundredth of a unit: a turn or mirror leaves tiny float errors, and the writer rounds to
+// eight places, so two items meant to stand at one spot may differ in the last digits.
+bool OriginCell(const std::string& text, std::array<std::int64_t, 3>& cell) {
+    std::string_view rest = text;
+    for (auto& c : cell) {
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        const auto end = std::min(rest.find_first_of(" \t"), rest.size());
+        double value = 0;
+        if (!maptext::TryParseMapNumber(rest.substr(0, end), value) || std::abs(value) > 1e12) return false;
+        c = std::llround(value * 100);
+        rest.remove_prefix(end);
+    }
+    return rest.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+void CheckAbort(const MergeOptions& options) {
+    if (options.AbortRequested && options.AbortRequested())
+        messages::LibraryMessages().RaiseError(messages::msgAborted, "MergeMaps");
+}
+
+class Merger {
+public:
+    Merger(const std::vector<std::shared_ptr<MapFile>>& maps, const MergeOptions& options)
+        : maps_(maps), options_(options) {}
+
+    MergeResult Run() {
+        CheckAbort(options_);
+        if (options_.UnifyBrushForms)
+            result_.BrushFormSteps = UnifyBrushForms(maps_, options_.TextureSizes, options_.Status);
+        result_.Map = CreateMapFile();
+        MergeWorlds();
+        MergeEntities();
+        InspectMerged(*result_.Map->Entities(), result_.EntityEntries, result_.Findings);
+        return std::move(result_);
+    }
+
+private:
+    void MergeWorlds() {
+        const auto target = result_.Map->Entities();
+        std::shared_ptr<Entity> merged;
+        for (std::size_t k = 0; k < maps_.size(); ++k) {
+            CheckAbort(options_);
+            if (!maps_[k]) continue;
+            const auto world = maps_[k]->GetWorldspawn();
+            if (!world) continue;
+            if (!merged) {
+                target->AddSilent(world);  // the first world entity itself becomes the result's
+                merged = world;
+                result_.WorldEntry = static_cast<std::int32_t>(k + 1);
+                continue;
+            }
+            for (const auto& item : *world->Brushes()) merged->Brushes()->AddSilent(item);
+            const auto& mergedKeys = merged->Keys();
+            for (const auto& key : *world->Keys()) {
+                if (EqualsIgnoreCase(key->Name(), "classname")) continue;
+                if (!mergedKeys->Exists(key->Name())) mergedKeys->Add(key->Name(), key->Value());
+            }
+        }
+        result_.EntityEntries.assign(static_cast<std::size_t>(target->Count()), result_.WorldEntry);
+    }
+
+    void MergeEntities() {
+        const auto target = result_.Map->Entities();
+        auto& findings = result_.Findings;
+        // What the entities merged so far use: link names in lower case, as the game finds them; teams exactly.
+        std::unordered_set<std::string> mergedLinks;
+        std::unordered_set<std::string> mergedTeams;
+
+        for (std::size_t i = 0; i < maps_.size(); ++i) {
+            const auto entry = static_cast<std::int32_t>(i + 1);
+            CheckAbort(options_);
+            if (!maps_[i]) {
+                findings.EmptyEntries.push_back(entry);
+                continue;
+            }
+            const auto& source = maps_[i];
+            const auto entities = source->Entities();
+            const auto world = source->GetWorldspawn();
+            if (entities->Count() == 0) findings.EmptyEntries.push_back(entry);  // an empty file loads, but is said
+
+            // Renumbered when numbered names were merged before, and also when a name of this map is already
+            // taken: real maps mostly use names like "target_push1", which two copies of one map share.
+            const std::int32_t highest = HighestLinkNumber(*target);
+            bool collides = false;
+            std::vector<std::string> teams;  // this map's teams, first met first
+            std::unordered_set<std::string> ownTeams;
+            for (const auto& entity : *entities) {
+                const Keys* keys = entity == world ? nullptr : entity->KeysIfAny();
+                if (!keys) continue;
+                for (const char* name : kLinkKeys) {
+                    const auto key = keys->Item(name);
+                    if (key && !key->Value().empty() && mergedLinks.count(ToLowerAscii(key->Value())))
+                        collides = true;
+                }
+                const auto team = keys->Item("team");
+                if (team && !team->Value().empty() && ownTeams.insert(team->Value()).second)
+                    teams.push_back(team->Value());
+            }
+            const bool renumber = highest != 0 || collides;
+
+            // A team already merged gets a name no merged entity and no other team of this map uses; the
+            // entities of this map that shared it share the new one.
+            std::unordered_map<std::string, std::size_t> newTeams;  // old team → its row in the findings
+            for (const auto& team : teams) {
+                if (!mergedTeams.count(team)) continue;
+                const std::string base = team + "_" + std::to_string(entry);
+                std::string name = base;
+                for (int k = 2; mergedTeams.count(name) || ownTeams.count(name); ++k)
+                    name = base + "_" + std::to_string(k);
+                ownTeams.insert(name);
+                newTeams.emplace(team, findings.RenamedTeams.size());
+                findings.RenamedTeams.push_back({entry, team, name, 0});
+            }
+
+            std::int64_t next = static_cast<std::int64_t>(highest) + 1;
+            std::unordered_map<std::string, std::size_t> newLinks;  // old name in lower case → its row
+            const std::int32_t count = entities->Count();
+            std::int32_t added = 0;
+            for (const auto& entity : *entities) {
+                if (options_.Progress)
+                    options_.Progress(
+                        static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(added) / count * 100)), entry);
+                CheckAbort(options_);
+                if (entity == world) continue;
+                if (const Keys* keys = entity->KeysIfAny()) {
+                    for (const char* name : kLinkKeys) {
+                        const auto key = keys->Item(name);
+                        if (!key || key->Value().empty()) continue;
+                        if (renumber) {
+                            const std::string old = key->Value();
+                            auto [it, isNew] = newLinks.try_emplace(ToLowerAscii(old));
+                            if (isNew) {
+                                // A name beyond 32-bit numbers escapes HighestLinkNumber: never hand one out twice.
+                                std::string fresh;
+                                do {
+                                    fresh.assign(1, 't');  // appended, not "t" + ...: GCC 12 -O3 misreads that copy
+                                    fresh += std::to_string(next++);
+                                } while (mergedLinks.count(fresh));
+                                it->second = findings.RenamedLinks.size();
+                                findings.RenamedLinks.push_back({entry, old, fresh, 0});
+                            }
+                            auto& row = findings.RenamedLinks[it->second];
+                            ++row.Keys;
+                            result_.RenamedKeys.push_back({entry, name, old, row.To});
+                            key->Value(row.To);
+                        }
+                        mergedLinks.insert(ToLowerAscii(key->Value()));
+                    }
+                    if (const auto team = keys->Item("team"); team && !team->Value().empty()) {
+                        if (const auto it = newTeams.find(team->Value()); it != newTeams.end()) {
+                            auto& row = findings.RenamedTeams[it->second];
+                            ++row.Keys;
+                            result_.RenamedKeys.push_back({entry, "team", team->Value(), row.To});
+                            team->Value(row.To);
+                        }
+                        mergedTeams.insert(team->Value());
+                    }
+                }
+                target->AddSilent(entity);
+                result_.EntityEntries.push_back(entry);
+                ++added;
+            }
+        }
+    }
+
+    const std::vector<std::shared_ptr<MapFile>>& maps_;
+    const MergeOptions& options_;
+    MergeResult result_;
+};
+
+}  // namespace
+
+bool FreedAtSpawn(const Entity& entity) {
+    const Keys* keys = entity.KeysIfAny();
+    const std::string classname = Value(keys, "classname");
+    for (const char* freed : {"worldspawn", "light", "info_null", "func_group", "misc_model"})
+        if (EqualsIgnoreCase(classname, freed)) return true;
+    if (EqualsIgnoreCase(classname, "path_corner") && Value(keys, "targetname").empty()) return true;
+    if (NonZeroFlag(Value(keys, "notteam")) || NonZeroFlag(Value(keys, "notq3a"))) return true;
+    if (keys && keys->Exists("gametype") && Value(keys, "gametype").find("ctf") == std::string::npos) return true;
+    return false;
+}
+
+void InspectMerged(const Entities& merged, const std::vector<std::int32_t>& entries, MergeFindings& findings) {
+    findings.Red = {};
+    findings.Blue = {};
+    findings.NeutralFlags = 0;
+    findings.DanglingLinks.clear();
+    findings.DoubledEntities.clear();
+    findings.LimitsCrossed.clear();
+
+    struct Counter {
+        const char* classname;
+        std::int32_t* count;
+    };
+    const Counter counters[] = {
+        {"team_CTF_redflag", &findings.Red.Flags},
+        {"team_CTF_blueflag", &findings.Blue.Flags},
+        {"team_CTF_redspawn", &findings.Red.SpawnPoints},
+        {"team_CTF_bluespawn", &findings.Blue.SpawnPoints},
+        {"team_CTF_redplayer", &findings.Red.PlayerStarts},
+        {"team_CTF_blueplayer", &findings.Blue.PlayerStarts},
+        {"team_CTF_neutralflag", &findings.NeutralFlags},
+    };
+
+    std::unordered_set<std::string> targetnames;  // in lower case: the game finds them so
+    for (const auto& entity : merged) {
+        const std::string name = Value(entity->KeysIfAny(), "targetname");
+        if (!name.empty()) targetnames.insert(ToLowerAscii(name));
+    }
+
+    using Cell = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
+    std::map<Cell, std::size_t> cells;  // → index into candidates
+    std::vector<MergeFindings::DoubledEntity> candidates;
+    std::int64_t locations = 0, gameEntities = 0, brushes = 0, brushSides = 0;
+
+    std::size_t i = 0;
+    for (const auto& entity : merged) {
+        const std::int32_t entry = i < entries.size() ? entries[i] : 0;
+        ++i;
+        if (const Brushes* items = entity->BrushesIfAny()) {
+            for (const auto& item : *items) {
+                if (const auto* brush = dynamic_cast<const Brush*>(item.get())) {
+                    ++brushes;
+                    brushSides += static_cast<std::int64_t>(brush->facesRef().size());
+                } else if (const auto* def = dynamic_cast<const BrushDef*>(item.get())) {
+                    ++brushes;
+                    brushSides += static_cast<std::int64_t>(def->facesRef().size());
+                }
+            }
+        }
+        const Keys* keys = entity->KeysIfAny();
+        if (!FreedAtSpawn(*entity)) {
+            ++gameEntities;
+            if (EqualsIgnoreCase(Value(keys, "classname"), "target_location")) ++locations;
+        }
+        if (!keys) continue;
+        const std::string classname = entity->Classname();
+        for (const auto& c : counters)
+            if (EqualsIgnoreCase(classname, c.classname)) ++*c.count;
+        for (const char* key : {"target", "killtarget"}) {
+            const std::string name = Value(keys, key);
+            if (!name.empty() && !targetnames.count(ToLowerAscii(name)))
+                findings.DanglingLinks.push_back({entry, classname, key, name});
+        }
+        const std::string origin = Value(keys, "origin");
+        std::array<std::int64_t, 3> cell{};
+        if (classname.empty() || !OriginCell(origin, cell)) continue;
+        const auto [it, isNew] =
+            cells.try_emplace(Cell{ToLowerAscii(classname), cell[0], cell[1], cell[2]}, candidates.size());
+        if (isNew) candidates.push_back({classname, origin, {}});
+        candidates[it->second].Entries.push_back(entry);
+    }
+    for (auto& candidate : candidates) {
+        std::sort(candidate.Entries.begin(), candidate.Entries.end());
+        if (candidate.Entries.front() != candidate.Entries.back())
+            findings.DoubledEntities.push_back(std::move(candidate));
+    }
+
+    using Limit = MergeFindings::Limit;
+    const std::tuple<Limit, std::int64_t, std::int64_t> checks[] = {
+        {Limit::Locations, locations, limits::kLocations},
+        {Limit::GameEntities, gameEntities, limits::kGameEntities},
+        {Limit::Brushes, brushes, limits::kBrushes},
+        {Limit::BrushSides, brushSides, limits::kBrushSides},
+    };
+    for (const auto& [what, count, maximum] : checks)
+        if (count > maximum) findings.LimitsCrossed.push_back({what, count, maximum});
+}
+
+MergeResult MergeMaps(const std::vector<std::shared_ptr<MapFile>>& maps, const MergeOptions& options) {
+    return Merger(maps, options).Run();
+}
+
+}  // namespace velkor
