@@ -1,13 +1,9 @@
-// The merge keeps the maps it joins apart: link names and teams that would clash are renamed, and the report
-// says what was renamed and what looks wrong in the result.
+// The job's side of the merge: every key renamed is a line of the log, and the merge report says what was
+// renamed and what looks wrong in the result.
 #include <gtest/gtest.h>
-
-#include <map>
-#include <set>
 
 #include "JobFixture.h"
 #include "duvra/jobs/TextEncoding.h"
-#include "velkor/model/KeyedCollection.h"
 
 using namespace jobstest;
 using testsupport::ReadFile;
@@ -22,22 +18,6 @@ std::string Keyed(const std::string& classname, const std::vector<std::pair<std:
     return Entity(text);
 }
 
-// "key=value" of the link keys of the entities from position first on, each entity's in the merge's order.
-std::vector<std::string> Links(velkor::MapFile& map, std::int32_t first) {
-    std::vector<std::string> links;
-    for (std::int32_t i = first; i <= map.Entities()->Count(); ++i)
-        for (const char* key : {"target", "killtarget", "targetname"})
-            if (auto k = map.Entities()->Item(i)->Keys()->Item(key))
-                links.push_back(std::string(key) + "=" + k->Value());
-    return links;
-}
-
-int Occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
-    return n;
-}
-
 void TurnAndConvert(File& entry) {
     entry.RotateMap(true);
     entry.RotateAxis(2);
@@ -47,97 +27,27 @@ void TurnAndConvert(File& entry) {
 
 }  // namespace
 
-TEST(MergeLinks, RenumberedWhenNumberedNamesWereMergedOrANameIsTaken) {
-    const std::string doorA = Keyed("func_button", {{"target", "door"}}) + Keyed("func_door", {{"targetname", "door"}});
-    struct Case {
-        const char* what;
-        std::vector<std::string> maps;       // each after a world entity; the last one's links are checked
-        std::vector<std::string> expected;   // its links after the merge
-    };
-    const Case cases[] = {
-        {"numbered names only: above the highest merged",
-         {Keyed("target_relay", {{"target", "t2"}}) + Keyed("target_print", {{"targetname", "t2"}}),
-          Keyed("target_relay", {{"target", "t2"}}) + Keyed("target_print", {{"targetname", "t2"}})},
-         {"target=t3", "targetname=t3"}},
-        {"unnumbered names that clash with nothing stay",
-         {doorA, Keyed("func_button", {{"target", "gate"}}) + Keyed("func_door", {{"targetname", "gate"}})},
-         {"target=gate", "targetname=gate"}},
-        {"unnumbered names that clash: the whole map from 1, first met first",
-         {doorA, Keyed("func_button", {{"target", "gate"}}) + Keyed("func_door", {{"targetname", "door"}}) +
-                     Keyed("func_door", {{"targetname", "gate"}})},
-         {"target=t1", "targetname=t2", "targetname=t1"}},
-        {"a numbered name merged before renumbers unnumbered ones above it",
-         {Keyed("target_relay", {{"target", "t4"}}) + Keyed("func_door", {{"targetname", "lift"}}),
-          Keyed("func_button", {{"target", "lift"}}) + Keyed("func_door", {{"targetname", "lift"}})},
-         {"target=t5", "targetname=t5"}},
-        {"a kill target is renamed with the targetname it names",
-         {Keyed("target_delay", {{"targetname", "boom"}}),
-          Keyed("trigger_multiple", {{"target", "x"}, {"killtarget", "Boom"}}) +
-              Keyed("target_delay", {{"targetname", "boom"}})},
-         {"target=t1", "killtarget=t2", "targetname=t2"}},
-        {"a kill target's number counts for the highest",
-         {Keyed("trigger_once", {{"killtarget", "t7"}}),
-          Keyed("func_button", {{"target", "gate"}}) + Keyed("func_door", {{"targetname", "gate"}})},
-         {"target=t8", "targetname=t8"}},
-        {"a clash with an earlier kill target",
-         {Keyed("trigger_once", {{"killtarget", "mover"}}), Keyed("func_door", {{"targetname", "mover"}})},
-         {"targetname=t1"}},
-        {"names clash whatever their letter case",
-         {doorA, Keyed("func_button", {{"target", "DOOR"}}) + Keyed("func_door", {{"targetname", "dOOr"}})},
-         {"target=t1", "targetname=t1"}},
-        {"a third copy goes above the second",
-         {doorA, doorA, doorA},
-         {"target=t2", "targetname=t2"}},
-        {"a name past the 32-bit numbers is not counted, but never handed out twice",
-         {Keyed("target_relay", {{"target", "t2147483647"}}), doorA, doorA},
-         {"target=t2147483649", "targetname=t2147483649"}},
-        {"empty names link nothing and are left alone",
-         {Keyed("func_button", {{"target", ""}}), Keyed("func_button", {{"target", ""}})},
-         {"target="}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Fixture f;
-        std::int32_t first = 2;  // the world entity, then the maps before the last
-        for (std::size_t i = 0; i < c.maps.size(); ++i) {
-            f.Add(testsupport::Numbered("m", static_cast<long long>(i), ".map"), kWorld + c.maps[i]);
-            if (i + 1 < c.maps.size()) first += static_cast<std::int32_t>(Occurrences(c.maps[i], "\"classname\""));
-        }
-        ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
-        auto map = f.Result();
-        EXPECT_EQ(Links(*map, first), c.expected);
-        // One log line per key changed.
-        std::int32_t changed = 0;
-        for (const auto& row : f.job.Report().RenamedLinks) changed += row.Keys;
-        EXPECT_EQ(Occurrences(ReadFile(f.logPath), "Renamed target"), changed);
-    }
-}
-
-TEST(MergeTeams, ClashingTeamsGetNamesOfTheirOwnAndKeepTheirGroups) {
-    const std::string teams = Keyed("func_door", {{"team", "d"}}) + Keyed("func_door", {{"team", "d"}}) +
-                              Keyed("func_door", {{"team", "e"}}) + Keyed("func_plat", {{"team", "Lift"}});
-    const std::string second = Keyed("func_door", {{"team", "d"}}) + Keyed("func_door", {{"team", "d"}}) +
-                               Keyed("func_door", {{"team", "e"}}) + Keyed("func_door", {{"team", "d_2"}}) +
-                               Keyed("func_plat", {{"team", "lift"}});
+TEST(MergeLog, EveryKeyRenamedIsALineOfTheLogInTheOrderOfTheMerge) {
+    const std::string map = kWorld + Keyed("trigger_multiple", {{"target", "Gate"}, {"killtarget", "b<o>om"}}) +
+                            Keyed("func_door", {{"targetname", "gate"}, {"team", "doors"}}) +
+                            Keyed("target_delay", {{"targetname", "b<o>om"}});
     Fixture f;
-    f.Add("a.map", kWorld + teams);
-    f.Add("b.map", kWorld + second);
-    f.Add("c.map", kWorld + second);
+    f.Add("a.map", map);
+    f.Add("b.map", map);
     ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
-    // "d_2" is a team of the second map itself, so its "d" goes one further; teams compare exactly, as the game
-    // compares them, so "lift" of the second map does not clash with "Lift".
-    EXPECT_EQ(Values(*f.Result(), "team"),
-              (std::vector<std::string>{"d", "d", "e", "Lift",                           //
-                                        "d_2_2", "d_2_2", "e_2", "d_2", "lift",           //
-                                        "d_3", "d_3", "e_3", "d_2_3", "lift_3"}));
-    using R = MergeReport::Renamed;
-    EXPECT_EQ(f.job.Report().RenamedTeams,
-              (std::vector<R>{{2, "d", "d_2_2", 2}, {2, "e", "e_2", 1}, {3, "d", "d_3", 2}, {3, "e", "e_3", 1},
-                              {3, "d_2", "d_2_3", 1}, {3, "lift", "lift_3", 1}}));
     const std::string log = ReadFile(f.logPath);
-    EXPECT_EQ(Occurrences(log, "Renamed team"), 8);
-    EXPECT_NE(log.find("Renamed team &quot;d&quot; to &quot;d_2_2&quot;.<br>\r\n"), std::string::npos);
-    EXPECT_TRUE(f.job.Report().RenamedLinks.empty());
+    const std::string merging = "<b>Merging mapfiles...</b><br>\r\n";
+    const auto at = log.find(merging);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(log.substr(at + merging.size(), log.find("<b>Saving ") - at - merging.size()),
+              "Renamed target &quot;Gate&quot; to &quot;t1&quot;.<br>\r\n"
+              "Renamed target &quot;b&lt;o&gt;om&quot; to &quot;t2&quot;.<br>\r\n"
+              "Renamed target &quot;gate&quot; to &quot;t1&quot;.<br>\r\n"
+              "Renamed team &quot;doors&quot; to &quot;doors_2&quot;.<br>\r\n"
+              "Renamed target &quot;b&lt;o&gt;om&quot; to &quot;t2&quot;.<br>\r\n");
+    EXPECT_EQ(Values(*f.Result(), "team"), (std::vector<std::string>{"doors", "doors_2"}));
+    using R = MergeReport::Renamed;
+    EXPECT_EQ(f.job.Report().RenamedTeams, (std::vector<R>{{2, "doors", "doors_2", 1}}));
 }
 
 TEST(MergeReport, AHandMadeTwinWithADoubledItemAndADanglingLink) {
@@ -210,6 +120,37 @@ TEST(MergeReport, ALevelWithoutTeamItemsOrProblemsHasNoWarnings) {
               "Warnings: none\n");
 }
 
+TEST(MergeReport, LimitsCrossedAreWarningsOfTheirOwn) {
+    using Limit = MergeReport::Limit;
+    MergeReport report;
+    report.LimitsCrossed = {{Limit::Locations, 88, 64}, {Limit::GameEntities, 1200, 958},
+                            {Limit::Brushes, 40000, 32768}, {Limit::BrushSides, 131073, 131072}};
+    EXPECT_TRUE(report.HasWarnings());
+    const std::string text = report.Text();
+    EXPECT_EQ(text.substr(text.find("Warnings: ")),
+              "Warnings: 88 target_location entities where the game names 64 locations; 1200 entities the game keeps "
+              "where it has 958 slots for them; 40000 brushes where the map compiler takes 32768; 131073 brush sides "
+              "where the map compiler takes 131072\n");
+    // After the others, in the same line.
+    report.EmptyEntries = {2};
+    EXPECT_NE(report.Text().find("Warnings: 1 entry has no entities; 88 target_location"), std::string::npos);
+}
+
+// A twin of 40 locations a half: 80 in the merged map, which the report warns of.
+TEST(MergeReport, TheJobWarnsOfTooManyLocations) {
+    std::string half = kWorld;
+    for (int i = 0; i < 40; ++i) half += Keyed("target_location", {{"message", "room " + std::to_string(i)}});
+    Fixture f;
+    f.Add("half.map", half);
+    f.Add("half.map", half);
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
+    EXPECT_NE(f.job.Report().Text().find("80 target_location entities where the game names 64 locations"),
+              std::string::npos)
+        << f.job.Report().Text();
+    EXPECT_NE(ReadFile(f.logPath).find("80 target_location entities where the game names 64 locations"),
+              std::string::npos);
+}
+
 TEST(ConversionLogText, UnicodeFolderNamesAndEightBitMapTextReadBackAsUtf8) {
     Fixture f;
     const std::string folder = "K\xC3\xA4rtchen \xE2\x82\xAC";  // "Kärtchen €" in UTF-8
@@ -257,89 +198,5 @@ TEST(TextEncoding, ValidUtf8StaysAndEverythingElseIsReadAsWindows1252) {
         EXPECT_EQ(ToUtf8(c.in), c.out) << c.in;
         // The window shows the same characters.
         EXPECT_EQ(duvra::textencoding::ToQString(c.in), QString::fromStdString(c.out)) << c.in;
-    }
-}
-
-// The real CTF levels, each merged with a copy of itself turned 180 degrees about z and team-converted: the
-// halves share no link name and no team, and every link of the level links the same entities in both halves.
-TEST(MergeRealLevels, TwinsOfRealCtfLevelsDoNotInterfere) {
-    auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
-    for (const char* name : {"oacmpctf1", "oacmpctf2", "oacmpctf3", "ctfmoon15", "czest2ctf", "ps37ctf",
-                             "q3strong2018", "071oasago2"}) {
-        SCOPED_TRACE(name);
-        const std::string path = (*shared / "real" / (std::string(name) + ".map")).string();
-        if (!std::filesystem::exists(path)) continue;
-        Fixture f;
-        f.project.Files()->Add(path);
-        auto copy = f.project.Files()->Add(path);
-        TurnAndConvert(*copy);
-        copy->AdjustSpawnFlags(true);
-        copy->AdjustRedBlueLighting(true);
-        copy->AdjustRedBlueMessage(true);
-        ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
-
-        auto source = velkor::CreateMapFile();
-        source->LoadFile(path);
-        std::vector<std::shared_ptr<velkor::Entity>> own;  // the level's entities but its world
-        for (const auto& e : *source->Entities())
-            if (e != source->GetWorldspawn()) own.push_back(e);
-        const auto n = static_cast<std::int32_t>(own.size());
-        auto level = [&](std::int32_t i) { return own[static_cast<std::size_t>(i)]; };
-        auto merged = f.Result();
-        ASSERT_EQ(merged->Entities()->Count(), 1 + 2 * n);
-
-        auto value = [](const std::shared_ptr<velkor::Entity>& e, const char* key) {
-            auto k = e->Keys()->Item(key);
-            return k ? k->Value() : std::string();
-        };
-        // Positions (from 0 within the level, or within the merged map) by targetname, in lower case.
-        auto byTargetname = [&](auto begin, std::int32_t count, std::int32_t first) {
-            std::map<std::string, std::set<std::int32_t>> names;
-            for (std::int32_t i = 0; i < count; ++i) {
-                const std::string v = value(begin(i), "targetname");
-                if (!v.empty()) names[velkor::text::ToLowerAscii(v)].insert(first + i);
-            }
-            return names;
-        };
-        const auto sourceNames = byTargetname(level, n, 0);
-        const auto mergedNames =
-            byTargetname([&](std::int32_t i) { return merged->Entities()->Item(2 + i); }, 2 * n, 0);
-
-        std::set<std::string> links[2], teams[2];
-        std::map<std::string, std::string> teamOf[2], sourceOf[2];
-        int resolved = 0;
-        for (int half = 0; half < 2; ++half) {
-            for (std::int32_t i = 0; i < n; ++i) {
-                const auto& e = merged->Entities()->Item(2 + half * n + i);
-                for (const char* key : {"target", "killtarget", "targetname"}) {
-                    const std::string v = value(e, key);
-                    if (half == 0) {
-                        EXPECT_EQ(v, value(level(i), key)) << "the first copy keeps its names";
-                    }
-                    if (!v.empty()) links[half].insert(velkor::text::ToLowerAscii(v));
-                    if (v.empty() || std::string(key) == "targetname") continue;
-                    // The entities this link reaches in the level, moved into this half.
-                    std::set<std::int32_t> expected;
-                    const auto reached = sourceNames.find(velkor::text::ToLowerAscii(value(level(i), key)));
-                    if (reached != sourceNames.end())
-                        for (std::int32_t p : reached->second) expected.insert(p + half * n);
-                    const auto it = mergedNames.find(velkor::text::ToLowerAscii(v));
-                    EXPECT_EQ(it == mergedNames.end() ? std::set<std::int32_t>{} : it->second, expected)
-                        << key << " " << v << " of entity " << i << " in half " << half;
-                    resolved += !expected.empty();
-                }
-                const std::string team = value(e, "team"), was = value(level(i), "team");
-                EXPECT_EQ(team.empty(), was.empty());
-                if (team.empty()) continue;
-                teams[half].insert(team);
-                // One team of the level is one team of each half, and two are two.
-                EXPECT_EQ(teamOf[half].try_emplace(was, team).first->second, team) << was;
-                EXPECT_EQ(sourceOf[half].try_emplace(team, was).first->second, was) << team;
-            }
-        }
-        for (const auto& link : links[1]) EXPECT_EQ(links[0].count(link), 0u) << "link name in both halves: " << link;
-        for (const auto& team : teams[1]) EXPECT_EQ(teams[0].count(team), 0u) << "team in both halves: " << team;
-        EXPECT_GT(resolved, 0);
     }
 }

@@ -1,0 +1,433 @@
+// The merge of several maps into one: world entities joined, the others appended, clashing link names and teams
+// renamed, what it did and what it found returned.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "support/TestSupport.h"
+#include "velkor/merge/MapMerge.h"
+#include "velkor/model/KeyedCollection.h"
+#include "velkor/model/MessageTable.h"
+#include "velkor/operations/MirrorTools.h"
+
+using namespace velkor;
+using testsupport::TempDir;
+using Findings = MergeFindings;
+
+namespace {
+
+std::string Keyed(const std::string& classname, const std::vector<std::pair<std::string, std::string>>& keys = {},
+                   const std::string& brushes = "") {
+    std::string text = "{\n\"classname\" \"" + classname + "\"\n";
+    for (const auto& [name, value] : keys) text += "\"" + name + "\" \"" + value + "\"\n";
+    return text + brushes + "}\n";
+}
+std::string BrushText(int x) {
+    const std::string s = std::to_string(x);
+    return "{\n( " + s + " 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\n"
+           "( " + s + " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
+}
+const std::string kWorld = Keyed("worldspawn");
+
+// Maps loaded from text, each from its own file.
+struct Maps {
+    TempDir dir;
+    std::vector<std::shared_ptr<MapFile>> maps;
+
+    std::shared_ptr<MapFile> Add(const std::string& text) {
+        auto map = CreateMapFile();
+        map->LoadFile(dir.Write(testsupport::Numbered("m", static_cast<long long>(maps.size()), ".map"), text));
+        maps.push_back(map);
+        return map;
+    }
+};
+
+std::string ValueOf(const std::shared_ptr<velkor::Entity>& e, const char* key) {
+    const auto k = e->Keys()->Item(key);
+    return k ? k->Value() : std::string();
+}
+
+// "key=value" of the link keys of the entities from position first on, each entity's in the merge's order.
+std::vector<std::string> Links(MapFile& map, std::int32_t first) {
+    std::vector<std::string> links;
+    for (std::int32_t i = first; i <= map.Entities()->Count(); ++i)
+        for (const char* key : {"target", "killtarget", "targetname"})
+            if (auto k = map.Entities()->Item(i)->Keys()->Item(key)) links.push_back(std::string(key) + "=" + k->Value());
+    return links;
+}
+
+std::int32_t Occurrences(const std::string& text, const std::string& what) {
+    std::int32_t n = 0;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(MergeLinks, RenumberedWhenNumberedNamesWereMergedOrANameIsTaken) {
+    const std::string doorA =
+        Keyed("func_button", {{"target", "door"}}) + Keyed("func_door", {{"targetname", "door"}});
+    struct Case {
+        const char* what;
+        std::vector<std::string> maps;      // each after a world entity; the last one's links are checked
+        std::vector<std::string> expected;  // its links after the merge
+    };
+    const Case cases[] = {
+        {"numbered names only: above the highest merged",
+         {Keyed("target_relay", {{"target", "t2"}}) + Keyed("target_print", {{"targetname", "t2"}}),
+          Keyed("target_relay", {{"target", "t2"}}) + Keyed("target_print", {{"targetname", "t2"}})},
+         {"target=t3", "targetname=t3"}},
+        {"unnumbered names that clash with nothing stay",
+         {doorA, Keyed("func_button", {{"target", "gate"}}) + Keyed("func_door", {{"targetname", "gate"}})},
+         {"target=gate", "targetname=gate"}},
+        {"unnumbered names that clash: the whole map from 1, first met first",
+         {doorA, Keyed("func_button", {{"target", "gate"}}) + Keyed("func_door", {{"targetname", "door"}}) +
+                     Keyed("func_door", {{"targetname", "gate"}})},
+         {"target=t1", "targetname=t2", "targetname=t1"}},
+        {"a numbered name merged before renumbers unnumbered ones above it",
+         {Keyed("target_relay", {{"target", "t4"}}) + Keyed("func_door", {{"targetname", "lift"}}),
+          Keyed("func_button", {{"target", "lift"}}) + Keyed("func_door", {{"targetname", "lift"}})},
+         {"target=t5", "targetname=t5"}},
+        {"a kill target is renamed with the targetname it names",
+         {Keyed("target_delay", {{"targetname", "boom"}}),
+          Keyed("trigger_multiple", {{"target", "x"}, {"killtarget", "Boom"}}) +
+              Keyed("target_delay", {{"targetname", "boom"}})},
+         {"target=t1", "killtarget=t2", "targetname=t2"}},
+        {"a kill target's number counts for the highest",
+         {Keyed("trigger_once", {{"killtarget", "t7"}}),
+          Keyed("func_button", {{"target", "gate"}}) + Keyed("func_door", {{"targetname", "gate"}})},
+         {"target=t8", "targetname=t8"}},
+        {"a clash with an earlier kill target",
+         {Keyed("trigger_once", {{"killtarget", "mover"}}), Keyed("func_door", {{"targetname", "mover"}})},
+         {"targetname=t1"}},
+        {"names clash whatever their letter case",
+         {doorA, Keyed("func_button", {{"target", "DOOR"}}) + Keyed("func_door", {{"targetname", "dOOr"}})},
+         {"target=t1", "targetname=t1"}},
+        {"a third copy goes above the second", {doorA, doorA, doorA}, {"target=t2", "targetname=t2"}},
+        {"a name past the 32-bit numbers is not counted, but never handed out twice",
+         {Keyed("target_relay", {{"target", "t2147483647"}}), doorA, doorA},
+         {"target=t2147483649", "targetname=t2147483649"}},
+        {"empty names link nothing and are left alone",
+         {Keyed("func_button", {{"target", ""}}), Keyed("func_button", {{"target", ""}})},
+         {"target="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Maps m;
+        std::int32_t first = 2;  // the world entity, then the maps before the last
+        for (std::size_t i = 0; i < c.maps.size(); ++i) {
+            m.Add(kWorld + c.maps[i]);
+            if (i + 1 < c.maps.size()) first += Occurrences(c.maps[i], "\"classname\"");
+        }
+        const MergeResult result = MergeMaps(m.maps);
+        EXPECT_EQ(Links(*result.Map, first), c.expected);
+        // One renamed key per key changed, and the rows count them.
+        std::int32_t changed = 0;
+        for (const auto& row : result.Findings.RenamedLinks) changed += row.Keys;
+        EXPECT_EQ(static_cast<std::int32_t>(result.RenamedKeys.size()), changed);
+    }
+}
+
+TEST(MergeLinks, EveryKeyRenamedIsReportedInTheOrderItWasChanged) {
+    Maps m;
+    const std::string map = kWorld + Keyed("trigger_multiple", {{"target", "Gate"}, {"killtarget", "boom"}}) +
+                            Keyed("func_door", {{"targetname", "gate"}, {"team", "doors"}}) +
+                            Keyed("target_delay", {{"targetname", "boom"}});
+    m.Add(map);
+    m.Add(map);
+    const MergeResult result = MergeMaps(m.maps);
+    using K = MergeResult::RenamedKey;
+    EXPECT_EQ(result.RenamedKeys, (std::vector<K>{{2, "target", "Gate", "t1"},
+                                                  {2, "killtarget", "boom", "t2"},
+                                                  {2, "targetname", "gate", "t1"},
+                                                  {2, "team", "doors", "doors_2"},
+                                                  {2, "targetname", "boom", "t2"}}));
+    using R = Findings::Renamed;
+    EXPECT_EQ(result.Findings.RenamedLinks, (std::vector<R>{{2, "Gate", "t1", 2}, {2, "boom", "t2", 2}}));
+    // Shared, not copied: the renamed keys are those of the second map's own entities.
+    EXPECT_EQ(ValueOf(m.maps[1]->Entities()->Item(2), "target"), "t1");
+    EXPECT_EQ(result.Map->Entities()->Item(5), m.maps[1]->Entities()->Item(2));
+}
+
+TEST(MergeTeams, ClashingTeamsGetNamesOfTheirOwnAndKeepTheirGroups) {
+    const std::string teams = Keyed("func_door", {{"team", "d"}}) + Keyed("func_door", {{"team", "d"}}) +
+                              Keyed("func_door", {{"team", "e"}}) + Keyed("func_plat", {{"team", "Lift"}});
+    const std::string second = Keyed("func_door", {{"team", "d"}}) + Keyed("func_door", {{"team", "d"}}) +
+                               Keyed("func_door", {{"team", "e"}}) + Keyed("func_door", {{"team", "d_2"}}) +
+                               Keyed("func_plat", {{"team", "lift"}});
+    Maps m;
+    m.Add(kWorld + teams);
+    m.Add(kWorld + second);
+    m.Add(kWorld + second);
+    const MergeResult result = MergeMaps(m.maps);
+    std::vector<std::string> values;
+    for (const auto& e : *result.Map->Entities())
+        if (auto k = e->Keys()->Item("team")) values.push_back(k->Value());
+    // "d_2" is a team of the second map itself, so its "d" goes one further; teams compare exactly, as the game
+    // compares them, so "lift" of the second map does not clash with "Lift".
+    EXPECT_EQ(values, (std::vector<std::string>{"d", "d", "e", "Lift",                  //
+                                                "d_2_2", "d_2_2", "e_2", "d_2", "lift",  //
+                                                "d_3", "d_3", "e_3", "d_2_3", "lift_3"}));
+    using R = Findings::Renamed;
+    EXPECT_EQ(result.Findings.RenamedTeams,
+              (std::vector<R>{{2, "d", "d_2_2", 2}, {2, "e", "e_2", 1}, {3, "d", "d_3", 2}, {3, "e", "e_3", 1},
+                              {3, "d_2", "d_2_3", 1}, {3, "lift", "lift_3", 1}}));
+    EXPECT_EQ(result.RenamedKeys.size(), 8u);
+    EXPECT_TRUE(result.Findings.RenamedLinks.empty());
+}
+
+TEST(MergeWorlds, TheFirstWorldEntityTakesTheOthersBrushesAndTheKeysItLacks) {
+    Maps m;
+    m.Add(Keyed("info_null"));  // no world entity: contributes its entities only
+    m.Add(Keyed("worldspawn", {{"message", "first"}, {"_ambient", "5"}}, BrushText(1)) + Keyed("item_armor_body") +
+          Keyed("worldspawn", {}, BrushText(9)));  // a second world entity of one map is an ordinary one
+    m.Add(Keyed("WorldSpawn", {{"message", "second"}, {"music", "m.wav"}}, BrushText(2) + BrushText(3)) +
+          Keyed("item_quad"));
+    const auto world = m.maps[1]->GetWorldspawn();
+    const auto laterBrush = m.maps[2]->GetWorldspawn()->Brushes()->Item(2);
+
+    const MergeResult result = MergeMaps(m.maps);
+    const auto entities = result.Map->Entities();
+    ASSERT_EQ(entities->Count(), 5);
+    EXPECT_EQ(entities->Item(1), world);
+    EXPECT_EQ(result.WorldEntry, 2);
+    EXPECT_EQ(world->Brushes()->Count(), 3);
+    EXPECT_EQ(world->Brushes()->Item(3), laterBrush);
+    std::vector<std::string> keys;
+    for (const auto& key : *world->Keys()) keys.push_back(key->Name() + "=" + key->Value());
+    EXPECT_EQ(keys, (std::vector<std::string>{"classname=worldspawn", "message=first", "_ambient=5", "music=m.wav"}));
+    std::vector<std::string> classes;
+    for (const auto& e : *entities) classes.push_back(e->Classname());
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{"worldspawn", "info_null", "item_armor_body", "worldspawn", "item_quad"}));
+    EXPECT_EQ(result.EntityEntries, (std::vector<std::int32_t>{2, 1, 2, 2, 3}));
+
+    Maps none;
+    none.Add(Keyed("info_null"));
+    const MergeResult without = MergeMaps(none.maps);
+    EXPECT_EQ(without.WorldEntry, 0);
+    EXPECT_FALSE(without.Map->GetWorldspawn());
+}
+
+TEST(MergeProgress, ReportedPerEntityAndTheAbortCheckStopsTheMerge) {
+    Maps m;
+    m.Add(kWorld + Keyed("a") + Keyed("b") + Keyed("c"));
+    m.Add(Keyed("d") + Keyed("e"));
+    std::vector<std::pair<int, std::int32_t>> progress;
+    MergeOptions options;
+    options.Progress = [&](std::uint8_t percent, std::int32_t entry) { progress.emplace_back(percent, entry); };
+    MergeMaps(m.maps, options);
+    // The share of the map's entities appended so far; the world entity is not one of them.
+    EXPECT_EQ(progress, (std::vector<std::pair<int, std::int32_t>>{{0, 1}, {0, 1}, {25, 1}, {50, 1}, {0, 2}, {50, 2}}));
+
+    Maps n;
+    n.Add(kWorld + Keyed("a") + Keyed("b"));
+    int asked = 0;
+    options.Progress = {};
+    options.AbortRequested = [&] { return ++asked > 3; };
+    const auto error = testsupport::CaptureError([&] { MergeMaps(n.maps, options); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Number(), messages::ErrorBase + messages::msgAborted);
+    EXPECT_EQ(error->Source(), "Velkor: MergeMaps");
+    EXPECT_EQ(error->Description(), "Aborted action...");
+}
+
+TEST(MergeFindings, AHandMadeTwinWithADoubledItemADanglingLinkAndAnEmptyEntry) {
+    const std::string half =
+        kWorld + Keyed("team_CTF_redflag", {{"origin", "512 0 0"}}) +
+        Keyed("team_CTF_redspawn", {{"origin", "400 100 0"}}) + Keyed("team_CTF_redspawn", {{"origin", "400 -100 0"}}) +
+        Keyed("team_CTF_redplayer", {{"origin", "450 0 0"}}) +
+        Keyed("item_quad", {{"origin", "0 0 16"}}) +  // on the turning axis: both copies put it there
+        Keyed("trigger_push", {{"target", "pad"}}) +
+        Keyed("target_position", {{"targetname", "pad"}, {"origin", "300 0 64"}}) +
+        Keyed("target_relay", {{"target", "nowhere"}}) + Keyed("func_door", {{"team", "gate"}});
+    Maps m;
+    m.Add(half);
+    auto turned = m.Add(half);
+    m.Add("// nothing but a comment\n");
+    auto tools = CreateMirrorTools();
+    tools->RotateMap(*turned, zAxis, 180, false, {0, 0, 0});
+    ConversionProperties cp;
+    cp.AdjustTeamItems = true;
+    tools->CTFConversion(*turned, cp);
+
+    const Findings findings = MergeMaps(m.maps).Findings;
+    EXPECT_EQ(findings.Red, (Findings::TeamCounts{1, 2, 1}));
+    EXPECT_EQ(findings.Blue, (Findings::TeamCounts{1, 2, 1}));
+    EXPECT_EQ(findings.NeutralFlags, 0);
+    using D = Findings::DanglingLink;
+    EXPECT_EQ(findings.DanglingLinks,
+              (std::vector<D>{{1, "target_relay", "target", "nowhere"}, {2, "target_relay", "target", "t2"}}));
+    ASSERT_EQ(findings.DoubledEntities.size(), 1u);
+    EXPECT_EQ(findings.DoubledEntities[0].Classname, "item_quad");
+    EXPECT_EQ(findings.DoubledEntities[0].Entries, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(findings.EmptyEntries, (std::vector<std::int32_t>{3}));
+    EXPECT_TRUE(findings.LimitsCrossed.empty());
+}
+
+TEST(MergeFindings, FreedAtSpawnAreTheEntitiesTheGameRemovesWhenItSpawnsACtfLevel) {
+    struct Case {
+        std::string classname;
+        std::vector<std::pair<std::string, std::string>> keys;
+        bool freed;
+    };
+    const Case cases[] = {
+        {"worldspawn", {}, true},
+        {"light", {{"light", "300"}}, true},
+        {"info_null", {}, true},
+        {"func_group", {}, true},
+        {"misc_model", {{"model", "m.md3"}}, true},
+        {"path_corner", {}, true},
+        {"path_corner", {{"targetname", "p1"}}, false},  // a train's stop stays
+        {"item_armor_body", {{"notteam", "1"}}, true},
+        {"item_armor_body", {{"notteam", "0"}}, false},
+        {"item_armor_body", {{"notfree", "1"}}, false},  // left out of games without teams only
+        {"item_armor_body", {{"notq3a", "1"}}, true},
+        {"item_armor_body", {{"gametype", "ffa team ctf"}}, false},
+        {"item_armor_body", {{"gametype", "ffa tournament"}}, true},
+        {"info_notnull", {}, false},
+        {"target_location", {{"message", "base"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classname + (c.keys.empty() ? "" : " " + c.keys[0].first + "=" + c.keys[0].second));
+        velkor::Entity entity;
+        entity.Keys()->Add("classname", c.classname);
+        for (const auto& [name, value] : c.keys) entity.Keys()->Add(name, value);
+        EXPECT_EQ(FreedAtSpawn(entity), c.freed);
+    }
+}
+
+// Maps just under and just over each limit, made in memory: one brush object shared many times counts as
+// many brushes, as the compiler would read them from the written file.
+TEST(MergeFindings, LimitsOfTheGameAndTheMapCompilerAreWarnedJustPastThem) {
+    using Limit = Findings::Limit;
+    struct Case {
+        const char* what;
+        std::int64_t locations, entities, brushes, sidesPerBrush, extraSides;
+        std::vector<Findings::LimitCrossed> crossed;
+    };
+    const Case cases[] = {
+        {"every limit reached, none crossed", 64, 958 - 64, 32768, 4, 0, {}},
+        {"one location too many", 65, 958 - 65, 0, 0, 0, {{Limit::Locations, 65, 64}}},
+        {"one game entity too many", 0, 959, 0, 0, 0, {{Limit::GameEntities, 959, 958}}},
+        {"one brush too many", 0, 0, 32769, 1, 0, {{Limit::Brushes, 32769, 32768}}},
+        {"one brush side too many", 0, 0, 32768, 4, 1, {{Limit::BrushSides, 131073, 131072}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto map = CreateMapFile();
+        const auto entities = map->Entities();
+        auto add = [&](const char* classname, std::vector<std::pair<const char*, const char*>> keys = {}) {
+            auto e = entities->Add();
+            e->Keys()->Add("classname", classname);
+            for (const auto& [name, value] : keys) e->Keys()->Add(name, value);
+            return e;
+        };
+        const auto world = add("worldspawn");
+        // Entities the game frees at spawn take no slot: as many again as the level keeps.
+        for (std::int64_t i = 0; i < c.locations + c.entities; ++i) {
+            add("light");
+            add("item_health", {{"notteam", "1"}});
+        }
+        for (std::int64_t i = 0; i < c.locations; ++i) add("target_location", {{"message", "here"}});
+        for (std::int64_t i = 0; i < c.entities; ++i) add("info_notnull");
+        if (c.brushes > 0) {
+            auto brush = std::make_shared<velkor::Brush>();
+            brush->faces(std::vector<face_t>(static_cast<std::size_t>(c.sidesPerBrush)));
+            for (std::int64_t i = 0; i < c.brushes; ++i) world->Brushes()->AddSilent(brush);
+            if (c.extraSides > 0) {
+                auto bigger = std::make_shared<velkor::Brush>();
+                bigger->faces(std::vector<face_t>(static_cast<std::size_t>(c.sidesPerBrush + c.extraSides)));
+                world->Brushes()->Remove(1);
+                world->Brushes()->AddSilent(bigger);
+            }
+        }
+        const Findings findings = MergeMaps({map}).Findings;
+        EXPECT_EQ(findings.LimitsCrossed, c.crossed);
+    }
+}
+
+// The real CTF levels, each merged with a copy of itself turned 180 degrees about z and team-converted: the
+// halves share no link name and no team, and every link of the level links the same entities in both halves.
+TEST(MergeRealLevels, TwinsOfRealCtfLevelsDoNotInterfere) {
+    auto shared = testsupport::SharedMapsDir();
+    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
+    for (const char* name : {"oacmpctf1", "oacmpctf2", "oacmpctf3", "ctfmoon15", "czest2ctf", "ps37ctf",
+                             "q3strong2018", "071oasago2"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (*shared / "real" / (std::string(name) + ".map")).string();
+        if (!std::filesystem::exists(path)) continue;
+        auto first = CreateMapFile();
+        first->ExtendedReading(true);
+        first->LoadFile(path);
+        auto copy = CreateMapFile();
+        copy->ExtendedReading(true);
+        copy->LoadFile(path);
+        auto tools = CreateMirrorTools();
+        tools->RotateMap(*copy, zAxis, 180, false, {0, 0, 0});
+        ConversionProperties cp;
+        cp.AdjustTeamItems = cp.AdjustSpawnFlags = cp.AdjustRedBlueLighting = cp.AdjustRedBlueMessage = true;
+        tools->CTFConversion(*copy, cp);
+        const MergeResult result = MergeMaps({first, copy});
+
+        auto source = CreateMapFile();
+        source->ExtendedReading(true);
+        source->LoadFile(path);
+        std::vector<std::shared_ptr<velkor::Entity>> own;  // the level's entities but its world
+        for (const auto& e : *source->Entities())
+            if (e != source->GetWorldspawn()) own.push_back(e);
+        const auto n = static_cast<std::int32_t>(own.size());
+        auto level = [&](std::int32_t i) { return own[static_cast<std::size_t>(i)]; };
+        const auto& merged = result.Map;
+        ASSERT_EQ(merged->Entities()->Count(), 1 + 2 * n);
+
+        // Positions (from 0 within the level, or within the merged map) by targetname, in lower case.
+        auto byTargetname = [&](auto begin, std::int32_t count) {
+            std::map<std::string, std::set<std::int32_t>> names;
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::string v = ValueOf(begin(i), "targetname");
+                if (!v.empty()) names[text::ToLowerAscii(v)].insert(i);
+            }
+            return names;
+        };
+        const auto sourceNames = byTargetname(level, n);
+        const auto mergedNames = byTargetname([&](std::int32_t i) { return merged->Entities()->Item(2 + i); }, 2 * n);
+
+        std::set<std::string> links[2], teams[2];
+        std::map<std::string, std::string> teamOf[2], sourceOf[2];
+        int resolved = 0;
+        for (int half = 0; half < 2; ++half) {
+            for (std::int32_t i = 0; i < n; ++i) {
+                const auto& e = merged->Entities()->Item(2 + half * n + i);
+                for (const char* key : {"target", "killtarget", "targetname"}) {
+                    const std::string v = ValueOf(e, key);
+                    if (half == 0) {
+                        EXPECT_EQ(v, ValueOf(level(i), key)) << "the first copy keeps its names";
+                    }
+                    if (!v.empty()) links[half].insert(text::ToLowerAscii(v));
+                    if (v.empty() || std::string(key) == "targetname") continue;
+                    // The entities this link reaches in the level, moved into this half.
+                    std::set<std::int32_t> expected;
+                    const auto reached = sourceNames.find(text::ToLowerAscii(ValueOf(level(i), key)));
+                    if (reached != sourceNames.end())
+                        for (std::int32_t p : reached->second) expected.insert(p + half * n);
+                    const auto it = mergedNames.find(text::ToLowerAscii(v));
+                    EXPECT_EQ(it == mergedNames.end() ? std::set<std::int32_t>{} : it->second, expected)
+                        << key << " " << v << " of entity " << i << " in half " << half;
+                    resolved += !expected.empty();
+                }
+                const std::string team = ValueOf(e, "team"), was = ValueOf(level(i), "team");
+                EXPECT_EQ(team.empty(), was.empty());
+                if (team.empty()) continue;
+                teams[half].insert(team);
+                // One team of the level is one team of each half, and two are two.
+                EXPECT_EQ(teamOf[half].try_emplace(was, team).first->second, team) << was;
+                EXPECT_EQ(sourceOf[half].try_emplace(team, was).first->second, was) << team;
+            }
+        }
+        for (const auto& link : links[1]) EXPECT_EQ(links[0].count(link), 0u) << "link name in both halves: " << link;
+        for (const auto& team : teams[1]) EXPECT_EQ(teams[0].count(team), 0u) << "team in both halves: " << team;
+        EXPECT_GT(resolved, 0);
+    }
+}
