@@ -13,7 +13,8 @@ expect_link "$P/lib/libvelkor.so"
 soname="$(readelf -d "$P/lib/libvelkor.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')"
 [[ "$soname" =~ ^libvelkor\.so\.[0-9]+$ ]] || fail "SONAME is '$soname'"
 expect_link "$P/lib/$soname"
-for h in Version.h io/MapFile.h operations/MirrorTools.h model/Entities.h ctf/ConversionProperties.h; do
+for h in Version.h io/MapFile.h operations/MirrorTools.h model/Entities.h ctf/ConversionProperties.h \
+  merge/MapMerge.h merge/BrushForms.h; do
   expect_file "$P/include/velkor/$h"
 done
 # Every installed header stands on its own: none reaches for an internal (detail/) header, which is not installed.
@@ -43,6 +44,17 @@ cmake -S "$SOURCE/examples/consumer" -B "$SCRATCH/consumer" -DCMAKE_PREFIX_PATH=
 cmake --build "$SCRATCH/consumer" >/dev/null || fail "the consumer does not build against the staged install"
 "$SCRATCH/consumer/mirror-map" "$map" "$SCRATCH/cmake.map" | grep -q '^mirrored ' || fail "the consumer did not run"
 "$P/bin/duvra-cli" info "$SCRATCH/cmake.map" >/dev/null || fail "the consumer's map does not load"
+
+# merge-maps writes what duvra-cli convert writes for a project listing the same maps with every option off: the
+# half, its mirror (whose link names and teams clash with the half's) and the half again.
+maps=("$map" "$SCRATCH/cmake.map" "$map")
+"$SCRATCH/consumer/merge-maps" "$SCRATCH/merged.map" "${maps[@]}" | grep -q '^merged 3 maps into ' \
+  || fail "merge-maps did not run"
+"$P/bin/duvra-cli" project new "$SCRATCH/merge.dvr" --target "$SCRATCH/converted.map" >/dev/null
+for m in "${maps[@]}"; do "$P/bin/duvra-cli" project add "$SCRATCH/merge.dvr" "$m" >/dev/null; done
+"$P/bin/duvra-cli" convert "$SCRATCH/merge.dvr" --log "$SCRATCH/merge-log.html" >/dev/null \
+  || fail "duvra-cli convert of the merge project failed"
+cmp "$SCRATCH/merged.map" "$SCRATCH/converted.map" || fail "merge-maps and duvra-cli convert wrote different maps"
 
 # The same source through pkg-config.
 flags="$(PKG_CONFIG_PATH="$P/lib/pkgconfig" pkg-config --cflags --libs velkor)" || fail "pkg-config knows no velkor"
