@@ -2,6 +2,8 @@
 // renamed and what looks wrong in the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "JobFixture.h"
 #include "duvra/jobs/TextEncoding.h"
 
@@ -48,6 +50,22 @@ TEST(MergeLog, EveryKeyRenamedIsALineOfTheLogInTheOrderOfTheMerge) {
     EXPECT_EQ(Values(*f.Result(), "team"), (std::vector<std::string>{"doors", "doors_2"}));
     using R = MergeReport::Renamed;
     EXPECT_EQ(f.job.Report().RenamedTeams, (std::vector<R>{{2, "doors", "doors_2", 1}}));
+}
+
+TEST(MergeLog, AbortDuringTheMergeStopsItBeforeTheSave) {
+    std::string map = kWorld;
+    for (int i = 0; i < 20; ++i) map += Keyed("func_door", {{"targetname", "d" + std::to_string(i)}});
+    Fixture f;
+    f.Add("a.map", map);
+    f.Add("b.map", map);
+    f.ui.onPercent = [&] {
+        if (f.ui.StatusText() == "Merging mapfiles...") f.job.Abort();
+    };
+    EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Aborted);
+    EXPECT_EQ(f.ui.StatusText(), "Aborted...: Aborted action...");
+    EXPECT_EQ(std::count(f.ui.statuses.begin(), f.ui.statuses.end(), "Merging mapfiles..."), 1);
+    for (const auto& status : f.ui.statuses) EXPECT_EQ(status.rfind("Saving ", 0), std::string::npos) << status;
+    EXPECT_FALSE(std::filesystem::exists(f.target));
 }
 
 TEST(MergeReport, AHandMadeTwinWithADoubledItemAndADanglingLink) {
