@@ -59,6 +59,8 @@ if(DUVRA_BUILD)
   install(FILES ${icon} duvra/ui/resources/defaults/textures.txt duvra/ui/resources/defaults/models.txt
     duvra/jobs/resources/styles.css DESTINATION ${DUVRA_DATADIR} COMPONENT runtime)
   install(FILES README.md doc/readme.html doc/fixes.html DESTINATION ${DUVRA_DOCDIR} COMPONENT runtime)
+  # The licence, in the form Debian reads from every package.
+  install(FILES data/copyright DESTINATION ${DUVRA_DOCDIR} COMPONENT runtime)
   install(FILES doc/man/duvra-cli.1 doc/man/duvra.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "duvra/jobs/TeamSwitches.h"
 #include "duvra/jobs/WorldBounds.h"
 #include "velkor/io/MapTextRules.h"
 
@@ -27,12 +30,34 @@ constexpr std::size_t kWidth = 80;
 
 // One command's synopsis and what it does, shared by the overview, the command's own help and its usage line.
 struct CommandText {
-    std::string_view name;      // "flip", "project add"
-    std::string_view synopsis;  // what follows the name, broken into lines where it is printed
-    std::string_view summary;   // the overview's description, one line each, within the description column
+    std::string_view name;     // "flip", "project add"
+    std::string synopsis;      // what follows the name, broken into lines where it is printed
+    std::string_view summary;  // the overview's description, one line each, within the description column
 };
 
-constexpr CommandText kCommands[] = {
+// The team switches that are team rules (or else the substitutions) in the command line's order, each as
+// "--name" or, bracketed, as "[--name]", separated by spaces.
+std::string TeamSwitchOptions(bool teamRules, bool bracketed) {
+    std::string text;
+    for (const std::size_t row : kCommandLineOrder) {
+        const TeamSwitch& s = kTeamSwitches[row];
+        if (s.TeamRule != teamRules) continue;
+        if (!text.empty()) text += ' ';
+        text += bracketed ? "[--" : "--";
+        text += s.Option;
+        if (bracketed) text += ']';
+    }
+    return text;
+}
+
+// Pieces joined by appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string.
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const auto piece : pieces) text += piece;
+    return text;
+}
+
+const CommandText kCommands[] = {
     {"info", "MAP", "load MAP and print its summary"},
     {"resave", "IN OUT", "load IN and save it as OUT"},
     {"flip", "--axis x|y|z [--origin \"X Y Z\"] [--texture-lock] [--notices FILE] IN OUT",
@@ -46,8 +71,8 @@ constexpr CommandText kCommands[] = {
      "--notices writes one line per notice: kind, percent and\n"
      "text separated by tabs"},
     {"ctf",
-     "[--team-items] [--spawnflags] [--lighting] [--3w-alliance] [--messages] [--honor-duvra-keys] "
-     "[--swap-textures LIST] [--swap-models LIST] [--notices FILE] IN OUT",
+     Joined({TeamSwitchOptions(true, true),
+             " [--swap-textures LIST] [--swap-models LIST] [--notices FILE] IN OUT"}),
      "convert IN's red team content to blue and back by the\n"
      "rules switched on, swap textures and models by the pairs\n"
      "of the lists, and save it as OUT"},
@@ -69,9 +94,9 @@ constexpr CommandText kCommands[] = {
      "make a project without map files that merges into MAP;\n"
      "an existing project is replaced only with --yes"},
     {"project add",
-     "PROJECT.dvr MAP [--rotate AXIS:DEGREES] [--flip AXIS] [--origin \"X Y Z\"] [--texture-lock] "
-     "[--team-all | --team-items --spawnflags --lighting --3w-alliance --messages --honor-duvra-keys] "
-     "[--swap-textures] [--swap-models]",
+     Joined({"PROJECT.dvr MAP [--rotate AXIS:DEGREES] [--flip AXIS] [--origin \"X Y Z\"] [--texture-lock] "
+             "[--team-all | ",
+             TeamSwitchOptions(true, false), "] ", TeamSwitchOptions(false, true)}),
      "add MAP to the project, turned and mirrored about the\n"
      "origin (default 0 0 0) and team-converted by the\n"
      "switches (--team-all: every team rule); the swaps take\n"
@@ -356,17 +381,15 @@ CLI::App* AddCommand(CLI::App& app, std::string_view name, std::vector<std::stri
     return command;
 }
 
-// The team conversion switches, as ctf and a project's entry take them.
-void AddTeamSwitches(CLI::App& command, File& rules) {
-    const auto add = [&command, &rules](const char* name, void (File::*set)(bool) noexcept, const char* description) {
-        command.add_flag_callback(name, [&rules, set] { (rules.*set)(true); }, description);
-    };
-    add("--team-items", &File::AdjustTeamItems, "convert team items and entities");
-    add("--spawnflags", &File::AdjustSpawnFlags, "convert team spawn flags");
-    add("--lighting", &File::AdjustRedBlueLighting, "convert red and blue lighting");
-    add("--3w-alliance", &File::Adjust3WAllianceSpawnFlags, "convert the three-way alliance values");
-    add("--messages", &File::AdjustRedBlueMessage, "convert team words in messages");
-    add("--honor-duvra-keys", &File::HonorDuvraKeyValue, "apply the override keys: KEY takes the value of KEY_duvra");
+// The team conversion switches as switches: the team rules, which ctf takes, and for a project's entry the
+// substitutions too (ctf takes those with the list to swap by).
+void AddTeamSwitches(CLI::App& command, File& rules, bool withSubstitutions) {
+    for (const std::size_t row : kCommandLineOrder) {
+        const TeamSwitch& s = kTeamSwitches[row];
+        if (!s.TeamRule && !withSubstitutions) continue;
+        command.add_flag_callback(
+            std::string("--") + s.Option, [&rules, set = s.Set] { (rules.*set)(true); }, s.Help);
+    }
 }
 
 std::string Required(const std::optional<std::string>& value, const std::string& name) {
@@ -497,7 +520,7 @@ int Run(int argc, const char* const* argv) {
     });
 
     CLI::App* ctfCommand = AddCommand(app, "ctf", c.operands, "IN and OUT");
-    AddTeamSwitches(*ctfCommand, ctf.rules);
+    AddTeamSwitches(*ctfCommand, ctf.rules, false);
     ValueOption(*ctfCommand, "--swap-textures", c.swapTextures, "LIST", "swap textures by the pairs of LIST: two names a line, tab-separated; either becomes the other");
     ValueOption(*ctfCommand, "--swap-models", c.swapModels, "LIST", "swap models by the pairs of LIST, as for textures");
     noticesOption(*ctfCommand);
@@ -545,14 +568,10 @@ int Run(int argc, const char* const* argv) {
     ValueOption(*projectAdd, "--origin", c.origin, "\"X Y Z\"", "the point turned and mirrored about");
     projectAdd->add_flag("--texture-lock", textureLock, "keep textures in place on the geometry");
     CLI::Option* all = projectAdd->add_flag("--team-all", teamAll, "every team conversion rule");
-    AddTeamSwitches(*projectAdd, entry);
-    for (const char* name : {"--team-items", "--spawnflags", "--lighting", "--3w-alliance", "--messages",
-                             "--honor-duvra-keys"})
-        all->excludes(projectAdd->get_option(name));
-    projectAdd->add_flag_callback("--swap-textures", [&entry] { entry.SwapTextures(true); },
-                                  "swap textures by the lists folder's textures.txt");
-    projectAdd->add_flag_callback("--swap-models", [&entry] { entry.SwapModels(true); },
-                                  "swap models by the lists folder's models.txt");
+    AddTeamSwitches(*projectAdd, entry, true);
+    for (const std::size_t row : kCommandLineOrder)
+        if (kTeamSwitches[row].TeamRule)
+            all->excludes(projectAdd->get_option(std::string("--") + kTeamSwitches[row].Option));
     commands.emplace_back(projectAdd, [&] {
         ExpectOperands(c.operands, {"PROJECT.dvr", "MAP"});
         if (SameFile(c.operands[0], c.operands[1])) throw UsageError{"MAP must name a file other than PROJECT.dvr"};
@@ -582,14 +601,9 @@ int Run(int argc, const char* const* argv) {
             entry.FlipOrigin(origin);
             entry.FlipLockTextures(textureLock);
         }
-        if (teamAll) {
-            entry.AdjustTeamItems(true);
-            entry.AdjustSpawnFlags(true);
-            entry.AdjustRedBlueLighting(true);
-            entry.Adjust3WAllianceSpawnFlags(true);
-            entry.AdjustRedBlueMessage(true);
-            entry.HonorDuvraKeyValue(true);
-        }
+        if (teamAll)
+            for (const TeamSwitch& s : kTeamSwitches)
+                if (s.TeamRule) (entry.*s.Set)(true);
         entry.Filename(c.operands[1]);
         return ProjectAdd(c.operands[0], entry);
     });

@@ -7,6 +7,7 @@
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/ProjectFormat.h"
 #include "duvra/jobs/NumberText.h"
+#include "duvra/jobs/TeamSwitches.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/model/Error.h"
 
@@ -91,15 +92,10 @@ int ProjectShow(const std::string& path) {
             std::cout << "  flip " << AxisName(f.FlipAxis()) << " origin " << projectformat::FormatOrigin(f.FlipOrigin())
                       << (f.FlipLockTextures() ? " texture-lock" : "") << '\n';
         std::string team;
-        for (const auto& [on, name] : {std::pair{f.AdjustTeamItems(), "team-items"},
-                                       {f.AdjustSpawnFlags(), "spawnflags"},
-                                       {f.AdjustRedBlueLighting(), "lighting"},
-                                       {f.Adjust3WAllianceSpawnFlags(), "3w-alliance"},
-                                       {f.AdjustRedBlueMessage(), "messages"},
-                                       {f.HonorDuvraKeyValue(), "honor-duvra-keys"},
-                                       {f.SwapTextures(), "swap-textures"},
-                                       {f.SwapModels(), "swap-models"}})
-            if (on) team += std::string(" ") + name;
+        for (const std::size_t row : kCommandLineOrder) {
+            const TeamSwitch& s = kTeamSwitches[row];
+            if ((f.*s.Get)()) team += std::string(" ") + s.Option;
+        }
         if (!team.empty()) std::cout << "  ctf" << team << '\n';
     }
     if (n == 0) std::cout << "no map files\n";

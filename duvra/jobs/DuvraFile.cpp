@@ -1,12 +1,17 @@
 #include "duvra/jobs/DuvraFile.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "duvra/jobs/ProfileFile.h"
 #include "duvra/jobs/ProjectFormat.h"
 #include "duvra/jobs/TextRoutines.h"
 #include "duvra/jobs/NumberText.h"
+#include "duvra/jobs/TeamSwitches.h"
 #include "velkor/model/KeyedCollection.h"
 
 namespace duvra {
@@ -39,6 +44,18 @@ constexpr EntryKey BooleanKey(const char* name) {
             [](File& f, const std::string& text) { (f.*Set)(numbertext::ParseBoolean(text)); }};
 }
 
+// The key of a team switch, from its row.
+template <std::size_t Row>
+constexpr EntryKey TeamSwitchKey() {
+    constexpr const TeamSwitch& row = kTeamSwitches[Row];
+    return BooleanKey<row.Get, row.Set>(row.ProjectKey);
+}
+
+template <std::size_t... Rows>
+constexpr std::array<EntryKey, sizeof...(Rows)> TeamSwitchKeys(std::index_sequence<Rows...>) {
+    return {TeamSwitchKey<Rows>()...};
+}
+
 template <std::int32_t (File::*Get)() const noexcept, void (File::*Set)(std::int32_t) noexcept>
 constexpr EntryKey AxisKey(const char* name) {
     return {name, ValueKind::Axis, [](const File& f) { return std::to_string((f.*Get)()); },
@@ -51,19 +68,13 @@ constexpr EntryKey OriginKey(const char* name) {
             [](File& f, const std::string& text) { (f.*Set)(projectformat::ParseOrigin(text)); }};
 }
 
-// The options of an entry, in the order of the project file. A key missing from a file leaves the entry's
-// default, which is what the desktop program writes for it.
-const EntryKey kEntryKeys[] = {
-    {kFilename, ValueKind::Text, [](const File& f) { return f.Filename(); },
-     [](File& f, const std::string& text) { f.Filename(text); }},
-    BooleanKey<&File::SwapTextures, &File::SwapTextures>("SwapTextures"),
-    BooleanKey<&File::SwapModels, &File::SwapModels>("SwapModels"),
-    BooleanKey<&File::AdjustTeamItems, &File::AdjustTeamItems>("AdjustTeamItems"),
-    BooleanKey<&File::AdjustRedBlueLighting, &File::AdjustRedBlueLighting>("AdjustRedBlueLighting"),
-    BooleanKey<&File::AdjustSpawnFlags, &File::AdjustSpawnFlags>("AdjustPowerupSpawnFlags"),
-    BooleanKey<&File::Adjust3WAllianceSpawnFlags, &File::Adjust3WAllianceSpawnFlags>("Adjust3WAllianceSpawnFlags"),
-    BooleanKey<&File::AdjustRedBlueMessage, &File::AdjustRedBlueMessage>("AdjustRedBlueMessage"),
-    BooleanKey<&File::HonorDuvraKeyValue, &File::HonorDuvraKeyValue>("HonorDuvraKeyValue"),
+// The options of an entry, in the order of the project file: the map file, the team switches in the order of
+// their table, then rotation and flip. A key missing from a file leaves the entry's default, which is what the
+// desktop program writes for it.
+const EntryKey kFilenameKey = {kFilename, ValueKind::Text, [](const File& f) { return f.Filename(); },
+                               [](File& f, const std::string& text) { f.Filename(text); }};
+constexpr auto kTeamSwitchKeys = TeamSwitchKeys(std::make_index_sequence<kTeamSwitches.size()>());
+const EntryKey kTransformKeys[] = {
     BooleanKey<&File::RotateMap, &File::RotateMap>("RotateMap"),
     AxisKey<&File::RotateAxis, &File::RotateAxis>("RotateAxis"),
     {"RotateDegrees", ValueKind::Number,
@@ -77,8 +88,18 @@ const EntryKey kEntryKeys[] = {
     OriginKey<&File::FlipOrigin, &File::FlipOrigin>("FlipOrigin"),
 };
 
+const std::vector<EntryKey>& EntryKeys() {
+    static const std::vector<EntryKey> keys = [] {
+        std::vector<EntryKey> all = {kFilenameKey};
+        all.insert(all.end(), kTeamSwitchKeys.begin(), kTeamSwitchKeys.end());
+        all.insert(all.end(), std::begin(kTransformKeys), std::end(kTransformKeys));
+        return all;
+    }();
+    return keys;
+}
+
 const EntryKey* FindEntryKey(std::string_view name) {
-    for (const auto& key : kEntryKeys)
+    for (const auto& key : EntryKeys())
         if (velkor::text::EqualsIgnoreCase(key.name, name)) return &key;
     return nullptr;
 }
@@ -197,7 +218,7 @@ bool DuvraFile::OpenFile(const std::string& Filename) {
         std::string name;
         if (!read(section, kFilename, name) || name.empty()) break;
         File& f = *files->Add(std::move(name));
-        for (const auto& key : kEntryKeys) {
+        for (const auto& key : EntryKeys()) {
             std::string value;
             if (key.kind == ValueKind::Text || !read(section, key.name, value)) continue;
             key.read(f, value);
@@ -216,7 +237,7 @@ bool DuvraFile::SaveFile(const std::string& Filename) {
     std::int32_t n = 0;
     for (const auto& entry : *Files()) {
         const std::string section = EntrySection(++n);
-        for (const auto& key : kEntryKeys) profile.SetValue(section, key.name, key.write(*entry));
+        for (const auto& key : EntryKeys()) profile.SetValue(section, key.name, key.write(*entry));
     }
     profile.Save(path);
     Filename_ = path;

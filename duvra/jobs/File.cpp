@@ -7,6 +7,7 @@
 
 #include "duvra/jobs/SystemRoutines.h"
 #include "duvra/jobs/ProgramMessages.h"
+#include "duvra/jobs/TeamSwitches.h"
 
 namespace duvra {
 
@@ -33,14 +34,7 @@ std::ostream& operator<<(std::ostream& os, const File& f) {
 
 velkor::ConversionProperties ConversionPropertiesOf(const File& f) {
     velkor::ConversionProperties cp;
-    cp.SwapModels = f.SwapModels();
-    cp.SwapTextures = f.SwapTextures();
-    cp.AdjustTeamItems = f.AdjustTeamItems();
-    cp.AdjustSpawnFlags = f.AdjustSpawnFlags();
-    cp.AdjustRedBlueLighting = f.AdjustRedBlueLighting();
-    cp.Adjust3WAllianceSpawnFlags = f.Adjust3WAllianceSpawnFlags();
-    cp.AdjustRedBlueMessage = f.AdjustRedBlueMessage();
-    cp.HonorDuvraKeyValue = f.HonorDuvraKeyValue();
+    for (const TeamSwitch& s : kTeamSwitches) cp.*s.Property = (f.*s.Get)();
     return cp;
 }
 

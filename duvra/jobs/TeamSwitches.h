@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "duvra/jobs/File.h"
 #include "velkor/ctf/ConversionProperties.h"
@@ -24,11 +25,11 @@ struct TeamSwitch {
 };
 
 inline constexpr std::array<TeamSwitch, 8> kTeamSwitches{{
-    {"SwapTextures", "swap-textures", "swap textures by the texture list", "swapTexturesCheck",
-     "Swap textures/shaders", "Swap textures using the texture substitutionlist", &File::SwapTextures,
-     &File::SwapTextures, &velkor::ConversionProperties::SwapTextures, false},
-    {"SwapModels", "swap-models", "swap models by the model list", "swapModelsCheck", "Swap models",
-     "Swap models using the model substitutionlist", &File::SwapModels, &File::SwapModels,
+    {"SwapTextures", "swap-textures", "swap textures by the lists folder's textures.txt",
+     "swapTexturesCheck", "Swap textures/shaders", "Swap textures using the texture substitutionlist",
+     &File::SwapTextures, &File::SwapTextures, &velkor::ConversionProperties::SwapTextures, false},
+    {"SwapModels", "swap-models", "swap models by the lists folder's models.txt", "swapModelsCheck",
+     "Swap models", "Swap models using the model substitutionlist", &File::SwapModels, &File::SwapModels,
      &velkor::ConversionProperties::SwapModels, false},
     {"AdjustTeamItems", "team-items", "convert team items and entities", "teamItemsCheck", "Adjust team items",
      "Ie: changes team_CTF_blueflag into team_CTF_redflag", &File::AdjustTeamItems, &File::AdjustTeamItems,
@@ -55,5 +56,20 @@ inline constexpr std::array<TeamSwitch, 8> kTeamSwitches{{
      &File::HonorDuvraKeyValue, &File::HonorDuvraKeyValue, &velkor::ConversionProperties::HonorDuvraKeyValue,
      true},
 }};
+
+// The order in which the command line lists the switches, in its help and usage lines and in "project show":
+// the team rules first, then the substitutions. Positions in kTeamSwitches.
+inline constexpr std::array<std::size_t, kTeamSwitches.size()> kCommandLineOrder{2, 4, 3, 5, 6, 7, 0, 1};
+
+static_assert(
+    [] {
+        std::array<bool, kTeamSwitches.size()> listed{};
+        for (std::size_t i : kCommandLineOrder) {
+            if (i >= listed.size() || listed[i]) return false;
+            listed[i] = true;
+        }
+        return true;
+    }(),
+    "kCommandLineOrder lists every switch once");
 
 }  // namespace duvra

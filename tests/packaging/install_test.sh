@@ -36,6 +36,7 @@ expect_file "$P/share/icons/hicolor/scalable/apps/org.velkor.Duvra.svg"
 expect_file "$P/share/doc/duvra/README.md"
 expect_file "$P/share/doc/duvra/readme.html"
 expect_file "$P/share/doc/duvra/fixes.html"
+expect_file "$P/share/doc/duvra/copyright"
 
 # The consumer through the CMake package.
 map="$SOURCE/examples/ctf_half.map"

@@ -26,6 +26,10 @@ expect_file "$R/lib/pkgconfig/velkor.pc"
 expect_file "$R/share/man/man1/duvra-cli.1"
 expect_file "$R/share/applications/org.velkor.Duvra.desktop"
 expect_file "$R/share/mime/packages/org.velkor.Duvra.xml"
+# The package is MIT throughout: the third-party maps the tests read, under their own licences, stay out of it.
+grep -q '^License: MIT$' "$R/share/doc/duvra/copyright" || fail "the copyright file does not say MIT"
+maps="$(find "$SCRATCH/root" -name '*.map')"
+[ -z "$maps" ] || fail "the package holds maps: $maps"
 env -u LD_LIBRARY_PATH "$R/bin/duvra-cli" --version | grep -q "^duvra-cli $version " \
   || fail "duvra-cli does not run from the unpacked package"
 "$R/bin/duvra-cli" info "$SOURCE/examples/ctf_half.map" >/dev/null || fail "duvra-cli info from the package"

@@ -5,6 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 D="$BUILD/data"
 desktop-file-validate "$D/org.velkor.Duvra.desktop" || fail "desktop entry"
 appstreamcli validate --no-net --pedantic "$D/org.velkor.Duvra.metainfo.xml" || fail "AppStream metadata"
+grep -q '<project_license>MIT</project_license>' "$D/org.velkor.Duvra.metainfo.xml" || fail "project licence"
 xmllint --noout "$D/org.velkor.Duvra.xml" || fail "MIME type XML"
 
 mkdir -p "$SCRATCH/mime/packages"

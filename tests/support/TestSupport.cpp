@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace testsupport {
@@ -173,6 +175,30 @@ std::optional<std::filesystem::path> SharedMapsDir() {
 
 std::string NoSharedMaps() {
     return "needs the real maps of " + std::string(SHARED_MAPS_DIR) + "/real, which are not present";
+}
+
+std::vector<std::filesystem::path> RealMapFolders() {
+    std::vector<std::filesystem::path> folders = {std::filesystem::path(TEST_MAPS_DIR) / "real"};
+    if (const auto shared = SharedMapsDir()) folders.push_back(*shared / "real");
+    return folders;
+}
+
+std::vector<std::filesystem::path> RealMaps() {
+    std::vector<std::filesystem::path> maps;
+    std::set<std::filesystem::path> names;
+    for (const auto& folder : RealMapFolders())
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".map" && names.insert(entry.path().filename()).second)
+                maps.push_back(entry.path());
+    std::sort(maps.begin(), maps.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    return maps;
+}
+
+std::optional<std::filesystem::path> RealMap(const std::string& name) {
+    for (const auto& folder : RealMapFolders())
+        if (std::filesystem::is_regular_file(folder / name)) return folder / name;
+    return std::nullopt;
 }
 
 std::string LastLine(const std::string& text) {

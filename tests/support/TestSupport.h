@@ -52,6 +52,15 @@ std::optional<std::filesystem::path> SharedMapsDir();
 // Why a test that needs them did not run: GTEST_SKIP() << NoSharedMaps(). CTest reports the test as skipped.
 std::string NoSharedMaps();
 
+// The real maps the tests read come from two folders: the small set committed under tests/data/maps/real,
+// present in every clone, and the larger set of the shared maps when present. A file in both is read from
+// the committed set. Each folder has an EXPECTED.md with what the reader must give on its maps.
+std::vector<std::filesystem::path> RealMapFolders();
+// The .map files at the top of those folders (the classic maps), sorted by file name.
+std::vector<std::filesystem::path> RealMaps();
+// A real map by its path within a folder ("brushdef/fan.map"), or empty when no folder holds it.
+std::optional<std::filesystem::path> RealMap(const std::string& name);
+
 struct CommandResult {
     int status = -1;
     std::string out;

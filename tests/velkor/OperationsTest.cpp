@@ -7,10 +7,12 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "ctf/CTFTestSupport.h"
 #include "support/TestSupport.h"
+#include "velkor/transforms/TransformTestSupport.h"
 #include "velkor/platform/detail/CTimer.h"
 #include "velkor/platform/SystemTimers.h"
 #include "velkor/model/MessageTable.h"
@@ -215,3 +217,177 @@ TEST_P(SharedOperation, ATimerTheSystemRefusesStopsItBeforeAnything) {
 
 INSTANTIATE_TEST_SUITE_P(Velkor, SharedOperation, testing::ValuesIn(kOperations),
                          [](const testing::TestParamInfo<Operation>& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------- what the flip and the turn share
+
+namespace {
+
+using transformtest::LoadedMap;
+using transformtest::WithoutProgress;
+
+// A flip on the axis, or a turn about it by the degrees, of a whole map.
+struct Move {
+    const char* name;  // "flip" or "turn"
+    AxisConstants axis;
+    double degrees;  // the turn's; 0 for a flip
+};
+
+void Apply(const Move& move, MirrorTools& tools, MapFile& map, bool lock, const vec3_t& origin) {
+    if (std::string_view(move.name) == "flip")
+        tools.FlipMap(map, move.axis, lock, origin);
+    else
+        tools.RotateMap(map, move.axis, move.degrees, lock, origin);
+}
+
+std::string Described(const Move& move) {
+    return std::string(move.name) + " " + std::to_string(move.axis) +
+           (move.degrees != 0 ? " by " + std::to_string(move.degrees) : std::string());
+}
+
+std::string AngleMap(const std::vector<std::string>& angles) {
+    std::string text;
+    for (const auto& a : angles) text += "{\n\"classname\" \"team_CTF_redspawn\"\n\"angle\" \"" + a + "\"\n}\n";
+    return text;
+}
+
+std::string ChangedAngle(const std::string& from, const std::string& to) {
+    return "Changed angle \"" + from + "\" to \"" + to + "\" on entity \"team_CTF_redspawn\".";
+}
+
+}  // namespace
+
+// A flip notices an angle only when its text changes; a turn about z notices every number it turns, and one
+// about x or y leaves angles alone.
+TEST(FlipAndTurn, EntityAnglesAndTheirNotices) {
+    struct Case {
+        Move move;
+        const char* angle;
+        const char* result;  // null: not compared (the notice still names it)
+        bool notice;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"flip", xAxis, 0}, "0", "180", true},
+             {{"flip", xAxis, 0}, "90", "90", false},
+             {{"flip", yAxis, 0}, "90", "270", true},
+             {{"flip", zAxis, 0}, "90", "90", false},
+             {{"flip", zAxis, 0}, "-90", "-90", false},  // untouched, not even rewritten
+             {{"flip", xAxis, 0}, "-90", "270", false},  // rewritten without a notice
+             {{"flip", xAxis, 0}, "200", "340", true},   // beyond 180: -180 - 200
+             {{"flip", yAxis, 0}, "45.5", "314.5", true},
+             {{"flip", xAxis, 0}, "180", "0", true},
+             {{"flip", xAxis, 0}, "0.000000001", "180", true},
+             {{"flip", xAxis, 0}, "east", "east", false},
+             {{"flip", yAxis, 0}, "", "", false},
+             {{"turn", zAxis, 90}, "90", "0", true},
+             {{"turn", zAxis, 90}, "0", "270", true},
+             {{"turn", zAxis, 0}, "90", "90", true},      // unchanged, still a notice
+             {{"turn", zAxis, 360}, "-90", "270", true},  // normalized
+             {{"turn", zAxis, -30.25}, "45", "75.25", true},
+             {{"turn", zAxis, 1e20}, "10", nullptr, true},
+             {{"turn", xAxis, 90}, "90", "90", false},
+             {{"turn", yAxis, 90}, "90", "90", false},
+             {{"turn", zAxis, 90}, "north", "north", false},
+         }) {
+        SCOPED_TRACE(std::string(c.angle) + ", " + Described(c.move));
+        LoadedMap m(AngleMap({c.angle}));
+        MirrorTools tools;
+        std::vector<transformtest::Notice> notices;
+        transformtest::Record(tools, notices);
+        Apply(c.move, tools, *m.map, false, {});
+        const std::string result = m.key(1, "angle");
+        if (c.result) {
+            EXPECT_EQ(result, c.result);
+        }
+        std::vector<transformtest::Notice> expected;
+        if (c.notice) expected.push_back({ChangedAngle(c.angle, result), 0, ntChangedEntityAngle});
+        EXPECT_EQ(WithoutProgress(notices), expected);
+    }
+}
+
+// An abort asked for by the notification handler stops at the next check point: the entity in hand is
+// finished, the rest is untouched.
+TEST(FlipAndTurn, AbortFromTheHandlerFinishesTheEntityInHandOnly) {
+    struct Case {
+        Move move;
+        int abortAtNotice;  // the angle notice whose handler asks for the abort
+        std::vector<std::string> before, after;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"flip", xAxis, 0}, 2, {"0", "0", "0"}, {"180", "180", "0"}},
+             {{"turn", zAxis, 90}, 1, {"0", "0"}, {"270", "0"}},
+         }) {
+        SCOPED_TRACE(Described(c.move));
+        LoadedMap m(AngleMap(c.before));
+        MirrorTools tools;
+        int seen = 0;
+        tools.Notification = [&](const std::string&, std::uint8_t, NotificationType nt, bool& abort) {
+            if (nt == ntChangedEntityAngle && ++seen == c.abortAtNotice) abort = true;
+        };
+        auto e = CaptureError([&] { Apply(c.move, tools, *m.map, false, {}); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(*e, Error(kAborted, "Velkor: ", "Aborted action..."));
+        for (std::size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ(m.key(static_cast<int>(i) + 1, "angle"), c.after[i]) << "entity " << i + 1;
+    }
+}
+
+// A face whose texture cannot be locked is named in a notice and moves with its texture as it was; the rest
+// of the map is moved and locked exactly as if that face had a texture that can be locked.
+TEST(FlipAndTurn, AFaceThatCannotBeLockedIsNamedAndTheRestIsLockedAsUsual) {
+    struct Case {
+        Move move;
+        vec3_t origin;
+        std::string map;
+        std::string badTexture, goodTexture;  // the face's texture fields, and ones that can be locked
+        int entity, brush;                   // where the face is, counted from 1
+        std::size_t face;                    // counted from 0
+        transformtest::Notice notice;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"flip", xAxis, 0}, {8, 0, 0},
+              "{\n\"classname\" \"worldspawn\"\n"
+              "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
+              "}\n"
+              "{\n\"classname\" \"func_door\"\n"
+              "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n"
+              "( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) b 0 0 0 0.000000001 0.5 0 0 0\n}\n"
+              "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) c 0 0 0 0.5 0.5 0 0 0\n}\n"
+              "}\n",
+              "b 0 0 0 0.000000001 0.5", "b 0 0 0 0.5 0.5", 2, 1, 1,
+              {"Left texture \"b\" unlocked on entity 1, brush 0, face 1: it cannot be locked.", 40,
+               ntTextureNotLocked}},
+             {{"turn", zAxis, 180}, {0, 0, 0},
+              "{\n\"classname\" \"worldspawn\"\n"
+              "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
+              "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) b 0 0 0 0 0.5 0 0 0\n}\n"
+              "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) c 0 0 0 0.5 0.5 0 0 0\n}\n"
+              "}\n"
+              "{\n\"origin\" \"64 0 0\"\n}\n",
+              "b 0 0 0 0 0.5", "b 0 0 0 0.5 0.5", 1, 2, 0,
+              {"Left texture \"b\" unlocked on entity 0, brush 1, face 0: it cannot be locked.", 20,
+               ntTextureNotLocked}},
+         }) {
+        SCOPED_TRACE(Described(c.move));
+        LoadedMap m(c.map);
+        const texdef_t badBefore = m.brush(c.entity, c.brush)->faces()[c.face].texdef;
+        MirrorTools tools;
+        std::vector<transformtest::Notice> notices;
+        transformtest::Record(tools, notices);
+        Apply(c.move, tools, *m.map, true, c.origin);
+        EXPECT_EQ(WithoutProgress(notices), std::vector<transformtest::Notice>{c.notice});
+
+        std::string repairedText = c.map;
+        repairedText.replace(repairedText.find(c.badTexture), c.badTexture.size(), c.goodTexture);
+        LoadedMap repaired(repairedText);
+        MirrorTools quiet;
+        std::vector<transformtest::Notice> none;
+        transformtest::Record(quiet, none);
+        Apply(c.move, quiet, *repaired.map, true, c.origin);
+        EXPECT_EQ(WithoutProgress(none), std::vector<transformtest::Notice>{});
+        auto faces = repaired.brush(c.entity, c.brush)->faces();
+        EXPECT_NE(faces[c.face].texdef, badBefore) << "the repaired face is locked";
+        faces[c.face].texdef = badBefore;
+        repaired.brush(c.entity, c.brush)->faces(faces);
+        EXPECT_EQ(Snapshot(*m.map), Snapshot(*repaired.map));
+    }
+}

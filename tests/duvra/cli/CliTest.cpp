@@ -18,6 +18,7 @@ namespace {
 struct Expected {
     std::string file;
     std::string info;  // "entities: ...; ..." or "error ..."
+    std::filesystem::path path;
 };
 
 std::vector<Expected> ReadExpected(const std::filesystem::path& path) {
@@ -30,7 +31,7 @@ std::vector<Expected> ReadExpected(const std::filesystem::path& path) {
         std::string file = line.substr(2, sep - 2);
         std::string info = line.substr(sep + 3);
         if (info.size() >= 2 && info.compare(info.size() - 2, 2, " |") == 0) info.resize(info.size() - 2);
-        rows.push_back({file, info});
+        rows.push_back({file, info, path.parent_path() / file});
     }
     return rows;
 }
@@ -51,13 +52,25 @@ std::string AsLines(const std::string& info) {
 }  // namespace
 
 TEST(CliInfo, AgreesWithTheExpectedFiguresOfEveryRealMap) {
-    auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
-    auto rows = ReadExpected(*shared / "real" / "EXPECTED.md");
-    ASSERT_GE(rows.size(), 20u);
+    // Each folder's own figures; a map in more than one folder is read from the first.
+    std::vector<Expected> rows;
+    std::set<std::string> files;
+    for (const auto& folder : testsupport::RealMapFolders()) {
+        const auto listed = ReadExpected(folder / "EXPECTED.md");
+        EXPECT_FALSE(listed.empty()) << folder;
+        for (const auto& row : listed)
+            if (files.insert(row.file).second) rows.push_back(row);
+    }
+    // Every map of the folders has its figures.
+    for (const auto& folder : testsupport::RealMapFolders()) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (entry.path().extension() != ".map") continue;
+            EXPECT_TRUE(files.contains(entry.path().lexically_relative(folder).generic_string())) << entry.path();
+        }
+    }
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        const std::string path = (*shared / "real" / row.file).string();
+        const std::string path = row.path.string();
         // The figures are those of the classic reader; the default reading differs only where it reads a form
         // of today's editors that the classic one refuses.
         auto r = RunCli({"--classic-only", "info", path});

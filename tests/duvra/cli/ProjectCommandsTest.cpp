@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "duvra/jobs/DuvraFile.h"
+#include "duvra/jobs/TeamSwitches.h"
 #include "support/TestSupport.h"
 
 using testsupport::LastLine;
@@ -115,4 +116,46 @@ TEST(CliProject, RefusesWhatCannotBeMeantAndLeavesTheProject) {
     auto replaced = RunCli({"project", "new", project, "--target", "/u.map", "--yes"});
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_EQ(ReadFile(project), "[Global]\r\nTargetMapfile=/u.map\r\n");
+}
+
+// Every row of the team switch table is a switch of "project add" with the row's help text, read back under
+// the row's key and named by "project show" with the switch's word; the team rules are switches of ctf too,
+// and --team-all turns on exactly those.
+TEST(CliProject, TheTeamSwitchTableGivesTheSwitchesTheirHelpAndWords) {
+    // Help rows may wrap; compare them with the spaces and line breaks run together.
+    const auto flat = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            if (!(c == ' ' || c == '\n') || (!out.empty() && out.back() != ' ')) out += c == '\n' ? ' ' : c;
+        return out;
+    };
+    const std::string addHelp = flat(RunCli({"project", "add", "--help"}).out);
+    const std::string ctfHelp = flat(RunCli({"ctf", "--help"}).out);
+    TempDir dir;
+    const std::string half = dir.Write("half.map", kMap);
+    const std::string project = (dir.path() / "p.dvr").string();
+    ASSERT_EQ(RunCli({"project", "new", project, "--target", (dir.path() / "out.map").string()}).status, 0);
+    for (const duvra::TeamSwitch& row : duvra::kTeamSwitches) {
+        SCOPED_TRACE(row.Option);
+        const std::string option = std::string("--") + row.Option;
+        const std::string described = " " + option + " " + row.Help + " ";
+        EXPECT_NE(addHelp.find(described), std::string::npos) << addHelp;
+        EXPECT_EQ(ctfHelp.find(described) != std::string::npos, row.TeamRule) << ctfHelp;
+
+        ASSERT_EQ(RunCli({"project", "new", project, "--target", "/out.map", "--yes"}).status, 0);
+        auto added = RunCli({"project", "add", project, half, option});
+        ASSERT_EQ(added.status, 0) << added.err;
+        duvra::DuvraFile saved;
+        saved.OpenFile(project);
+        for (const duvra::TeamSwitch& other : duvra::kTeamSwitches)
+            EXPECT_EQ((saved.Files()->Item(1).get()->*other.Get)(), &other == &row) << other.Option;
+        EXPECT_EQ(RunCli({"project", "show", project}).out,
+                  "target: /out.map\nmap 1: " + half + "\n  ctf " + row.Option + "\n");
+    }
+    ASSERT_EQ(RunCli({"project", "new", project, "--target", "/out.map", "--yes"}).status, 0);
+    ASSERT_EQ(RunCli({"project", "add", project, half, "--team-all"}).status, 0);
+    duvra::DuvraFile all;
+    all.OpenFile(project);
+    for (const duvra::TeamSwitch& row : duvra::kTeamSwitches)
+        EXPECT_EQ((all.Files()->Item(1).get()->*row.Get)(), row.TeamRule) << row.Option;
 }

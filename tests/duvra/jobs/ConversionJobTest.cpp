@@ -303,10 +303,10 @@ TEST(ConversionJob, LogBytesOfASmallJob) {
 }
 
 TEST(ConversionJob, ARealLevelMergedWithItsFlippedConvertedCopyHasBothBases) {
-    auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
+    const auto found = testsupport::RealMap("oacmpctf1.map");
+    ASSERT_TRUE(found);
     Fixture f;
-    const std::string level = (*shared / "real" / "oacmpctf1.map").string();
+    const std::string level = found->string();
     f.project.Files()->Add(level);
     auto copy = f.project.Files()->Add(level);
     copy->FlipMap(true);

@@ -10,6 +10,7 @@
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/ProjectFormat.h"
 #include "duvra/jobs/NumberText.h"
+#include "duvra/jobs/TeamSwitches.h"
 #include "ProjectText.h"
 #include "support/TestSupport.h"
 
@@ -450,4 +451,32 @@ TEST(FileEntry, FilesizeMeasuresTheMapOrRaisesTheProgramsError226) {
     EXPECT_VELKOR_ERROR((void)f.Filesize(), -2147221278, "Duvra :::: FileSize");
     f.Filename(dir.path().string());  // a folder exists but has no file size
     EXPECT_TRUE(testsupport::CaptureError([&] { (void)f.Filesize(); }));
+}
+
+// Each row of the team switch table reaches every place a switch is kept: its project file key, the entry's
+// member and the library's conversion property, and none of the other switches.
+TEST_F(ProjectFile, EachTeamSwitchRowDrivesItsKeyItsMemberAndItsPropertyOnly) {
+    using duvra::kTeamSwitches;
+    for (const duvra::TeamSwitch& row : kTeamSwitches) {
+        SCOPED_TRACE(row.ProjectKey);
+        DuvraFile read;
+        read.OpenFile(Project(std::string("[File1]\nFilename=/a.map\n") + row.ProjectKey + "=1\n"));
+        ASSERT_EQ(read.Files()->count(), 1);
+        const File& entry = *read.Files()->Item(1);
+        const velkor::ConversionProperties cp = duvra::ConversionPropertiesOf(entry);
+
+        DuvraFile built;
+        (built.Files()->Add("/a.map").get()->*row.Set)(true);
+        const std::string path = (dir_.path() / "built.dvr").string();
+        built.SaveFile(path);
+        const std::string text = ReadFile(path);
+
+        for (const duvra::TeamSwitch& other : kTeamSwitches) {
+            const bool same = &other == &row;
+            EXPECT_EQ((entry.*other.Get)(), same) << other.ProjectKey;
+            EXPECT_EQ(cp.*other.Property, same) << other.ProjectKey;
+            const std::string line = std::string("\r\n") + other.ProjectKey + (same ? "=1\r\n" : "=0\r\n");
+            EXPECT_NE(text.find(line), std::string::npos) << other.ProjectKey << " in\n" << text;
+        }
+    }
 }

@@ -225,13 +225,12 @@ TEST(TextEncoding, ValidUtf8StaysAndEverythingElseIsReadAsWindows1252) {
 // The real CTF levels, each merged with a copy of itself turned 180 degrees about z and team-converted: the
 // halves share no link name and no team, and every link of the level links the same entities in both halves.
 TEST(MergeRealLevels, TwinsOfRealCtfLevelsDoNotInterfere) {
-    auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     for (const char* name : {"oacmpctf1", "oacmpctf2", "oacmpctf3", "ctfmoon15", "czest2ctf", "ps37ctf",
                              "q3strong2018", "071oasago2"}) {
         SCOPED_TRACE(name);
-        const std::string path = (*shared / "real" / (std::string(name) + ".map")).string();
-        if (!std::filesystem::exists(path)) continue;
+        const auto found = testsupport::RealMap(std::string(name) + ".map");
+        if (!found) continue;
+        const std::string path = found->string();
         Fixture f;
         f.project.Files()->Add(path);
         auto copy = f.project.Files()->Add(path);

@@ -58,10 +58,10 @@ TEST(MapProperties, ShowsTheFiveValues) {
         EXPECT_EQ(seen->brushes, "0");
         EXPECT_EQ(seen->worldspawn, "false");
     }
-    const auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
+    const auto batka = testsupport::RealMap("batka.map");
+    ASSERT_TRUE(batka);
     Window t;
-    const auto seen = Properties(t, (*shared / "real" / "batka.map").string());
+    const auto seen = Properties(t, batka->string());
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->filesize, "49KB");
     EXPECT_EQ(seen->entities, "5");

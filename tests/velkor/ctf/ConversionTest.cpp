@@ -257,14 +257,14 @@ SubstitutionTable PairsFromMap(MapFile& map, bool models) {
 }  // namespace
 
 TEST(CTFConversionRealMaps, ConvertWithoutErrorAndBackAgain) {
-    const auto maps = testsupport::SharedMapsDir();
-    if (!maps) GTEST_SKIP() << testsupport::NoSharedMaps();
-    for (const char* name : {"ctfmoon15.map", "oacmpctf2.map", "ps37ctf.map", "czest2ctf.map"}) {
+    int levels = 0;
+    for (const char* name : {"oacmpctf1.map", "ctfmoon15.map", "oacmpctf2.map", "ps37ctf.map", "czest2ctf.map"}) {
         SCOPED_TRACE(name);
-        const auto path = *maps / "real" / name;
-        if (!std::filesystem::exists(path)) continue;
+        const auto path = testsupport::RealMap(name);
+        if (!path) continue;
+        ++levels;
         Conversion conv;
-        conv.map->LoadFile(path.string());
+        conv.map->LoadFile(path->string());
         const std::string original = Snapshot(*conv.map);
 
         // Team items and both passes are their own inverse with such tables.
@@ -288,4 +288,5 @@ TEST(CTFConversionRealMaps, ConvertWithoutErrorAndBackAgain) {
         EXPECT_TRUE(kinds.contains(ntSwappedTexture));
         EXPECT_EQ(conv.notices.back(), (Notice{ntProgressOnly, "", 100}));
     }
+    EXPECT_GT(levels, 0);
 }

@@ -197,10 +197,8 @@ TEST(EditorForms, EachFormIsWrittenBackInItsLayoutAndReachesAFixedPoint) {
 TEST(EditorForms, ClassicMapsReadTheSameInBothModes) {
     TempDir dir;
     std::vector<std::string> maps = {std::string(EXAMPLES_DIR) + "/ctf_half.map"};
-    if (const auto shared = testsupport::SharedMapsDir())
-        for (const auto& entry : std::filesystem::directory_iterator(*shared / "real"))
-            if (entry.path().extension() == ".map" && entry.path().stem() != "test_bigbox_converted")
-                maps.push_back(entry.path().string());
+    for (const auto& path : testsupport::RealMaps())
+        if (path.stem() != "test_bigbox_converted") maps.push_back(path.string());
     for (const auto& path : maps) {
         auto classic = Load(path, false);
         auto extended = Load(path, true);
@@ -213,8 +211,6 @@ TEST(EditorForms, ClassicMapsReadTheSameInBothModes) {
 }
 
 TEST(EditorForms, RealBrushPrimitiveAndTabbedMapsLoadWithTheirCounts) {
-    const auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     struct Expected {
         const char* file;
         int entities, items, brushDefs, patches;
@@ -228,8 +224,12 @@ TEST(EditorForms, RealBrushPrimitiveAndTabbedMapsLoadWithTheirCounts) {
         {"test_bigbox_converted.map", 5, 6, 0, 0, -2147220498},
     };
     TempDir dir;
+    int read = 0;
     for (const Expected& e : expected) {
-        const std::string path = (*shared / "real" / e.file).string();
+        const auto found = testsupport::RealMap(e.file);
+        if (!found) continue;  // dm6ish is in the shared set only
+        ++read;
+        const std::string path = found->string();
         auto map = Load(path);
         EXPECT_EQ(map->Entities()->Count(), e.entities) << e.file;
         EXPECT_EQ(map->TotalBrushCount(), e.items) << e.file;
@@ -250,6 +250,7 @@ TEST(EditorForms, RealBrushPrimitiveAndTabbedMapsLoadWithTheirCounts) {
         EXPECT_EQ(err->Number(), e.classicError) << e.file;
         RoundTrip(dir, path);
     }
+    EXPECT_GE(read, 3);
 }
 
 TEST(EditorForms, ModelsThatCannotBeWrittenFail) {

@@ -71,16 +71,13 @@ void ExpectSameMap(MapFile& a, MapFile& b) {
 }  // namespace
 
 TEST(RealMaps, RoundTripKeepsTheMapAndReachesAFixedPoint) {
-    auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     TempDir dir;
     int maps = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(*shared / "real")) {
-        if (entry.path().extension() != ".map") continue;
-        SCOPED_TRACE(entry.path().filename().string());
+    for (const auto& path : testsupport::RealMaps()) {
+        SCOPED_TRACE(path.filename().string());
         auto original = CreateMapFile();
         try {
-            original->LoadFile(entry.path().string());
+            original->LoadFile(path.string());
         } catch (const Error&) {
             continue;  // maps the reader refuses have their own test
         }

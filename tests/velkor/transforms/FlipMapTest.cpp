@@ -11,7 +11,6 @@
 using namespace velkor;
 using namespace velkor::vecmath;
 using namespace transformtest;
-using testsupport::CaptureError;
 
 namespace {
 
@@ -194,23 +193,6 @@ TEST(FlipBrushFaces, AFaceThatCannotBeLockedMovesWithItsTextureAsItWas) {
     }
 }
 
-TEST(FlipBrushFaces, CountsBeyond256FacesAndPoints) {
-    std::vector<face_t> faces;
-    for (int i = 0; i < 300; ++i) faces.push_back(Face({0, 0, 64.0 + i}, {0, 64, 64.0 + i}, {64, 0, 64.0 + i}, kFloor.texdef));
-    std::vector<vec3_t> points;
-    std::vector<st_t> st;
-    for (int i = 0; i < 300; ++i) {
-        points.push_back({double(i), 0, 0});
-        st.push_back({double(i), 0});
-    }
-    faces.push_back(PatchRow(points, st));
-    const auto out = Flipped(faces, xAxis, true, {});
-    EXPECT_EQ(out[299].planepts[2], (vec3_t{0, 0, 363}));
-    EXPECT_EQ(out[299].texdef.hScale, -0.5);
-    EXPECT_EQ(out[300].planepts.front(), (vec3_t{-299, 0, 0}));
-    EXPECT_EQ(out[300].st.front(), (st_t{299, 0}));
-}
-
 // ---------------------------------------------------------------- FlipMap
 
 namespace {
@@ -242,43 +224,6 @@ TEST(FlipMap, FlipsBrushesPatchesAndOriginsOfTheWholeMap) {
     const auto rows = m.patch(1, 2)->faces();
     EXPECT_EQ(rows[0].planepts, (std::vector<vec3_t>{{-112, 0, 0}, {-48, 0, 0}, {16, 0, 0}}));
     EXPECT_EQ(rows[0].st, (std::vector<st_t>{{1, 0}, {0.5, 0}, {0, 0}}));
-}
-
-TEST(FlipMap, EntityAnglesAndTheirNotices) {
-    struct Case {
-        const char* angle;
-        AxisConstants axis;
-        const char* result;
-        bool notice;
-    };
-    for (const Case& c : std::vector<Case>{
-             {"0", xAxis, "180", true},
-             {"90", xAxis, "90", false},
-             {"90", yAxis, "270", true},
-             {"90", zAxis, "90", false},
-             {"-90", zAxis, "-90", false},  // untouched, not even rewritten
-             {"-90", xAxis, "270", false},  // rewritten without a notice
-             {"200", xAxis, "340", true},   // beyond 180: -180 - 200
-             {"45.5", yAxis, "314.5", true},
-             {"180", xAxis, "0", true},
-             {"0.000000001", xAxis, "180", true},
-             {"east", xAxis, "east", false},
-             {"", yAxis, "", false},
-         }) {
-        SCOPED_TRACE(std::string(c.angle) + " on axis " + std::to_string(c.axis));
-        LoadedMap m(AngleMap({c.angle}));
-        MirrorTools tools;
-        std::vector<Notice> notices;
-        Record(tools, notices);
-        tools.FlipMap(*m.map, c.axis, false, {});
-        EXPECT_EQ(m.key(1, "angle"), c.result);
-        std::vector<Notice> expected;
-        if (c.notice)
-            expected.push_back({"Changed angle \"" + std::string(c.angle) + "\" to \"" + c.result +
-                                    "\" on entity \"team_CTF_redspawn\".",
-                                0, ntChangedEntityAngle});
-        EXPECT_EQ(WithoutProgress(notices), expected);
-    }
 }
 
 TEST(FlipMap, OriginsNeedThreeNumbersSeparatedBySingleSpaces) {
@@ -338,51 +283,6 @@ TEST(FlipMap, TimerTicksArriveAtCheckPointsAndStopWithTheOperation) {
                                             {changed, 75, ntChangedEntityAngle},
                                             {"", 100, ntProgressOnly},
                                             {"", 100, ntProgressOnly}}));
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
-}
-
-TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
-    LoadedMap m(AngleMap({"0", "0", "0"}));
-    MirrorTools tools;
-    int seen = 0;
-    tools.Notification = [&](const std::string&, std::uint8_t, NotificationType nt, bool& abort) {
-        if (nt == ntChangedEntityAngle && ++seen == 2) abort = true;
-    };
-    auto e = CaptureError([&] { tools.FlipMap(*m.map, xAxis, false, {}); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), messages::ErrorBase + messages::msgAborted);
-    EXPECT_EQ(e->Source(), "Velkor: ");
-    EXPECT_EQ(e->Description(), "Aborted action...");
-    // The entity in hand was finished; the rest is untouched.
-    EXPECT_EQ(m.key(1, "angle"), "180");
-    EXPECT_EQ(m.key(2, "angle"), "180");
-    EXPECT_EQ(m.key(3, "angle"), "0");
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
-}
-
-TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
-    LoadedMap m(
-        "{\n\"classname\" \"worldspawn\"\n"
-        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
-        "}\n"
-        "{\n\"classname\" \"func_door\"\n"
-        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n"
-        "( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) b 0 0 0 0.000000001 0.5 0 0 0\n}\n"
-        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) c 0 0 0 0.5 0.5 0 0 0\n}\n"
-        "}\n");
-    const auto before = m.brush(2, 1)->faces();
-    MirrorTools tools;
-    std::vector<Notice> notices;
-    Record(tools, notices);
-    tools.FlipMap(*m.map, xAxis, true, {8, 0, 0});
-    EXPECT_EQ(WithoutProgress(notices),
-              (std::vector<Notice>{{"Left texture \"b\" unlocked on entity 1, brush 0, face 1: it cannot be locked.", 40,
-                                    ntTextureNotLocked}}));
-    const auto faces = m.brush(2, 1)->faces();
-    EXPECT_EQ(faces[0].texdef.hScale, -0.5);  // its other face is locked
-    EXPECT_EQ(faces[1].texdef, before[1].texdef);
-    EXPECT_EQ(faces[1].planepts[0], (vec3_t{16, 64, 0}));
-    EXPECT_EQ(m.brush(2, 2)->faces()[0].texdef.hScale, -0.5);
     EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 

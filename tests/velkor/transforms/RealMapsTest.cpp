@@ -14,6 +14,9 @@ using namespace velkor;
 
 namespace {
 
+// How many real maps load at the least: a loop that skipped them all would prove nothing.
+int LoadingRealMaps() { return testsupport::SharedMapsDir() ? 20 : 4; }
+
 // Every brush face and patch row of a map, in order.
 std::vector<face_t> AllFaces(MapFile& map) {
     std::vector<face_t> faces;
@@ -46,15 +49,12 @@ std::vector<face_t> AllFaces(MapFile& map) {
 }  // namespace
 
 TEST(TransformRealMaps, FlippingTwiceAndFourQuarterTurnsGiveEveryMapBack) {
-    auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     int maps = 0;
-    for (const auto& file : std::filesystem::directory_iterator(*shared / "real")) {
-        if (file.path().extension() != ".map") continue;
-        SCOPED_TRACE(file.path().filename().string());
+    for (const auto& file : testsupport::RealMaps()) {
+        SCOPED_TRACE(file.filename().string());
         auto map = CreateMapFile();
         try {
-            map->LoadFile(file.path().string());
+            map->LoadFile(file.string());
         } catch (const Error&) {
             continue;  // the maps that do not load are the reader's business
         }
@@ -81,7 +81,7 @@ TEST(TransformRealMaps, FlippingTwiceAndFourQuarterTurnsGiveEveryMapBack) {
         faces = AllFaces(*map);
         for (std::size_t i = 0; i < faces.size(); ++i) ASSERT_TRUE(SamePoints(faces[i], original[i]));
     }
-    EXPECT_GE(maps, 20);
+    EXPECT_GE(maps, LoadingRealMaps());
 }
 
 // The game's view: each map transformed with texture lock, saved and loaded again, and every brush face's
@@ -90,8 +90,6 @@ TEST(TransformRealMaps, FlippingTwiceAndFourQuarterTurnsGiveEveryMapBack) {
 // quarter turn (a slope tied between two walls): the mapping it needs has a shear that the classic form
 // cannot carry. A face whose texture is finer than a 32-bit float can place counts as kept.
 TEST(TransformRealMaps, LockedFlipsAndTurnsKeepWhatTheGameShows) {
-    auto shared = testsupport::SharedMapsDir();
-    if (!shared) GTEST_SKIP() << testsupport::NoSharedMaps();
     struct Move {
         const char* name;
         bool flip;
@@ -105,13 +103,12 @@ TEST(TransformRealMaps, LockedFlipsAndTurnsKeepWhatTheGameShows) {
     const std::string written = (dir.path() / "out.map").string();
     std::size_t shears[std::size(moves)] = {};
     int maps = 0;
-    for (const auto& file : std::filesystem::directory_iterator(*shared / "real")) {
-        if (file.path().extension() != ".map") continue;
-        SCOPED_TRACE(file.path().filename().string());
+    for (const auto& file : testsupport::RealMaps()) {
+        SCOPED_TRACE(file.filename().string());
         std::vector<face_t> original;
         try {
             auto map = CreateMapFile();
-            map->LoadFile(file.path().string());
+            map->LoadFile(file.string());
             original = testsupport::BrushFaces(*map);
         } catch (const Error&) {
             continue;
@@ -121,7 +118,7 @@ TEST(TransformRealMaps, LockedFlipsAndTurnsKeepWhatTheGameShows) {
             const Move& move = moves[m];
             SCOPED_TRACE(move.name);
             auto map = CreateMapFile();
-            map->LoadFile(file.path().string());
+            map->LoadFile(file.string());
             MirrorTools tools;
             if (move.flip)
                 tools.FlipMap(*map, move.axis, true, {8, -16, 24});
@@ -143,7 +140,7 @@ TEST(TransformRealMaps, LockedFlipsAndTurnsKeepWhatTheGameShows) {
             }
         }
     }
-    EXPECT_GE(maps, 20);
+    EXPECT_GE(maps, LoadingRealMaps());
     for (std::size_t m = 0; m < std::size(moves); ++m)
         if (shears[m] != 0) std::cout << moves[m].name << ": " << shears[m] << " faces need a shear\n";
 }

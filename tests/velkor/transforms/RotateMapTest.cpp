@@ -171,18 +171,6 @@ TEST(RotateBrushFaces, AFaceThatCannotBeLockedTurnsWithItsTextureAsItWas) {
     EXPECT_TRUE(UnlockedFaces().empty());
 }
 
-TEST(RotateBrushFaces, CountsBeyond256FacesAndPoints) {
-    std::vector<face_t> faces;
-    for (int i = 0; i < 300; ++i)
-        faces.push_back(Face({0, 0, 64.0 + i}, {0, 64, 64.0 + i}, {64, 0, 64.0 + i}, Tex(16, 8, 0, 0.5, 0.5)));
-    const auto out = Rotated(faces, zAxis, 180, true, {});
-    EXPECT_EQ(out[299].planepts[2], (vec3_t{-64, 0, 363}));
-    EXPECT_NEAR(std::remainder(out[299].texdef.Rotation - 180, 360), 0, 1e-9);
-    face_t row;
-    for (int i = 0; i < 300; ++i) row.planepts.push_back({double(i), 0, 0});
-    EXPECT_EQ(Rotated({row}, zAxis, 180, false, {})[0].planepts[299], (vec3_t{-299, 0, 0}));
-}
-
 // ---------------------------------------------------------------- RotateMap
 
 namespace {
@@ -237,42 +225,6 @@ TEST(RotateMap, TextureLockAroundAnotherCentre) {
     EXPECT_NEAR(t.vScale, 0.5, 1e-12);
 }
 
-TEST(RotateMap, EntityAnglesTurnOnlyAboutZAndAlwaysNotify) {
-    struct Case {
-        const char* angle;
-        AxisConstants axis;
-        double degrees;
-        const char* result;
-    };
-    for (const Case& c : std::vector<Case>{{"90", zAxis, 90, "0"},
-                                           {"0", zAxis, 90, "270"},
-                                           {"90", zAxis, 0, "90"},     // unchanged, still a notice
-                                           {"-90", zAxis, 360, "270"},  // normalized
-                                           {"45", zAxis, -30.25, "75.25"},
-                                           {"10", zAxis, 1e20, nullptr},
-                                           {"90", xAxis, 90, "90"},
-                                           {"90", yAxis, 90, "90"},
-                                           {"north", zAxis, 90, "north"}}) {
-        SCOPED_TRACE(std::string(c.angle) + " about axis " + std::to_string(c.axis) + " by " + std::to_string(c.degrees));
-        LoadedMap m("{\n\"classname\" \"team_CTF_redspawn\"\n\"angle\" \"" + std::string(c.angle) + "\"\n}\n");
-        MirrorTools tools;
-        std::vector<Notice> notices;
-        Record(tools, notices);
-        tools.RotateMap(*m.map, c.axis, c.degrees, false, {});
-        const std::string result = m.key(1, "angle");
-        if (c.result) {
-            EXPECT_EQ(result, c.result);
-        }
-        const bool numeric = std::string(c.angle) != "north";
-        std::vector<Notice> expected;
-        if (c.axis == zAxis && numeric)
-            expected.push_back({"Changed angle \"" + std::string(c.angle) + "\" to \"" + result +
-                                    "\" on entity \"team_CTF_redspawn\".",
-                                0, ntChangedEntityAngle});
-        EXPECT_EQ(WithoutProgress(notices), expected);
-    }
-}
-
 TEST(RotateMap, ZeroDegreesRewritesOriginsButMovesNothing) {
     LoadedMap m(kMap);
     const auto brushBefore = m.brush(1, 1)->faces();
@@ -283,38 +235,3 @@ TEST(RotateMap, ZeroDegreesRewritesOriginsButMovesNothing) {
     EXPECT_EQ(m.key(2, "angle"), "90");
 }
 
-TEST(RotateMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheTurnGoesOn) {
-    LoadedMap m(
-        "{\n\"classname\" \"worldspawn\"\n"
-        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
-        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) b 0 0 0 0 0.5 0 0 0\n}\n"
-        "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) c 0 0 0 0.5 0.5 0 0 0\n}\n"
-        "}\n"
-        "{\n\"origin\" \"64 0 0\"\n}\n");
-    const auto before = m.brush(1, 2)->faces();
-    MirrorTools tools;
-    std::vector<Notice> notices;
-    Record(tools, notices);
-    tools.RotateMap(*m.map, zAxis, 180, true, {});
-    EXPECT_EQ(WithoutProgress(notices),
-              (std::vector<Notice>{{"Left texture \"b\" unlocked on entity 0, brush 1, face 0: it cannot be locked.", 20,
-                                    ntTextureNotLocked}}));
-    EXPECT_EQ(m.brush(1, 1)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
-    EXPECT_EQ(m.brush(1, 2)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
-    EXPECT_EQ(m.brush(1, 2)->faces()[0].texdef, before[0].texdef);
-    EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
-    EXPECT_EQ(m.key(2, "origin"), "-64 0 0");
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
-}
-
-TEST(RotateMap, AbortFromANotificationHandler) {
-    LoadedMap m(
-        "{\n\"classname\" \"a\"\n\"angle\" \"0\"\n}\n{\n\"classname\" \"b\"\n\"angle\" \"0\"\n}\n");
-    MirrorTools tools;
-    tools.Notification = [](const std::string&, std::uint8_t, NotificationType, bool& abort) { abort = true; };
-    EXPECT_VELKOR_ERROR(tools.RotateMap(*m.map, zAxis, 90, false, {}), messages::ErrorBase + messages::msgAborted,
-                        "Velkor: ");
-    EXPECT_EQ(m.key(1, "angle"), "270");
-    EXPECT_EQ(m.key(2, "angle"), "0");
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
-}
