@@ -64,11 +64,10 @@ void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, do
                 if (auto* brush = dynamic_cast<Brush*>(item); brush && brush->IsValve220()) {
                     TransformEditorForm(*brush, axis, rotate, degrees, TextureLock, origin);
                 } else if (brush) {
-                    if (rotate)
-                        vecmath::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin);
-                    else
-                        vecmath::FlipBrushFaces(brush->facesRef(), axis, TextureLock, origin);
-                    if (!vecmath::UnlockedFaces().empty()) NotifyUnlockedFaces(*brush, i - 1, j - 1);
+                    const std::vector<std::size_t> unlocked =
+                        rotate ? vecmath::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin)
+                               : vecmath::FlipBrushFaces(brush->facesRef(), axis, TextureLock, origin);
+                    if (!unlocked.empty()) NotifyUnlockedFaces(*brush, unlocked, i - 1, j - 1);
                 } else if (auto* patch = dynamic_cast<PatchDef2*>(item)) {
                     // A patch's texture coordinates sit on its control points; a rotation keeps their order,
                     // so it needs no lock. A mirror reverses the order and takes the pairs along when locked.
@@ -130,10 +129,11 @@ void MirrorTools::FlipEntityAngle(Entity& entity, AxisConstants axis) {
     key->Value(newText);  // also unchanged angles: -90 is written as 270
 }
 
-void MirrorTools::NotifyUnlockedFaces(const Brush& brush, std::int32_t entityNumber, std::int32_t brushNumber) {
-    // Every text first: a handler may change the brush or start another transform, which rewrites the list.
+void MirrorTools::NotifyUnlockedFaces(const Brush& brush, const std::vector<std::size_t>& unlocked,
+                                      std::int32_t entityNumber, std::int32_t brushNumber) {
+    // Every text first: a handler may change the brush.
     std::vector<std::string> texts;
-    for (std::size_t face : vecmath::UnlockedFaces()) {
+    for (std::size_t face : unlocked) {
         texts.push_back(messages::LibraryMessages().Format(
             kNoticeTextureNotLocked, {brush.facesRef()[face].texdef.texture, std::to_string(entityNumber),
                                       std::to_string(brushNumber), std::to_string(face)}));

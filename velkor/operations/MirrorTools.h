@@ -81,8 +81,9 @@ private:
     void FlipEntityAngle(Entity& entity, AxisConstants axis);
     void RotateEntityAngle(Entity& entity, AxisConstants axis, double degrees);
     void NotifyAngleChange(const Entity& entity, const std::string& oldText, const std::string& newText);
-    // Names each face the last brush transform left unlocked, by the numbers of the written file's comments.
-    void NotifyUnlockedFaces(const Brush& brush, std::int32_t entityNumber, std::int32_t brushNumber);
+    // Names each face a brush transform left unlocked, by the numbers of the written file's comments.
+    void NotifyUnlockedFaces(const Brush& brush, const std::vector<std::size_t>& unlocked,
+                             std::int32_t entityNumber, std::int32_t brushNumber);
 
     // ---- team conversion
     // The entity rules, in the order a conversion runs them; a rule leaves an entity it does not fit alone.

@@ -177,8 +177,7 @@ TEST(FlipBrushFaces, AFaceThatCannotBeLockedMovesWithItsTextureAsItWas) {
                                            {"scale close to 0", tinyScale, 5}}) {
         SCOPED_TRACE(c.name);
         std::vector<face_t> faces = c.faces;
-        FlipBrushFaces(faces, xAxis, true, {8, 0, 0});
-        EXPECT_EQ(UnlockedFaces(), std::vector<std::size_t>{c.unlocked});
+        EXPECT_EQ(FlipBrushFaces(faces, xAxis, true, {8, 0, 0}), std::vector<std::size_t>{c.unlocked});
         const std::vector<face_t> unlockedFlip = Flipped(c.faces, xAxis, false, {8, 0, 0});
         for (std::size_t i = 0; i < faces.size(); ++i) {
             EXPECT_EQ(faces[i].planepts, unlockedFlip[i].planepts);
@@ -189,8 +188,7 @@ TEST(FlipBrushFaces, AFaceThatCannotBeLockedMovesWithItsTextureAsItWas) {
                 EXPECT_EQ(faces[i].texdef, Flipped({c.faces[i]}, xAxis, true, {8, 0, 0})[0].texdef) << i;
             }
         }
-        FlipBrushFaces(faces, xAxis, false, {8, 0, 0});
-        EXPECT_TRUE(UnlockedFaces().empty());
+        EXPECT_TRUE(FlipBrushFaces(faces, xAxis, false, {8, 0, 0}).empty());
     }
 }
 
