@@ -64,7 +64,8 @@ public:
     bool IsForeground() const override { return true; }
     bool CaptionShowsPercent() const override { return false; }
     void UpdateCaption(int) override {}
-    void SetPercentText(const std::string&) override {}
+    // Shown at the job's progress events, where a signal that asked to stop is acted on.
+    void SetPercentText(const std::string&) override { StopSignals::ActOnStop(); }
     void SetProgressBar(int value) override { bar_.Update(value); }
     void ShowWarning(const std::string& text) override {
         bar_.Clear();

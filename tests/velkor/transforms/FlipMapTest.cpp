@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "support/SmallMaps.h"
+#include "support/SteppingClock.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/MessageTable.h"
 #include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/TransformTestSupport.h"
 #include "velkor/transforms/detail/VectorMath.h"
 
+using namespace std::chrono_literals;
 using namespace velkor;
 using namespace velkor::vecmath;
 using namespace transformtest;
@@ -313,19 +314,17 @@ TEST(FlipMap, ProgressNoticesCountEntitiesAndBrushItems) {
     EXPECT_TRUE(notices.empty());
 }
 
-TEST(FlipMap, TimerTicksArriveAtCheckPointsAndStopWithTheOperation) {
-    std::int64_t now = 1000;
-    platform::SetClock([&now] { return now; });
+TEST(FlipMap, ProgressArrivesAtCheckPointsOnceTheIntervalHasPassed) {
+    testsupport::SteppingClock clock(0ms);
     LoadedMap m(AngleMap({"0", "0", "0", "0"}));
     MirrorTools tools;
     tools.ProgressInterval(10);
     std::vector<Notice> notices;
     tools.Notification = [&](const std::string& text, std::uint8_t percent, NotificationType nt, bool&) {
         notices.push_back({text, percent, nt});
-        now += 10;  // time passes with every notice: the next check point sees a tick due
+        clock.Advance(10ms);  // time passes with every notice: the next check point finds an event due
     };
     tools.FlipMap(*m.map, xAxis, false, {});
-    platform::SetClock({});
     const std::string changed = "Changed angle \"0\" to \"180\" on entity \"team_CTF_redspawn\".";
     EXPECT_EQ(notices, (std::vector<Notice>{{changed, 0, ntChangedEntityAngle},
                                             {"", 25, ntProgressOnly},
@@ -336,7 +335,6 @@ TEST(FlipMap, TimerTicksArriveAtCheckPointsAndStopWithTheOperation) {
                                             {changed, 75, ntChangedEntityAngle},
                                             {"", 100, ntProgressOnly},
                                             {"", 100, ntProgressOnly}}));
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
@@ -355,7 +353,6 @@ TEST(FlipMap, AbortFromANotificationHandlerStopsAtTheNextCheckPoint) {
     EXPECT_EQ(m.key(1, "angle"), "180");
     EXPECT_EQ(m.key(2, "angle"), "180");
     EXPECT_EQ(m.key(3, "angle"), "0");
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
@@ -381,7 +378,6 @@ TEST(FlipMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheFlipGoesOn) {
     EXPECT_EQ(faces[1].texdef, before[1].texdef);
     EXPECT_EQ(faces[1].planepts[0], (vec3_t{16, 64, 0}));
     EXPECT_EQ(m.brush(2, 2)->faces()[0].texdef.hScale, -0.5);
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, LeavesBrushDefsAloneAndHandlesBrushesOfManyFaces) {

@@ -2,7 +2,6 @@
 
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/MessageTable.h"
 #include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/TransformTestSupport.h"
@@ -301,7 +300,6 @@ TEST(RotateMap, AFaceThatCannotBeLockedIsNamedInANoticeAndTheTurnGoesOn) {
     EXPECT_EQ(m.brush(1, 2)->faces()[0].texdef, before[0].texdef);
     EXPECT_EQ(m.brush(1, 3)->faces()[0].planepts[1], (vec3_t{0, -64, 64}));
     EXPECT_EQ(m.key(2, "origin"), "-64 0 0");
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(RotateMap, AbortFromANotificationHandler) {
@@ -313,5 +311,4 @@ TEST(RotateMap, AbortFromANotificationHandler) {
                         "Velkor: ");
     EXPECT_EQ(m.key(1, "angle"), "270");
     EXPECT_EQ(m.key(2, "angle"), "0");
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
