@@ -6,6 +6,7 @@
 #include "support/SteppingClock.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
+#include "velkor/operations/MirrorTools.h"
 
 using namespace std::chrono_literals;
 using namespace velkor;
@@ -255,4 +256,11 @@ TEST(Queries, WorldspawnAndHighestTarget) {
         map->LoadFile(dir.Write("c.map", std::string("{\n") + c.keys + "\n}\n"));
         EXPECT_EQ(map->HighestTarget(), c.highest) << c.keys;
     }
+}
+
+// The objects a program allocates hold the events it sets and one pointer to the library's own state, so that
+// the library's insides change without changing them.
+TEST(PublicLayout, MapFileAndMirrorToolsHoldTheirEventsAndOnePointer) {
+    static_assert(sizeof(MapFile) == sizeof(MapFile::FileLoading) + sizeof(MapFile::FileSaving) + sizeof(void*));
+    static_assert(sizeof(MirrorTools) == sizeof(MirrorTools::Notification) + sizeof(void*));
 }
