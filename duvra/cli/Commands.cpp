@@ -14,7 +14,6 @@
 #include "velkor/Version.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {
@@ -24,6 +23,7 @@ bool classicOnly = false;
 
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t stopsAsked = 0;  // a StopSignals lives
+const std::function<void()>* onStop = nullptr;  // the living StopSignals' own
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnStopSignal(int signal) {
@@ -42,15 +42,19 @@ void OnStopSignal(int signal) {
 void SetClassicOnly(bool value) noexcept { classicOnly = value; }
 
 void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar) {
-    if (!ProgressBar::Enabled()) return;
-    map.FileLoading = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool&) {
-        bar.Update(percent);
+    const bool shown = ProgressBar::Enabled();
+    map.FileLoading = [&bar, shown](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool&) {
+        if (shown) bar.Update(percent);
+        StopSignals::ActOnStop();
     };
 }
 
 void ShowSaveProgress(velkor::MapFile& map, ProgressBar& bar) {
-    if (!ProgressBar::Enabled()) return;
-    map.FileSaving = [&bar](std::uint8_t percent, std::int32_t, std::int32_t, bool&) { bar.Update(percent); };
+    const bool shown = ProgressBar::Enabled();
+    map.FileSaving = [&bar, shown](std::uint8_t percent, std::int32_t, std::int32_t, bool&) {
+        if (shown) bar.Update(percent);
+        StopSignals::ActOnStop();
+    };
 }
 bool ClassicOnly() noexcept { return classicOnly; }
 
@@ -81,18 +85,20 @@ std::optional<int> UnifyBrushForms(const std::shared_ptr<velkor::MapFile>& map, 
     return std::nullopt;
 }
 
-StopSignals::StopSignals(std::function<void()> onStop) {
+StopSignals::StopSignals(std::function<void()> stop) : onStop_(std::move(stop)) {
     stopSignal = 0;
     EndCleanlyOnSignals();
-    velkor::platform::SetMessagePump([onStop = std::move(onStop)] {
-        if (stopSignal) onStop();
-    });
+    onStop = &onStop_;
     stopsAsked = 1;
 }
 
 StopSignals::~StopSignals() {
     stopsAsked = 0;
-    velkor::platform::SetMessagePump({});
+    onStop = nullptr;
+}
+
+void StopSignals::ActOnStop() {
+    if (stopSignal && onStop && *onStop) (*onStop)();
 }
 
 int StopSignals::Caught() noexcept { return stopSignal; }

@@ -72,7 +72,8 @@ void SetClassicOnly(bool value) noexcept;
 bool ClassicOnly() noexcept;
 // A map that reads the forms the command line was asked to read.
 std::shared_ptr<velkor::MapFile> NewMap();
-// Route the map's load or save progress to bar, when the bar is drawn at all.
+// Route the map's load or save progress to bar, when the bar is drawn at all, and act there on a signal that
+// asked to stop (see StopSignals).
 void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar);
 void ShowSaveProgress(velkor::MapFile& map, ProgressBar& bar);
 
@@ -107,8 +108,9 @@ bool SameFile(const std::string& a, const std::string& b);
 void EndCleanlyOnSignals();
 
 // While one lives, Ctrl-C, a terminal hang-up and a polite kill ask the command to stop as the desktop's Abort
-// button does, so that no half-written file is left beside a target: the library's check points call onStop.
-// Another of them before the command has stopped ends the program at once, as EndCleanlyOnSignals says.
+// button does, so that no half-written file is left beside a target: the progress and notice handlers of the
+// command call ActOnStop, which calls onStop once a signal came. Another of them before the command has stopped
+// ends the program at once, as EndCleanlyOnSignals says.
 class StopSignals {
 public:
     explicit StopSignals(std::function<void()> onStop);
@@ -121,6 +123,11 @@ public:
     static const char* Name(int signal) noexcept;
     // The status a shell expects of a program that a signal ended.
     static int ExitStatus(int signal) noexcept { return 128 + signal; }
+    // Calls the living one's onStop if a signal asked to stop; nothing otherwise.
+    static void ActOnStop();
+
+private:
+    std::function<void()> onStop_;
 };
 
 // Prints the program's and the library's versions.

@@ -63,7 +63,11 @@ public:
         bar_.Clear();
         std::cout << ForTerminal(text) << std::endl;
     }
-    void PercentChanged(int percent) override { bar_.Update(percent); }
+    // Where a signal that asked to stop is acted on.
+    void PercentChanged(int percent) override {
+        StopSignals::ActOnStop();
+        bar_.Update(percent);
+    }
     void EntryStarted(int entry) override {
         entry_ = entry;
         bar_.Label("entry " + std::to_string(entry_) + " of " + std::to_string(entries_));

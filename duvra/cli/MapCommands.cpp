@@ -113,6 +113,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
             bar.Update(percent);
             if (o.notices && nt != velkor::ntProgressOnly) AppendNotice(notices, nt, percent, text);
             if (KindOf(nt)) ++kinds[nt];
+            StopSignals::ActOnStop();
         };
         operation(*tools, *map);
     } catch (const velkor::Error& e) {

@@ -51,7 +51,6 @@
 #include "duvra/ui/Panel.h"
 #include "duvra/ui/NumberValidator.h"
 #include "duvra/ui/ValueLabel.h"
-#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::ui {
@@ -95,8 +94,8 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, c
     return box;
 }
 
-// Lets the window process its input while the library works, at most every few milliseconds: the library
-// asks after every brush and entity, far more often than a person can notice.
+// Lets the window process its input while the job works, at most every few milliseconds: notices may come after
+// every brush and entity, far more often than a person can notice.
 void PumpEvents() {
     using clock = std::chrono::steady_clock;
     static clock::time_point last{};
@@ -132,10 +131,9 @@ MainWindow::MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<
     // The design size of the client area.
     resize(Twips(10095), Twips(6720));
     UpdateCaption(0);
-    velkor::platform::SetMessagePump(PumpEvents);
 }
 
-MainWindow::~MainWindow() { velkor::platform::SetMessagePump({}); }
+MainWindow::~MainWindow() = default;
 
 // ---------------------------------------------------------------------------------------------------------
 // Building the window
@@ -1480,7 +1478,12 @@ void MainWindow::SetStatusText(const std::string& text) {
 std::string MainWindow::StatusText() const { return status_; }
 bool MainWindow::IsForeground() const { return isActiveWindow(); }
 bool MainWindow::CaptionShowsPercent() const { return windowTitle().startsWith(QLatin1Char('(')); }
-void MainWindow::SetPercentText(const std::string& text) { statusPercent->setText(Shown(text)); }
+void MainWindow::SetPercentText(const std::string& text) {
+    statusPercent->setText(Shown(text));
+    // The job runs on the window's thread: its percentages are where the window gets to process its input,
+    // Abort among it.
+    PumpEvents();
+}
 void MainWindow::ShowWarning(const std::string& text) { jobWarnings_.append(Shown(text)); }
 
 void MainWindow::SetProgressBar(int value) {

@@ -1,20 +1,21 @@
 // What FlipMap, RotateMap and CTFConversion share through their common frame, tried on each: refused
-// arguments, an abort from the notice handler, handler errors, a map that is busy loading and a timer the
-// system refuses. Each operation's own rules stay in its own tests.
+// arguments, an abort from the notice handler or from another thread, handler errors and a map that is busy
+// loading. Each operation's own rules stay in its own tests.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ctf/CTFTestSupport.h"
+#include "support/SteppingClock.h"
 #include "support/TestSupport.h"
 #include "velkor/transforms/TransformTestSupport.h"
-#include "velkor/platform/detail/CTimer.h"
-#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/MessageTable.h"
 
 using namespace velkor;
@@ -122,12 +123,11 @@ protected:
     MirrorTools tools;
     std::vector<NotificationType> kinds;
     std::function<void(NotificationType, bool& abort)> onNotice;
-    const int timers = platform::OperationTimersRunning();
 };
 
 }  // namespace
 
-TEST_P(SharedOperation, RefusedArgumentsRaiseTheirErrorsAndReleaseTheTimer) {
+TEST_P(SharedOperation, RefusedArgumentsRaiseTheirErrors) {
     const Operation& op = GetParam();
     const std::string before = Snapshot(*map);
     for (const Refusal& refusal : op.refusals) {
@@ -137,7 +137,6 @@ TEST_P(SharedOperation, RefusedArgumentsRaiseTheirErrorsAndReleaseTheTimer) {
         auto e = CaptureError([&] { refusal.call(tools, *map); });
         ASSERT_TRUE(e);
         EXPECT_EQ(*e, Error(refusal.number, std::string("Velkor: ") + op.name, refusal.description));
-        EXPECT_EQ(platform::OperationTimersRunning(), timers);
         if (op.refusesFirst) {
             EXPECT_EQ(Snapshot(*map), before);
             EXPECT_TRUE(kinds.empty());
@@ -158,7 +157,6 @@ TEST_P(SharedOperation, AbortFromTheHandlerStopsPartWayAndTheNextCallStartsClear
     auto e = CaptureError([&] { op.run(tools, *map); });
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, Error(kAborted, "Velkor: ", "Aborted action..."));
-    EXPECT_EQ(platform::OperationTimersRunning(), timers);
     const std::string stopped = Snapshot(*map);
     EXPECT_NE(stopped, before) << "the item in hand is finished";
 
@@ -180,39 +178,47 @@ TEST_P(SharedOperation, HandlerErrorsAreIgnored) {
     EXPECT_EQ(Snapshot(*map), Done());
 }
 
-TEST_P(SharedOperation, AMapThatIsLoadingIsRefusedAndTheTimerReleased) {
+TEST_P(SharedOperation, AMapThatIsLoadingIsRefused) {
     std::string text = kMap;
     for (int i = 0; i < 50; ++i) text += "{\n\"classname\" \"team_CTF_redflag\"\n\"angle\" \"0\"\n}\n";
     auto loading = CreateMapFile();
-    loading->ProgressInterval(1);
-    std::int64_t now = 0;
-    platform::SetClock([&now] { return now += 1000; });
+    testsupport::SteppingClock clock;
     std::optional<Error> refused;
-    int timersBefore = -1, timersAfter = -1;
     loading->FileLoading = [&](auto...) {
         if (refused || !loading->Busy()) return;
-        timersBefore = platform::OperationTimersRunning();
         refused = CaptureError([&] { GetParam().run(tools, *loading); });
-        timersAfter = platform::OperationTimersRunning();
     };
     loading->LoadFile(dir.Write("busy.map", text));
-    platform::SetClock({});
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->Number(), messages::ErrorBase + messages::msgBusy);
     EXPECT_EQ(refused->Source(), "Velkor: Entities");
-    EXPECT_EQ(timersAfter, timersBefore);
     EXPECT_TRUE(kinds.empty());
 }
 
-TEST_P(SharedOperation, ATimerTheSystemRefusesStopsItBeforeAnything) {
-    const std::string before = Snapshot(*map);
-    platform::RefuseTimers(true);
-    auto e = CaptureError([&] { GetParam().run(tools, *map); });
-    platform::RefuseTimers(false);
+// Abort from the window's thread while the operation runs on a worker: it stops at the next check point, even
+// when the handler running meanwhile answers with a flag of its own that knows nothing of the request.
+TEST_P(SharedOperation, AbortFromAnotherThreadStopsAtTheNextCheckPoint) {
+    testsupport::SteppingClock clock;
+    std::promise<void> running;
+    std::promise<void> aborted;
+    bool waited = false;
+    onNotice = [&](NotificationType nt, bool& abort) {
+        if (nt != ntProgressOnly || waited) return;
+        waited = true;
+        running.set_value();
+        aborted.get_future().wait();
+        abort = false;
+    };
+    std::optional<Error> e;
+    std::thread worker([&] { e = CaptureError([&] { GetParam().run(tools, *map); }); });
+    running.get_future().wait();
+    tools.Abort();
+    aborted.set_value();
+    worker.join();
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), static_cast<std::int32_t>(0x80040000u | CTimer::errCantCreateTimer));
-    EXPECT_EQ(Snapshot(*map), before);
-    EXPECT_TRUE(kinds.empty());
+    EXPECT_EQ(*e, Error(kAborted, "Velkor: ", "Aborted action..."));
+    EXPECT_EQ(kinds.back(), ntProgressOnly) << "nothing after the check point that stopped it";
+    EXPECT_NE(Snapshot(*map), Done()) << "stopped part way";
 }
 
 INSTANTIATE_TEST_SUITE_P(Velkor, SharedOperation, testing::ValuesIn(kOperations),

@@ -1,16 +1,16 @@
 #include "velkor/io/MapFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "velkor/Version.h"
-#include "velkor/platform/SystemTimers.h"
-#include "velkor/io/detail/MapText.h"
 #include "velkor/io/MapTextRules.h"
+#include "velkor/io/detail/MapFileImpl.h"
+#include "velkor/io/detail/MapText.h"
 #include "velkor/model/MessageTable.h"
-#include "velkor/platform/detail/CTimer.h"
 
 namespace velkor {
 
@@ -84,52 +84,61 @@ std::string HeaderLine() {
 
 std::shared_ptr<MapFile> CreateMapFile() { return std::make_shared<MapFile>(); }
 
-MapFile::MapFile() = default;
+MapFile::MapFile() : impl_(std::make_unique<Impl>(*this)) {}
 
-MapFile::~MapFile() {
-    if (busy_) {
-        reader_.Close();
-        writer_.Discard();
-    }
-}
+// A map destroyed mid-operation (from a handler) closes its file and leaves no new file behind: the reader and
+// the writer see to that as they go.
+MapFile::~MapFile() = default;
 
-std::shared_ptr<velkor::Entities> MapFile::Entities() {
-    if (busy_) RaiseError(messages::msgBusy, "Entities");
+std::shared_ptr<velkor::Entities> MapFile::Entities() { return impl_->Entities(); }
+void MapFile::Entities(std::shared_ptr<velkor::Entities> value) noexcept { impl_->entities_ = std::move(value); }
+void MapFile::LoadFile(const std::string& filename) { impl_->LoadFile(filename); }
+void MapFile::SaveFile(const std::string& filename) { impl_->SaveFile(filename); }
+const std::string& MapFile::filename() const noexcept { return impl_->filename_; }
+std::int32_t MapFile::FileSize() const noexcept { return Clamp32(impl_->fileSize_); }
+std::string MapFile::BytesRead() const { return std::to_string(impl_->bytesRead_); }
+std::string MapFile::LineNumber() const { return std::to_string(impl_->lineNumber_); }
+bool MapFile::Busy() const noexcept { return impl_->busy_.load(std::memory_order_acquire); }
+std::int32_t MapFile::TotalBrushCount() const noexcept { return impl_->TotalBrushCount(); }
+std::int32_t MapFile::ProgressInterval() const noexcept { return impl_->progressInterval_; }
+void MapFile::ProgressInterval(std::int32_t value) noexcept { impl_->progressInterval_ = value; }
+void MapFile::Abort() noexcept { impl_->abort_.Request(); }
+std::int32_t MapFile::HighestTarget() { return impl_->HighestTarget(); }
+bool MapFile::ExtendedReading() const noexcept { return impl_->extendedReading_; }
+void MapFile::ExtendedReading(bool value) noexcept { impl_->extendedReading_ = value; }
+const std::string& MapFile::RawLine() const noexcept { return impl_->rawLine_; }
+
+std::shared_ptr<velkor::Entities> MapFile::Impl::Entities() {
+    if (busy_.load(std::memory_order_relaxed)) RaiseError(messages::msgBusy, "Entities");
     if (!entities_) entities_ = std::make_shared<velkor::Entities>();
     return entities_;
 }
 
-std::int32_t MapFile::FileSize() const noexcept { return Clamp32(fileSize_); }
-
 // ---------------------------------------------------------------- operations
 
-void MapFile::BeginOperation() {
-    auto timer = std::make_unique<CTimer>();
-    timer->ThatTime = [this] { ProgressHandler(); };
-    timer->Interval(progressInterval_);  // may raise before the map turns busy
-    objTimer_ = std::move(timer);
-    abort_ = false;
-    busy_ = true;
+void MapFile::Impl::BeginOperation() {
+    pace_.Start(progressInterval_);
+    abort_.Clear();
+    busy_.store(true, std::memory_order_release);
 }
 
-void MapFile::EndOperation(bool silent) {
+void MapFile::Impl::EndOperation(bool silent) {
     reader_.Close();
     writer_.Discard();  // nothing left to discard after a commit
-    objTimer_.reset();
-    busy_ = false;
+    busy_.store(false, std::memory_order_release);
     if (!silent) ProgressHandler();
     operation_ = Operation::None;
 }
 
-void MapFile::CheckAbort() {
-    platform::ProcessPendingMessages();
-    if (abort_) {
+void MapFile::Impl::CheckAbort() {
+    if (pace_.Due()) ProgressHandler();
+    if (abort_.IsRequested()) {
         EndOperation(true);
         RaiseError(messages::msgAborted, "");
     }
 }
 
-void MapFile::ProgressHandler() {
+void MapFile::Impl::ProgressHandler() {
     double ratio;
     if (operation_ == Operation::Loading) {
         if (fileSize_ == 0) return;
@@ -144,17 +153,20 @@ void MapFile::ProgressHandler() {
     if (!(percent >= 0 && percent <= 255)) return;
     const auto p = static_cast<std::uint8_t>(percent);
     try {
-        if (operation_ == Operation::Loading) {
-            if (FileLoading) FileLoading(p, Clamp32(bytesRead_), Clamp32(fileSize_), Clamp32(lineNumber_), abort_);
-        } else if (FileSaving) {
-            FileSaving(p, Clamp32(fileSize_), Clamp32(lineNumber_), abort_);
-        }
+        abort_.Offer([&](bool& abort) {
+            if (operation_ == Operation::Loading) {
+                if (owner_.FileLoading)
+                    owner_.FileLoading(p, Clamp32(bytesRead_), Clamp32(fileSize_), Clamp32(lineNumber_), abort);
+            } else if (owner_.FileSaving) {
+                owner_.FileSaving(p, Clamp32(fileSize_), Clamp32(lineNumber_), abort);
+            }
+        });
     } catch (...) {
         // A client's handler cannot break the operation.
     }
 }
 
-void MapFile::Fail(std::int32_t message, std::string_view routine) {
+void MapFile::Impl::Fail(std::int32_t message, std::string_view routine) {
     if (busy_) EndOperation(true);
     RaiseError(message, routine, {std::to_string(lineNumber_), rawLine_});
 }
@@ -166,7 +178,7 @@ std::shared_ptr<Entity> MapFile::GetWorldspawn() {
     return nullptr;
 }
 
-std::int32_t MapFile::TotalBrushCount() const noexcept {
+std::int32_t MapFile::Impl::TotalBrushCount() const noexcept {
     if (!entities_) return 0;
     std::int64_t total = 0;
     for (const auto& entity : *entities_)
@@ -174,13 +186,13 @@ std::int32_t MapFile::TotalBrushCount() const noexcept {
     return Clamp32(total);
 }
 
-std::int32_t MapFile::TargetNumber(const Entity& entity) {
+std::int32_t MapFile::Impl::TargetNumber(const Entity& entity) {
     auto key = entity.FindKey("target");
     if (!key) key = entity.FindKey("targetname");
     return key ? maptext::LinkNameNumber(key->Value()) : 0;
 }
 
-std::int32_t MapFile::HighestTarget() {
+std::int32_t MapFile::Impl::HighestTarget() {
     auto entities = Entities();
     std::int32_t highest = 0;
     for (const auto& entity : *entities) highest = std::max(highest, TargetNumber(*entity));
@@ -189,7 +201,7 @@ std::int32_t MapFile::HighestTarget() {
 
 // ---------------------------------------------------------------- reading
 
-void MapFile::LoadFile(const std::string& filename) {
+void MapFile::Impl::LoadFile(const std::string& filename) {
     if (busy_) RaiseError(messages::msgBusy, "LoadFile");
     // A file without any line break is read as one line: empty or a comment, it is an empty map; anything
     // else is refused below as in any other file.
@@ -222,22 +234,22 @@ void MapFile::LoadFile(const std::string& filename) {
     EndOperation(false);
 }
 
-bool MapFile::IsBlank(std::string_view line) noexcept {
+bool MapFile::Impl::IsBlank(std::string_view line) noexcept {
     return line.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
-void MapFile::FailNotAMap() {
+void MapFile::Impl::FailNotAMap() {
     if (busy_) EndOperation(true);
     // The line itself is left out: in a file that is not text it may be megabytes of binary.
     RaiseError(messages::msgNotAMapFile, "LoadFile", {std::to_string(lineNumber_)});
 }
 
-void MapFile::FailUnexpectedEnd(std::string_view routine, std::string_view item, std::int64_t beganAt) {
+void MapFile::Impl::FailUnexpectedEnd(std::string_view routine, std::string_view item, std::int64_t beganAt) {
     if (busy_) EndOperation(true);
     RaiseError(messages::msgUnexpectedEnd, routine, {std::to_string(beganAt), std::string(item)});
 }
 
-void MapFile::ReadLine() {
+void MapFile::Impl::ReadLine() {
     if (!reader_.ReadLine(lineBreak_, rawLine_) && lineBreak_ != LineBreak::Lf) {
         if (busy_) EndOperation(true);
         RaiseRuntimeError(RuntimeErrors::InputPastEndOfFile);
@@ -250,12 +262,12 @@ void MapFile::ReadLine() {
     if (extendedReading_) BlankTabs();
 }
 
-void MapFile::ReadItemLine(std::string_view routine, std::string_view item, std::int64_t beganAt) {
+void MapFile::Impl::ReadItemLine(std::string_view routine, std::string_view item, std::int64_t beganAt) {
     if (reader_.AtEnd()) FailUnexpectedEnd(routine, item, beganAt);
     ReadLine();
 }
 
-void MapFile::LoadEntity(velkor::Entities& entities) {
+void MapFile::Impl::LoadEntity(velkor::Entities& entities) {
     const std::int64_t entityLine = lineNumber_;
     const auto entity = entities.Add();
     for (;;) {
@@ -299,14 +311,14 @@ void MapFile::LoadEntity(velkor::Entities& entities) {
     }
 }
 
-std::string_view MapFile::Tokens(std::string_view line) {
+std::string_view MapFile::Impl::Tokens(std::string_view line) {
     scratch_.clear();
     for (char c : line)
         if (c != '(' && c != ')') scratch_.push_back(c);
     return scratch_;
 }
 
-bool MapFile::ParseFaceLine(std::string_view line, face_t& face) {
+bool MapFile::Impl::ParseFaceLine(std::string_view line, face_t& face) {
     FaceTokenStream tokens(line);
     face.planepts.resize(3);
     for (vec3_t& p : face.planepts)
@@ -324,7 +336,7 @@ bool MapFile::ParseFaceLine(std::string_view line, face_t& face) {
     return true;
 }
 
-void MapFile::LoadBrush(Entity& entity) {
+void MapFile::Impl::LoadBrush(Entity& entity) {
     const auto brush = entity.Brushes()->AddBrush();
     scratchFaces_.clear();
     for (;;) {
@@ -343,7 +355,7 @@ void MapFile::LoadBrush(Entity& entity) {
     for (face_t& face : scratchFaces_) faces.push_back(std::move(face));
 }
 
-void MapFile::LoadPatchDef2(Entity& entity) {
+void MapFile::Impl::LoadPatchDef2(Entity& entity) {
     constexpr std::string_view routine = "LoadPatchDef2";
     const auto patch = entity.Brushes()->AddPatchDef2();
     auto fail = [&] { Fail(messages::msgUnexpectedData, routine); };
@@ -400,11 +412,11 @@ void MapFile::LoadPatchDef2(Entity& entity) {
     readLine();
 }
 
-void MapFile::LoadBrushDef(Entity&) { Fail(messages::msgBrushPrimitives, "LoadBrushDef"); }
+void MapFile::Impl::LoadBrushDef(Entity&) { Fail(messages::msgBrushPrimitives, "LoadBrushDef"); }
 
 // ---------------------------------------------------------------- writing
 
-void MapFile::SaveFile(const std::string& filename) {
+void MapFile::Impl::SaveFile(const std::string& filename) {
     if (busy_) RaiseError(messages::msgBusy, "SaveFile");
     filename_ = filename;
     lineNumber_ = bytesRead_ = fileSize_ = itemsWritten_ = 0;
@@ -430,7 +442,7 @@ void MapFile::SaveFile(const std::string& filename) {
     EndOperation(false);
 }
 
-void MapFile::WriteLine(std::string_view text) {
+void MapFile::Impl::WriteLine(std::string_view text) {
     if (text.data() != rawLine_.data()) rawLine_.assign(text);
     writer_.Write(rawLine_);
     writer_.Write("\r\n");
@@ -438,13 +450,13 @@ void MapFile::WriteLine(std::string_view text) {
     fileSize_ = writer_.Written();
 }
 
-void MapFile::AfterBrushItem(std::int32_t& number) {
+void MapFile::Impl::AfterBrushItem(std::int32_t& number) {
     ++number;
     ++itemsWritten_;
     CheckAbort();
 }
 
-void MapFile::WriteEntity(Entity& entity, std::int32_t number) {
+void MapFile::Impl::WriteEntity(Entity& entity, std::int32_t number) {
     WriteLine("// entity " + std::to_string(number));
     WriteLine("{");
     if (const velkor::Keys* keys = entity.KeysIfAny()) {
@@ -475,7 +487,7 @@ void MapFile::WriteEntity(Entity& entity, std::int32_t number) {
     WriteLine("}");
 }
 
-void MapFile::WriteBrush(const Brush& brush, std::int32_t number) {
+void MapFile::Impl::WriteBrush(const Brush& brush, std::int32_t number) {
     const auto& faces = brush.facesRef();
     // A brush must have faces, each with three points: the model access fails otherwise.
     if (faces.empty()) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
@@ -501,7 +513,7 @@ void MapFile::WriteBrush(const Brush& brush, std::int32_t number) {
     WriteLine("}");
 }
 
-void MapFile::WritePatchDef2(const PatchDef2& patch, std::int32_t number) {
+void MapFile::Impl::WritePatchDef2(const PatchDef2& patch, std::int32_t number) {
     const std::size_t height = patch.height();
     const auto& rows = patch.facesRef();
     if (height == 0) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "velkor/io/MapFile.h"
+#include "velkor/io/detail/MapFileImpl.h"
 #include "velkor/io/detail/MapText.h"
 #include "velkor/io/MapTextRules.h"
 #include "velkor/model/Error.h"
@@ -123,7 +123,7 @@ void AppendFlags(std::string& out, const texdef_t& t) {
 
 // ---------------------------------------------------------------- reading
 
-void MapFile::BlankTabs() {
+void MapFile::Impl::BlankTabs() {
     // Tabs indent the lines of today's editors; inside a quoted value they are data and stay.
     if (current_.find('\t') == std::string_view::npos) return;
     blankedLine_.assign(current_);
@@ -135,7 +135,7 @@ void MapFile::BlankTabs() {
     current_ = blankedLine_;
 }
 
-void MapFile::LoadEditorBrush(Entity& entity) {
+void MapFile::Impl::LoadEditorBrush(Entity& entity) {
     // A brush in braces: classic or Valve 220 faces, or texture matrices without the "brushDef" keyword, as
     // some editors wrote them; those become a BrushDef and are written back as one. All faces of a brush
     // must be of one form.
@@ -186,7 +186,7 @@ void MapFile::LoadEditorBrush(Entity& entity) {
     if (brush) brush->axesRef() = scratchAxes_;
 }
 
-void MapFile::LoadBrushDefBlock(Entity& entity) {
+void MapFile::Impl::LoadBrushDefBlock(Entity& entity) {
     // "brushDef", "{", face lines with texture matrices, "}", and the "}" that closes the brush item.
     constexpr std::string_view routine = "LoadBrushDef";
     const auto def = entity.Brushes()->AddBrushDef();
@@ -216,7 +216,7 @@ void MapFile::LoadBrushDefBlock(Entity& entity) {
 
 // ---------------------------------------------------------------- writing
 
-void MapFile::WriteValveBrush(const Brush& brush, std::int32_t number) {
+void MapFile::Impl::WriteValveBrush(const Brush& brush, std::int32_t number) {
     const auto& faces = brush.facesRef();
     const auto& axes = brush.axesRef();
     if (faces.empty() || axes.size() != faces.size()) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
@@ -249,7 +249,7 @@ void MapFile::WriteValveBrush(const Brush& brush, std::int32_t number) {
     WriteLine("}");
 }
 
-void MapFile::WriteBrushDef(const BrushDef& item, std::int32_t number) {
+void MapFile::Impl::WriteBrushDef(const BrushDef& item, std::int32_t number) {
     // An item without faces (one that a classic reading stands in for a "brushDef") writes nothing.
     const auto& faces = item.facesRef();
     const auto& matrices = item.matricesRef();

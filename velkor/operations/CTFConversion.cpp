@@ -3,7 +3,7 @@
 
 #include "velkor/ctf/detail/TeamRules.h"
 #include "velkor/model/MessageTable.h"
-#include "velkor/operations/MirrorTools.h"
+#include "velkor/operations/detail/MirrorToolsImpl.h"
 
 namespace velkor {
 
@@ -18,50 +18,44 @@ bool ClassIs(const Entity& entity, std::string_view lowerName) {
 }
 }  // namespace
 
-void MirrorTools::CTFConversion(MapFile& map, const ConversionProperties& cp) {
+void MirrorTools::Impl::CTFConversion(MapFile& map, const ConversionProperties& cp) {
     BeginOperation();
-    try {
-        cp_ = cp;  // a change to the caller's record while we run has no effect
-        const auto entities = map.Entities();
-        const std::int64_t entityCount = entities->Count();
-        const std::int64_t brushCount = map.TotalBrushCount();
-        itemsDone_ = 0;
-        // One item per entity for the rules and for each pass, and one per brush item for the texture pass.
-        itemsTotal_ = 3 * entityCount + brushCount;
+    cp_ = cp;  // a change to the caller's record while we run has no effect
+    const auto entities = map.Entities();
+    const std::int64_t entityCount = entities->Count();
+    const std::int64_t brushCount = map.TotalBrushCount();
+    itemsDone_ = 0;
+    // One item per entity for the rules and for each pass, and one per brush item for the texture pass.
+    itemsTotal_ = 3 * entityCount + brushCount;
 
-        // By position: a client's handler may change the collection while we work.
-        for (std::int32_t i = 1; i <= entities->Count(); ++i) {
-            const std::shared_ptr<Entity> entity = entities->Item(i);
-            if (cp_.Adjust3WAllianceSpawnFlags) Apply3WAllianceFlags(*entity);
-            if (cp_.AdjustSpawnFlags) SwapItemSpawnFlags(*entity);
-            if (cp_.AdjustRedBlueLighting) SwapLightColor(*entity);
-            if (cp_.AdjustTeamItems) SwapTeamItem(*entity);
-            if (cp_.AdjustRedBlueMessage) SwapMessageColors(*entity);
-            // Last, so that an author's override wins over every automatic change of its key.
-            if (cp_.HonorDuvraKeyValue) ApplyOverrideKeys(*entity);
-            ++itemsDone_;
-            CheckAbort();
-        }
-
-        if (cp_.SwapModels)
-            SwapModelsPass(*entities);
-        else
-            itemsTotal_ -= entityCount;
-        if (cp_.SwapTextures)
-            SwapTexturesPass(*entities);
-        else
-            itemsTotal_ -= entityCount + brushCount;
-
-        Notify("", ntProgressOnly);
-        CheckAbort();  // a handler of the final notice can still abort
-    } catch (...) {
-        EndOperation();
-        throw;
+    // By position: a client's handler may change the collection while we work.
+    for (std::int32_t i = 1; i <= entities->Count(); ++i) {
+        const std::shared_ptr<Entity> entity = entities->Item(i);
+        if (cp_.Adjust3WAllianceSpawnFlags) Apply3WAllianceFlags(*entity);
+        if (cp_.AdjustSpawnFlags) SwapItemSpawnFlags(*entity);
+        if (cp_.AdjustRedBlueLighting) SwapLightColor(*entity);
+        if (cp_.AdjustTeamItems) SwapTeamItem(*entity);
+        if (cp_.AdjustRedBlueMessage) SwapMessageColors(*entity);
+        // Last, so that an author's override wins over every automatic change of its key.
+        if (cp_.HonorDuvraKeyValue) ApplyOverrideKeys(*entity);
+        ++itemsDone_;
+        CheckAbort();
     }
-    EndOperation();
+
+    if (cp_.SwapModels)
+        SwapModelsPass(*entities);
+    else
+        itemsTotal_ -= entityCount;
+    if (cp_.SwapTextures)
+        SwapTexturesPass(*entities);
+    else
+        itemsTotal_ -= entityCount + brushCount;
+
+    Notify("", ntProgressOnly);
+    CheckAbort();  // a handler of the final notice can still abort
 }
 
-void MirrorTools::Apply3WAllianceFlags(Entity& entity) {
+void MirrorTools::Impl::Apply3WAllianceFlags(Entity& entity) {
     if (!ClassIs(entity, "target_location")) return;
     // The two markings are independent: a bad value in one leaves the other to be handled.
     std::int16_t old = 0;
@@ -85,7 +79,7 @@ void MirrorTools::Apply3WAllianceFlags(Entity& entity) {
     }
 }
 
-void MirrorTools::SwapItemSpawnFlags(Entity& entity) {
+void MirrorTools::Impl::SwapItemSpawnFlags(Entity& entity) {
     const auto classname = entity.FindKey("classname");
     if (!classname) return;
     const std::string& c = classname->Value();
@@ -96,7 +90,7 @@ void MirrorTools::SwapItemSpawnFlags(Entity& entity) {
         SwapTargetPrintFlags(entity);
 }
 
-void MirrorTools::SwapPowerupFlags(Entity& entity) {
+void MirrorTools::Impl::SwapPowerupFlags(Entity& entity) {
     const auto key = entity.FindKey("spawnflags");
     std::int16_t old = 0;
     if (!key || !ReadWholeNumber(key->Value(), old)) return;
@@ -107,7 +101,7 @@ void MirrorTools::SwapPowerupFlags(Entity& entity) {
     key->Value(WholeNumberText(swapped));  // written back also unchanged, in its plain form
 }
 
-void MirrorTools::SwapTargetPrintFlags(Entity& entity) {
+void MirrorTools::Impl::SwapTargetPrintFlags(Entity& entity) {
     const auto key = entity.FindKey("spawnflags");
     std::int16_t old = 0;
     if (!key || !ReadWholeNumber(key->Value(), old)) return;
@@ -118,7 +112,7 @@ void MirrorTools::SwapTargetPrintFlags(Entity& entity) {
     key->Value(WholeNumberText(swapped));
 }
 
-void MirrorTools::SwapLightColor(Entity& entity) {
+void MirrorTools::Impl::SwapLightColor(Entity& entity) {
     const auto key = entity.FindKey("_color");
     if (!key || ClassIs(entity, "worldspawn")) return;  // the world's own colour is left alone
     std::string swapped = SwapLightColorValue(key->Value());
@@ -127,7 +121,7 @@ void MirrorTools::SwapLightColor(Entity& entity) {
     key->Value(std::move(swapped));
 }
 
-void MirrorTools::SwapTeamItem(Entity& entity) {
+void MirrorTools::Impl::SwapTeamItem(Entity& entity) {
     const auto key = entity.FindKey("classname");
     if (!key) return;
     std::string swapped = key->Value();
@@ -136,7 +130,7 @@ void MirrorTools::SwapTeamItem(Entity& entity) {
     key->Value(std::move(swapped));
 }
 
-void MirrorTools::SwapMessageColors(Entity& entity) {
+void MirrorTools::Impl::SwapMessageColors(Entity& entity) {
     const auto key = entity.FindKey("message");
     if (!key) return;
     std::string swapped = SwapMessageText(key->Value());
@@ -146,7 +140,7 @@ void MirrorTools::SwapMessageColors(Entity& entity) {
     key->Value(std::move(swapped));
 }
 
-void MirrorTools::ApplyOverrideKeys(Entity& entity) {
+void MirrorTools::Impl::ApplyOverrideKeys(Entity& entity) {
     const velkor::Keys* keys = entity.KeysIfAny();
     if (!keys) return;
     std::string base;

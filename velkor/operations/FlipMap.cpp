@@ -4,7 +4,7 @@
 
 #include "velkor/io/MapTextRules.h"
 #include "velkor/model/MessageTable.h"
-#include "velkor/operations/MirrorTools.h"
+#include "velkor/operations/detail/MirrorToolsImpl.h"
 #include "velkor/transforms/detail/VectorMath.h"
 
 namespace velkor {
@@ -20,13 +20,8 @@ std::string NumberText(double value) {
 }
 }  // namespace
 
-void MirrorTools::FlipMap(MapFile& map, AxisConstants axis, bool TextureLock, const vec3_t& Origin) {
-    CheckTransformArguments("FlipMap", axis, 0, Origin);
-    TransformMap(map, axis, false, 0, TextureLock, Origin);
-}
-
-void MirrorTools::CheckTransformArguments(std::string_view routine, AxisConstants axis, double degrees,
-                                          const vec3_t& origin) {
+void MirrorTools::Impl::CheckTransformArguments(std::string_view routine, AxisConstants axis, double degrees,
+                                                const vec3_t& origin) {
     using namespace messages;
     if (axis != xAxis && axis != yAxis && axis != zAxis)
         RaiseError(msgInvalidAxis, routine, {std::to_string(static_cast<std::int32_t>(axis))});
@@ -36,15 +31,9 @@ void MirrorTools::CheckTransformArguments(std::string_view routine, AxisConstant
                    {"Origin", NumberText(origin.x) + " " + NumberText(origin.y) + " " + NumberText(origin.z)});
 }
 
-void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, double degrees, bool TextureLock,
-                               const vec3_t& origin) {
+void MirrorTools::Impl::TransformMap(MapFile& map, AxisConstants axis, bool rotate, double degrees,
+                                     bool TextureLock, const vec3_t& origin) {
     BeginOperation();
-    // The timer goes whichever way the operation ends.
-    struct Release {
-        MirrorTools& tools;
-        ~Release() { tools.EndOperation(); }
-    } release{*this};
-
     const auto entities = map.Entities();  // refused while the map loads or saves
     itemsDone_ = 0;
     itemsTotal_ = static_cast<std::int64_t>(entities->Count()) + map.TotalBrushCount();
@@ -52,10 +41,10 @@ void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, do
     for (std::int32_t i = 1; i <= entities->Count(); ++i) {
         const std::shared_ptr<Entity> entity = entities->Item(i);
         TransformEntityOrigin(*entity, axis, rotate, degrees, origin);
-        if (rotate)
-            RotateEntityAngle(*entity, axis, degrees);
-        else
-            FlipEntityAngle(*entity, axis);
+        if (const auto change = rotate ? RotatedAngle(*entity, axis, degrees) : FlippedAngle(*entity, axis)) {
+            if (change->told) NotifyAngleChange(*entity, *change);
+            change->key->Value(change->newText);  // also unchanged angles: -90 is written as 270
+        }
         if (const Brushes* brushes = entity->BrushesIfAny()) {
             for (std::int32_t j = 1; j <= brushes->Count(); ++j) {
                 // No client code runs until the check point, so the item needs no reference of its own. The
@@ -64,11 +53,10 @@ void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, do
                 if (auto* brush = dynamic_cast<Brush*>(item); brush && brush->IsValve220()) {
                     TransformEditorForm(*brush, axis, rotate, degrees, TextureLock, origin);
                 } else if (brush) {
-                    if (rotate)
-                        vecmath::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin);
-                    else
-                        vecmath::FlipBrushFaces(brush->facesRef(), axis, TextureLock, origin);
-                    if (!vecmath::UnlockedFaces().empty()) NotifyUnlockedFaces(*brush, i - 1, j - 1);
+                    const std::vector<std::size_t> unlocked =
+                        rotate ? vecmath::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin)
+                               : vecmath::FlipBrushFaces(brush->facesRef(), axis, TextureLock, origin);
+                    if (!unlocked.empty()) NotifyUnlockedFaces(*brush, unlocked, i - 1, j - 1);
                 } else if (auto* patch = dynamic_cast<PatchDef2*>(item)) {
                     // A patch's texture coordinates sit on its control points; a rotation keeps their order,
                     // so it needs no lock. A mirror reverses the order and takes the pairs along when locked.
@@ -89,8 +77,8 @@ void MirrorTools::TransformMap(MapFile& map, AxisConstants axis, bool rotate, do
     Notify("", ntProgressOnly);
 }
 
-void MirrorTools::TransformEntityOrigin(Entity& entity, AxisConstants axis, bool rotate, double degrees,
-                                        const vec3_t& origin) {
+void MirrorTools::Impl::TransformEntityOrigin(Entity& entity, AxisConstants axis, bool rotate, double degrees,
+                                              const vec3_t& origin) {
     const auto key = entity.FindKey("origin");
     if (!key) return;
     std::string_view rest = key->Value();
@@ -110,30 +98,31 @@ void MirrorTools::TransformEntityOrigin(Entity& entity, AxisConstants axis, bool
     key->Value(FormatMapNumber(p.x) + ' ' + FormatMapNumber(p.y) + ' ' + FormatMapNumber(p.z));
 }
 
-void MirrorTools::FlipEntityAngle(Entity& entity, AxisConstants axis) {
-    if (axis == zAxis) return;  // a mirror in z leaves horizontal directions alone
+std::optional<MirrorTools::Impl::AngleChange> MirrorTools::Impl::FlippedAngle(const Entity& entity,
+                                                                              AxisConstants axis) {
+    if (axis == zAxis) return std::nullopt;  // a mirror in z leaves horizontal directions alone
     const auto key = entity.FindKey("angle");
     double value = 0;
-    if (!key || !maptext::TryParseMapNumber(key->Value(), value)) return;
+    if (!key || !maptext::TryParseMapNumber(key->Value(), value)) return std::nullopt;
     const double current = vecmath::NormalizeDegrees(value);
     double angle = current;
     if (axis == xAxis)
         angle = (current <= 180 ? 180.0 : -180.0) - current;
     else if (axis == yAxis)
         angle = -current;
-    const std::string oldText = key->Value();
-    const std::string newText = maptext::FormatMapNumber(vecmath::NormalizeDegrees(angle));
+    AngleChange change{key, key->Value(), maptext::FormatMapNumber(vecmath::NormalizeDegrees(angle)), false};
     // Compared as written: the new angle rounded as the file will hold it.
     double written = 0;
-    maptext::TryParseMapNumber(newText, written);
-    if (written != current) NotifyAngleChange(entity, oldText, newText);
-    key->Value(newText);  // also unchanged angles: -90 is written as 270
+    maptext::TryParseMapNumber(change.newText, written);
+    change.told = written != current;
+    return change;
 }
 
-void MirrorTools::NotifyUnlockedFaces(const Brush& brush, std::int32_t entityNumber, std::int32_t brushNumber) {
-    // Every text first: a handler may change the brush or start another transform, which rewrites the list.
+void MirrorTools::Impl::NotifyUnlockedFaces(const Brush& brush, const std::vector<std::size_t>& unlocked,
+                                            std::int32_t entityNumber, std::int32_t brushNumber) {
+    // Every text first: a handler may change the brush.
     std::vector<std::string> texts;
-    for (std::size_t face : vecmath::UnlockedFaces()) {
+    for (std::size_t face : unlocked) {
         texts.push_back(messages::LibraryMessages().Format(
             kNoticeTextureNotLocked, {brush.facesRef()[face].texdef.texture, std::to_string(entityNumber),
                                       std::to_string(brushNumber), std::to_string(face)}));
@@ -141,8 +130,8 @@ void MirrorTools::NotifyUnlockedFaces(const Brush& brush, std::int32_t entityNum
     for (const std::string& text : texts) Notify(text, ntTextureNotLocked);
 }
 
-void MirrorTools::NotifyAngleChange(const Entity& entity, const std::string& oldText, const std::string& newText) {
-    Notify(kNoticeChangedAngle, {oldText, newText, entity.Classname()}, ntChangedEntityAngle);
+void MirrorTools::Impl::NotifyAngleChange(const Entity& entity, const AngleChange& change) {
+    Notify(kNoticeChangedAngle, {change.oldText, change.newText, entity.Classname()}, ntChangedEntityAngle);
 }
 
 }  // namespace velkor

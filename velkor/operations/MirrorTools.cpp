@@ -2,48 +2,58 @@
 
 #include <cmath>
 
-#include "velkor/platform/SystemTimers.h"
-#include "velkor/platform/detail/CTimer.h"
 #include "velkor/model/MessageTable.h"
+#include "velkor/operations/detail/MirrorToolsImpl.h"
 
 namespace velkor {
 
-MirrorTools::MirrorTools() = default;
+MirrorTools::MirrorTools() : impl_(std::make_unique<Impl>(*this)) {}
 MirrorTools::~MirrorTools() = default;
-
-void MirrorTools::EndOperation() noexcept { objTimer_.reset(); }
 
 std::shared_ptr<MirrorTools> CreateMirrorTools() { return std::make_shared<MirrorTools>(); }
 
-void MirrorTools::BeginOperation() {
-    auto timer = std::make_unique<CTimer>();
-    timer->ThatTime = [this] { Notify("", ntProgressOnly); };
-    timer->Interval(progressInterval_);  // a refusal raises here and the operation does not start
-    objTimer_ = std::move(timer);
-    abort_ = false;
+void MirrorTools::Abort() noexcept { impl_->abort_.Request(); }
+std::int32_t MirrorTools::ProgressInterval() const noexcept { return impl_->progressInterval_; }
+void MirrorTools::ProgressInterval(std::int32_t value) noexcept { impl_->progressInterval_ = value; }
+
+void MirrorTools::FlipMap(MapFile& map, AxisConstants axis, bool TextureLock, const vec3_t& Origin) {
+    Impl::CheckTransformArguments("FlipMap", axis, 0, Origin);
+    impl_->TransformMap(map, axis, false, 0, TextureLock, Origin);
 }
 
-void MirrorTools::CheckAbort() {
-    platform::ProcessPendingMessages();
-    if (abort_) {
-        EndOperation();
-        messages::RaiseError(messages::msgAborted, "");
-    }
+void MirrorTools::RotateMap(MapFile& map, AxisConstants axis, double Degrees, bool TextureLock,
+                            const vec3_t& Origin) {
+    Impl::CheckTransformArguments("RotateMap", axis, Degrees, Origin);
+    impl_->TransformMap(map, axis, true, Degrees, TextureLock, Origin);
 }
 
-void MirrorTools::Notify(const std::string& text, NotificationType nt) {
+void MirrorTools::CTFConversion(MapFile& map, const ConversionProperties& cp) { impl_->CTFConversion(map, cp); }
+
+void MirrorTools::Impl::BeginOperation() {
+    pace_.Start(progressInterval_);
+    abort_.Clear();
+}
+
+void MirrorTools::Impl::CheckAbort() {
+    if (pace_.Due()) Notify("", ntProgressOnly);
+    if (abort_.IsRequested()) messages::RaiseError(messages::msgAborted, "");
+}
+
+void MirrorTools::Impl::Notify(const std::string& text, NotificationType nt) {
     if (itemsTotal_ == 0) return;
     const double percent =
         std::nearbyint(static_cast<double>(itemsDone_) / static_cast<double>(itemsTotal_) * 100);
     if (!(percent >= 0 && percent <= 255)) return;
     try {
-        if (Notification) Notification(text, static_cast<std::uint8_t>(percent), nt, abort_);
+        abort_.Offer([&](bool& abort) {
+            if (owner_.Notification) owner_.Notification(text, static_cast<std::uint8_t>(percent), nt, abort);
+        });
     } catch (...) {
         // A client's handler cannot break the operation.
     }
 }
 
-void MirrorTools::Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt) {
+void MirrorTools::Impl::Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt) {
     Notify(messages::LibraryMessages().Format(message, args), nt);
 }
 

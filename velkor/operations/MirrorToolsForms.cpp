@@ -1,19 +1,19 @@
 // Flip and rotate of the forms of today's editors; the classic walk hands these items over.
-#include "velkor/operations/MirrorTools.h"
+#include "velkor/operations/detail/MirrorToolsImpl.h"
 #include "velkor/transforms/BrushFormMath.h"
 
 namespace velkor {
 
-void MirrorTools::TransformEditorForm(Brush& brush, AxisConstants axis, bool rotate, double degrees,
-                                      bool TextureLock, const vec3_t& origin) {
+void MirrorTools::Impl::TransformEditorForm(Brush& brush, AxisConstants axis, bool rotate, double degrees,
+                                            bool TextureLock, const vec3_t& origin) {
     if (rotate)
         brushforms::RotateValveFaces(brush.facesRef(), brush.axesRef(), axis, degrees, TextureLock, origin);
     else
         brushforms::FlipValveFaces(brush.facesRef(), brush.axesRef(), axis, TextureLock, origin);
 }
 
-void MirrorTools::TransformEditorForm(BrushDef& item, AxisConstants axis, bool rotate, double degrees,
-                                      bool TextureLock, const vec3_t& origin) {
+void MirrorTools::Impl::TransformEditorForm(BrushDef& item, AxisConstants axis, bool rotate, double degrees,
+                                            bool TextureLock, const vec3_t& origin) {
     if (rotate)
         brushforms::RotateBrushDefFaces(item.facesRef(), item.matricesRef(), axis, degrees, TextureLock, origin);
     else

@@ -1,7 +1,7 @@
 // The last two steps of the team conversion: model keys and face textures swapped by tables of name pairs.
 #include "velkor/ctf/detail/TeamRules.h"
 #include "velkor/model/MessageTable.h"
-#include "velkor/operations/MirrorTools.h"
+#include "velkor/operations/detail/MirrorToolsImpl.h"
 
 namespace velkor {
 
@@ -10,12 +10,11 @@ using namespace teamrules;
 namespace {
 
 void RequireInitialized(const SubstitutionTable& table, std::int32_t message) {
-    // The conversion's frame releases the timer on the way out.
     if (!table.IsInitialized()) messages::RaiseError(message, "CTFConversion");
 }
 }  // namespace
 
-void MirrorTools::SwapModelsPass(velkor::Entities& entities) {
+void MirrorTools::Impl::SwapModelsPass(velkor::Entities& entities) {
     Notify("Checking models to swap...", ntStatus);
     for (std::int32_t i = 1; i <= entities.Count(); ++i) {
         const std::shared_ptr<Entity> entity = entities.Item(i);
@@ -26,7 +25,7 @@ void MirrorTools::SwapModelsPass(velkor::Entities& entities) {
     }
 }
 
-void MirrorTools::SwapTexturesPass(velkor::Entities& entities) {
+void MirrorTools::Impl::SwapTexturesPass(velkor::Entities& entities) {
     Notify("Checking textures/shaders to swap...", ntStatus);
     for (std::int32_t i = 1; i <= entities.Count(); ++i) {
         const std::shared_ptr<Entity> entity = entities.Item(i);
@@ -43,7 +42,7 @@ void MirrorTools::SwapTexturesPass(velkor::Entities& entities) {
     }
 }
 
-bool MirrorTools::SwapEntityModel(Entity& entity, const SubstitutionTable& table) {
+bool MirrorTools::Impl::SwapEntityModel(Entity& entity, const SubstitutionTable& table) {
     const velkor::Keys* keys = entity.KeysIfAny();
     if (!keys) return false;
     // An entity with both keys is judged by "model" alone.
@@ -62,7 +61,7 @@ bool MirrorTools::SwapEntityModel(Entity& entity, const SubstitutionTable& table
     return true;
 }
 
-void MirrorTools::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable& table) {
+void MirrorTools::Impl::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable& table) {
     // Valve 220 brushes hold their textures as classic ones do, and so do brush-primitive items that were read.
     std::vector<face_t>* faceList = nullptr;
     if (auto* brush = dynamic_cast<Brush*>(&item))

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "velkor/model/Error.h"
+#include "velkor/model/SmallArray.h"
 #include "velkor/transforms/detail/VectorMath.h"
 
 namespace velkor::brushforms {
@@ -65,13 +66,10 @@ struct Reference {
     bool usable = false;
 };
 
-std::vector<Reference>& ScratchReferences() {
-    thread_local std::vector<Reference> references;
-    return references;
-}
+// A brush's few faces fit in place.
+using References = SmallArray<Reference, 16>;
 
-void TakeReferences(const std::vector<face_t>& faces, const std::vector<texmat_t>& matrices) {
-    auto& refs = ScratchReferences();
+void TakeReferences(const std::vector<face_t>& faces, const std::vector<texmat_t>& matrices, References& refs) {
     refs.assign(faces.size(), Reference{});
     for (std::size_t i = 0; i < faces.size() && i < matrices.size(); ++i) {
         const face_t& face = faces[i];
@@ -88,8 +86,8 @@ void TakeReferences(const std::vector<face_t>& faces, const std::vector<texmat_t
     }
 }
 
-void FitToReferences(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, const TransformDescription& t) {
-    const auto& refs = ScratchReferences();
+void FitToReferences(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, const TransformDescription& t,
+                     const References& refs) {
     for (std::size_t i = 0; i < faces.size() && i < refs.size(); ++i) {
         const Reference& r = refs[i];
         if (!r.usable) continue;
@@ -189,20 +187,22 @@ void RotateValveFaces(std::vector<face_t>& faces, std::vector<texaxes_t>& axes, 
 void FlipBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, int axis, bool TextureLock,
                        const vec3_t& origin) {
     if (axis < 0 || axis > 2) RaiseRuntimeError(RuntimeErrors::InvalidArgument);
-    if (TextureLock) TakeReferences(faces, matrices);
+    References refs;
+    if (TextureLock) TakeReferences(faces, matrices, refs);
     FlipBrushFaces(faces, axis, false, origin);
     RefreshPlanes(faces);
-    if (TextureLock) FitToReferences(faces, matrices, FlipTransform(axis, origin));
+    if (TextureLock) FitToReferences(faces, matrices, FlipTransform(axis, origin), refs);
 }
 
 void RotateBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, int axis, double degrees,
                          bool TextureLock, const vec3_t& origin) {
     if (axis < 0 || axis > 2) RaiseRuntimeError(RuntimeErrors::InvalidArgument);
     if (degrees == 0) return;
-    if (TextureLock) TakeReferences(faces, matrices);
+    References refs;
+    if (TextureLock) TakeReferences(faces, matrices, refs);
     RotateBrushFaces(faces, axis, degrees, false, origin);
     RefreshPlanes(faces);
-    if (TextureLock) FitToReferences(faces, matrices, RotateTransform(axis, degrees, origin));
+    if (TextureLock) FitToReferences(faces, matrices, RotateTransform(axis, degrees, origin), refs);
 }
 
 texaxes_t ValveAxesOfClassic(const face_t& face) {

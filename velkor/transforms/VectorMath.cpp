@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "velkor/model/Error.h"
+#include "velkor/model/SmallArray.h"
 
 namespace velkor::vecmath {
 
@@ -90,18 +91,6 @@ private:
     const TransformDescription& t_;
     bool keep_[3];
 };
-
-// New texture values per face, worked out before any face changes so that a failure leaves all as they were.
-// Kept per thread and reused: it grows to the largest brush once and then costs nothing.
-std::vector<TextureValues>& ScratchValues() noexcept {
-    thread_local std::vector<TextureValues> values;
-    return values;
-}
-
-std::vector<std::size_t>& UnlockedList() noexcept {
-    thread_local std::vector<std::size_t> unlocked;
-    return unlocked;
-}
 
 // A locked texture the game can use: finite numbers, and shifts that a later mirror can still wrap.
 bool Usable(const TextureValues& t) noexcept {
@@ -389,13 +378,13 @@ bool ClosestFitForShear(const face_t& face, const Turn& turn, const vec3_t& cent
 
 }  // namespace
 
-void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees, const vec3_t& centre) {
+std::vector<std::size_t> LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees,
+                                                const vec3_t& centre) {
     vec3_t angles;
     if (axis >= 0 && axis <= 2) ComponentRef(angles, axis) = degrees;
     const Turn turn(angles);
     const bool quarterTurns = std::fmod(degrees, 90) == 0;
-    auto& unlocked = UnlockedList();
-    unlocked.clear();
+    std::vector<std::size_t> unlocked;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         face_t& face = faces[i];
         TextureValues locked;
@@ -417,9 +406,8 @@ void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees
         if (!(quarterTurns && axial)) ClosestFitForShear(face, turn, centre, locked);
         locked.StoreIn(face.texdef);
     }
+    return unlocked;
 }
-
-const std::vector<std::size_t>& UnlockedFaces() noexcept { return UnlockedList(); }
 
 void CompensateMirrorShift(TextureValues& t, const vec3_t& normal, int axis, double distance) {
     CompensateShift(t, BaseTextureAxes(normal), axis, distance);
@@ -472,18 +460,19 @@ void TransformFacePoints(std::vector<face_t>& faces, const TransformDescription&
 
 void ReverseFacePoints(face_t& face) noexcept { std::reverse(face.planepts.begin(), face.planepts.end()); }
 
-void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, const vec3_t& origin) {
-    auto& unlocked = UnlockedList();
-    unlocked.clear();
+std::vector<std::size_t> FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock,
+                                        const vec3_t& origin) {
     RequireAxis(axis);
     const TransformDescription t = FlipTransform(axis, origin);
 
-    auto& values = ScratchValues();
+    std::vector<std::size_t> unlocked;
+    // New texture values per face, worked out before any face changes so that a failure leaves all as they
+    // were; a brush's few faces fit in place.
+    SmallArray<TextureValues, 16> values;
     if (TextureLock) {
         // Worked out from the points before they move.
         const PointMapper move(t);
         const double distance = 2 * VecComponent(origin, axis);
-        values.clear();
         for (std::size_t i = 0; i < faces.size(); ++i) {
             try {
                 values.push_back(MirroredTexture(faces[i], move, axis, distance));
@@ -495,22 +484,25 @@ void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, cons
         }
     }
     TransformFacePoints(faces, t);
-    if (!TextureLock) return;
+    if (!TextureLock) return unlocked;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         face_t& face = faces[i];
         // Patch rows keep each (s, t) pair with its control point.
         if (face.st.size() > 1) std::reverse(face.st.begin(), face.st.end());
         values[i].StoreIn(face.texdef);
     }
+    return unlocked;
 }
 
-void RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool TextureLock, const vec3_t& origin) {
-    UnlockedList().clear();
+std::vector<std::size_t> RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool TextureLock,
+                                          const vec3_t& origin) {
     RequireAxis(axis);
-    if (degrees == 0) return;
+    if (degrees == 0) return {};
     // The lock reads the stored planes, so it runs before the points move.
-    if (TextureLock) LockTextureForRotation(faces, axis, -degrees, origin);
+    std::vector<std::size_t> unlocked;
+    if (TextureLock) unlocked = LockTextureForRotation(faces, axis, -degrees, origin);
     TransformFacePoints(faces, RotateTransform(axis, degrees, origin));
+    return unlocked;
 }
 
 }  // namespace velkor::vecmath

@@ -5,8 +5,8 @@
 
 #include "JobFixture.h"
 #include "duvra/jobs/ConversionJob.h"
+#include "support/SteppingClock.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/SystemTimers.h"
 
 using namespace duvra;
 using testsupport::ReadFile;
@@ -221,12 +221,12 @@ TEST(ConversionJob, AbortDuringALoadLeavesNoTargetAndAClosedLog) {
     std::string big;
     for (int i = 0; i < 200; ++i) big += Entity("\"classname\" \"func_group\"\n", Brush(i));
     f.Add("a.map", Entity("\"classname\" \"worldspawn\"\n") + big);
-    int pumps = 0;
-    velkor::platform::SetMessagePump([&] {
-        if (++pumps == 50) f.job.Abort();
-    });
+    testsupport::SteppingClock clock;  // a progress event at every check point
+    int events = 0;
+    f.ui.onPercent = [&] {
+        if (++events == 50) f.job.Abort();
+    };
     EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Aborted);
-    velkor::platform::SetMessagePump({});
     EXPECT_EQ(f.ui.StatusText(), "Aborted...: Aborted action...");
     ASSERT_EQ(f.ui.outcomes.size(), 1u);
     EXPECT_EQ(f.ui.outcomes[0].Result, JobResult::Aborted);

@@ -10,8 +10,8 @@
 #include "JobsTestSupport.h"
 #include "duvra/jobs/ConversionJob.h"
 #include "support/RecordingObserver.h"
+#include "support/SteppingClock.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/SystemTimers.h"
 
 using namespace duvra;
 using testsupport::ReadFile;
@@ -40,10 +40,8 @@ const std::string kPrevious = "// the map the user made before\r\n";
 // The project of the examples: one half as it is, the same half turned and mirrored, all switches on.
 struct Job {
     TempDir dir;
-    // Input given while the job processes none (a click during the merge) waits, as a window's input does,
-    // for the next time the library processes messages.
     RecordingObserver ui;
-    // Statuses shown while the library processed messages.
+    // Statuses shown while a percentage was shown, where the window takes its input.
     std::vector<std::string> pumpedDuring;
     DuvraFile project;
     std::string target = dir.Write("target.map", kPrevious);
@@ -104,12 +102,10 @@ struct Job {
                                                             ": File too large; the conversion goes on without it"});
             EXPECT_FALSE(job.Log().Written());
         }
-        EXPECT_EQ(velkor::platform::OperationTimersRunning(), 0);
     }
 
     // Runs again, nothing in the way: the target is replaced by the merged map.
     void ExpectRunsAgain() {
-        velkor::platform::SetMessagePump({});
         ui.onPercent = nullptr;
         ui.outcomes.clear();
         ui.warnings.clear();
@@ -127,12 +123,18 @@ struct Job {
     }
 };
 
+// Input the window takes while a percentage is shown, which every check point of the library shows while this
+// lives: its progress events come at every check point as time runs on by a second at each.
 class PumpGuard {
 public:
-    explicit PumpGuard(std::function<void()> pump) { velkor::platform::SetMessagePump(std::move(pump)); }
-    ~PumpGuard() { velkor::platform::SetMessagePump({}); }
+    PumpGuard(Job& j, std::function<void()> pump) : j_(j) { j_.ui.onPercent = std::move(pump); }
+    ~PumpGuard() { j_.ui.onPercent = nullptr; }
     PumpGuard(const PumpGuard&) = delete;
     PumpGuard& operator=(const PumpGuard&) = delete;
+
+private:
+    Job& j_;
+    testsupport::SteppingClock clock_;
 };
 
 struct Stage {
@@ -146,13 +148,13 @@ class AbortAtStage : public testing::TestWithParam<Stage> {};
 
 }  // namespace
 
-// Abort pressed while a stage runs, when the library first lets the window process its input there.
+// Abort pressed while a stage runs, when the window first processes its input there.
 TEST_P(AbortAtStage, LeavesTheTargetAndRunsAgain) {
     const Stage& stage = GetParam();
     Job j;
     bool pressed = false;
     std::string pressedDuring;
-    PumpGuard pump([&] {
+    PumpGuard pump(j, [&] {
         j.pumpedDuring.push_back(j.ui.StatusText());
         if (!pressed && j.ui.StatusText().starts_with(stage.status)) {
             pressed = true;
@@ -175,27 +177,22 @@ INSTANTIATE_TEST_SUITE_P(Stages, AbortAtStage,
                                          Stage{"Save", "Saving "}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// During the merge no input is processed: Abort pressed then is handled at the save's first check point,
-// and stops the save there.
-TEST(JobFaults, AbortPressedDuringTheMergeStopsTheSave) {
+// Abort pressed during the merge, which has no check points, stops the save at its first one.
+// The merge reads the abort at every entity it appends, so the save never begins.
+TEST(JobFaults, AbortPressedDuringTheMergeStopsItBeforeTheSave) {
     Job j;
     bool clicked = false;
-    std::string handledDuring;
-    j.ui.onPercent = [&] {
-        if (j.ui.StatusText() == "Merging mapfiles...") clicked = true;
-    };
-    PumpGuard pump([&] {
+    PumpGuard pump(j, [&] {
         j.pumpedDuring.push_back(j.ui.StatusText());
-        if (clicked && handledDuring.empty()) {
-            handledDuring = j.ui.StatusText();
+        if (!clicked && j.ui.StatusText() == "Merging mapfiles...") {
+            clicked = true;
             j.job.Abort();
         }
     });
     EXPECT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Aborted);
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(handledDuring, "Saving " + j.target);
-    EXPECT_EQ(std::count(j.pumpedDuring.begin(), j.pumpedDuring.end(), "Merging mapfiles..."), 0);
-    EXPECT_EQ(std::count(j.pumpedDuring.begin(), j.pumpedDuring.end(), "Saving " + j.target), 1);
+    EXPECT_EQ(std::count(j.pumpedDuring.begin(), j.pumpedDuring.end(), "Saving " + j.target), 0);
+    EXPECT_EQ(std::count(j.ui.statuses.begin(), j.ui.statuses.end(), "Saving " + j.target), 0);
     j.ExpectStopped("Aborted action...");
     j.ExpectRunsAgain();
 }
@@ -282,7 +279,7 @@ TEST(JobFaults, AbortWhileIdleAndRunningTwice) {
     j.job.Abort();
     bool tried = false;
     JobResult inner = JobResult::Completed;
-    PumpGuard pump([&] {
+    PumpGuard pump(j, [&] {
         if (!tried && j.ui.StatusText().starts_with("Performing map-flip")) {
             tried = true;
             inner = j.job.Run(ConversionRequest::Of(j.project));

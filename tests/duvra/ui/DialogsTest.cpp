@@ -14,6 +14,7 @@
 #include "UiTestSupport.h"
 #include "duvra/ui/Dialogs.h"
 #include "duvra/ui/ValueLabel.h"
+#include "support/SteppingClock.h"
 #include "velkor/io/MapFile.h"
 
 using namespace duvra;
@@ -110,6 +111,7 @@ TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
 
     Window u;
     u.w->show();
+    testsupport::SteppingClock clock;  // a percentage shown at every check point of the load
     bool busyWhileLoading = false;
     QTimer::singleShot(0, u.w.get(), [&] {
         busyWhileLoading = u.w->IsBusy() && !u.w->cmdConvert->isEnabled();

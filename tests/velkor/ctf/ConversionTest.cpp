@@ -1,13 +1,12 @@
 // CTFConversion as a whole: the notice sequence and its Percent, abort, the properties copy, and real maps
-// (handler errors, a busy map and a refused timer are tried on every operation in OperationsTest).
+// (handler errors, a busy map and an abort from another thread are tried on every operation in OperationsTest).
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "CTFTestSupport.h"
+#include "support/SteppingClock.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/detail/CTimer.h"
-#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/MessageTable.h"
 
 using namespace velkor;
@@ -39,20 +38,6 @@ ConversionProperties SmallMapProperties() {
     cp.Models = Table({{"models/flags/r_flag.md3", "models/flags/b_flag.md3"}});
     return cp;
 }
-
-// Time that moves on by a second at every look, so that every check point delivers a tick.
-class RunningClock {
-public:
-    RunningClock() {
-        platform::SetClock([this] { return now_ += 1000; });
-    }
-    ~RunningClock() { platform::SetClock({}); }
-    RunningClock(const RunningClock&) = delete;
-    RunningClock& operator=(const RunningClock&) = delete;
-
-private:
-    std::int64_t now_ = 0;
-};
 
 }  // namespace
 
@@ -146,7 +131,6 @@ TEST(CTFConversion, TheSameObjectConvertsTwiceAndBack) {
 TEST(CTFConversionAbort, HandlerAbortStopsAtTheNextEntity) {
     Conversion conv;
     conv.tools.ProgressInterval(50);
-    const int timers = platform::OperationTimersRunning();
     for (int i = 0; i < 3; ++i) AddEntity(*conv.map, {{"classname", "team_CTF_redflag"}});
     conv.onNotice = [](const Notice& n, bool& abort) {
         if (n.nt == ntChangedTeamItem) abort = true;
@@ -154,7 +138,6 @@ TEST(CTFConversionAbort, HandlerAbortStopsAtTheNextEntity) {
     auto e = CaptureError([&] { conv.Run(SmallMapProperties()); });
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, Error(kAborted, "Velkor: ", "Aborted action..."));
-    EXPECT_EQ(platform::OperationTimersRunning(), timers);
     const auto entities = conv.map->Entities();
     EXPECT_EQ(entities->Item(1)->Classname(), "team_CTF_blueflag");
     EXPECT_EQ(entities->Item(2)->Classname(), "team_CTF_redflag");
@@ -206,7 +189,7 @@ TEST(CTFConversionAbort, RequestsBeforeTheCallOrWithdrawnDoNotAbort) {
 }
 
 TEST(CTFConversionAbort, ProgressTickCanAbort) {
-    RunningClock clock;
+    testsupport::SteppingClock clock;
     Conversion conv;
     conv.tools.ProgressInterval(1);
     BuildSmallMap(*conv.map);

@@ -3,9 +3,7 @@
 
 #include "CTFTestSupport.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/detail/CTimer.h"
 #include "velkor/model/MessageTable.h"
-#include "velkor/platform/SystemTimers.h"
 
 using namespace velkor;
 using namespace ctftest;
@@ -177,7 +175,6 @@ std::int32_t Own(std::int32_t message) { return messages::ErrorBase + message; }
 TEST(SubstitutionErrors, ModelsNotInitializedFailsBeforeTheTexturePassKeepingTheRules) {
     Conversion conv;
     conv.tools.ProgressInterval(50);
-    const int timers = platform::OperationTimersRunning();
     auto flag = AddEntity(*conv.map, {{"classname", "team_CTF_redflag"}, {"model", "a"}});
     AddBrush(*flag, {"a"});
     ConversionProperties cp = AllSwitches(true);
@@ -186,7 +183,6 @@ TEST(SubstitutionErrors, ModelsNotInitializedFailsBeforeTheTexturePassKeepingThe
     auto e = CaptureError([&] { conv.Run(cp); });
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, Error(Own(1004), "Velkor: CTFConversion", "Models-array not initialized..."));
-    EXPECT_EQ(platform::OperationTimersRunning(), timers) << "the timer must be released";
     EXPECT_EQ(flag->Classname(), "team_CTF_blueflag");
     EXPECT_EQ(KeysOf(*flag)[1].second, "a");
     const auto changes = conv.Changes();
@@ -200,8 +196,7 @@ TEST(SubstitutionErrors, TexturesNotInitializedFailsAtTheFirstBrushOrPatch) {
         SCOPED_TRACE(patch ? "patch" : "brush");
         Conversion conv;
         conv.tools.ProgressInterval(50);
-        const int timers = platform::OperationTimersRunning();
-        auto first = AddEntity(*conv.map, {{"classname", "misc_model"}, {"model", "a"}});
+            auto first = AddEntity(*conv.map, {{"classname", "misc_model"}, {"model", "a"}});
         auto second = AddEntity(*conv.map, {{"classname", "func_group"}});
         second->Brushes()->AddBrushDef();  // never reads the table
         if (patch)
@@ -214,7 +209,6 @@ TEST(SubstitutionErrors, TexturesNotInitializedFailsAtTheFirstBrushOrPatch) {
         auto e = CaptureError([&] { conv.Run(cp); });
         ASSERT_TRUE(e);
         EXPECT_EQ(*e, Error(Own(1005), "Velkor: CTFConversion", "Textures-array not initialized..."));
-        EXPECT_EQ(platform::OperationTimersRunning(), timers);
         EXPECT_EQ(KeysOf(*first)[1].second, "b") << "the model pass ran before and its change stays";
         EXPECT_EQ(conv.Changes(), (std::vector<Notice>{{ntStatus, "Checking models to swap..."},
                                                        {ntSwappedModel, ModelNotice("model", "a", "b")},

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
+#include "support/SteppingClock.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/platform/SystemTimers.h"
-#include "velkor/platform/detail/CTimer.h"
+#include "velkor/operations/MirrorTools.h"
 
+using namespace std::chrono_literals;
 using namespace velkor;
 using testsupport::CaptureError;
 using testsupport::ReadFile;
@@ -24,18 +28,10 @@ std::string MapText(int entities) {
     return text;
 }
 
-// Time moves 100 ms at every look, so every check point delivers a tick of a 50 ms timer.
+// Time moves 100 ms at every look, so every check point is due an event of the 50 ms interval.
 class Operations : public testing::Test {
 protected:
-    void SetUp() override {
-        platform::SetClock([this] { return now_ += 100; });
-    }
-    void TearDown() override {
-        platform::SetClock({});
-        platform::RefuseTimers(false);
-        EXPECT_EQ(platform::OperationTimersRunning(), 0);
-    }
-    std::int64_t now_ = 0;
+    testsupport::SteppingClock clock_{100ms};
     TempDir dir_;
 };
 
@@ -62,12 +58,11 @@ TEST_F(Operations, IntervalZeroGivesExactlyOneFinalEventAfterTheFileIsClosed) {
     EXPECT_FALSE(events[0].busy);
 }
 
-TEST_F(Operations, TicksRaiseProgressAtCheckPointsEndingAtOneHundred) {
+TEST_F(Operations, ProgressAtCheckPointsEndingAtOneHundred) {
     auto map = CreateMapFile();
     std::vector<LoadEvent> events;
     map->FileLoading = [&](std::uint8_t p, std::int32_t b, std::int32_t s, std::int32_t l, bool&) {
         events.push_back({p, b, s, l, map->Busy()});
-        EXPECT_EQ(platform::OperationTimersRunning(), map->Busy() ? 1 : 0);
     };
     map->LoadFile(dir_.Write("m.map", MapText(10)));
     // Two brush items and one closing brace per entity are check points.
@@ -76,6 +71,40 @@ TEST_F(Operations, TicksRaiseProgressAtCheckPointsEndingAtOneHundred) {
     EXPECT_TRUE(events.front().busy);
     EXPECT_EQ(events.back().percent, 100);
     EXPECT_FALSE(events.back().busy);
+}
+
+// An event once the interval has passed since the last, counted from the start, at the check point that finds
+// it passed; none during the operation without an interval. The final event comes in any case.
+TEST(OperationPace, EventsComeOncePerIntervalOfTheClock) {
+    struct Case {
+        std::chrono::milliseconds step;  // the time between two readings of the clock: one per check point
+        std::int32_t interval;
+        std::size_t events;  // of a load with 30 check points, the final event included
+    };
+    const Case cases[] = {
+        {100ms, 50, 31},  // every check point
+        {50ms, 50, 31},   // exactly the interval is enough
+        {20ms, 50, 11},   // every third check point
+        {49ms, 50, 16},   // every second one
+        {0ms, 50, 1},     // time stands still
+        {1000ms, 0, 1},   // no events during the operation
+        {1000ms, -5, 1},
+    };
+    TempDir dir;
+    const auto path = dir.Write("m.map", MapText(10));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step.count() << " ms, interval " << c.interval);
+        testsupport::SteppingClock clock(c.step);
+        auto map = CreateMapFile();
+        map->ProgressInterval(c.interval);
+        std::vector<bool> busy;
+        map->FileLoading = [&](std::uint8_t, std::int32_t, std::int32_t, std::int32_t, bool&) {
+            busy.push_back(map->Busy());
+        };
+        map->LoadFile(path);
+        ASSERT_EQ(busy.size(), c.events);
+        EXPECT_FALSE(busy.back()) << "the final event comes after the file is closed";
+    }
 }
 
 TEST_F(Operations, AbortFromAHandlerStopsAtThatCheckPoint) {
@@ -165,35 +194,36 @@ TEST_F(Operations, AbortedSaveLeavesThePreviousFileUntouched) {
     EXPECT_GT(std::stoi(map->LineNumber()), 1);
 }
 
-TEST_F(Operations, TimerErrorsLeaveTheMapIdle) {
+// A job's Abort comes from the window's thread while the load runs on a worker: the load stops at the check
+// point that follows, also when a handler that knows nothing of the request runs meanwhile.
+TEST_F(Operations, AbortFromAnotherThreadStopsARunningLoad) {
     auto map = CreateMapFile();
-    map->LoadFile(dir_.Write("m.map", MapText(2)));
-    platform::RefuseTimers(true);
-    const auto path = dir_.Write("n.map", MapText(3));
-    auto e = CaptureError([&] { map->LoadFile(path); });
+    std::promise<void> running;
+    std::promise<void> aborted;
+    int events = 0;
+    map->FileLoading = [&](std::uint8_t, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+        if (++events != 3) return;
+        running.set_value();
+        aborted.get_future().wait();
+        abort = false;  // as a handler that answers with its own flag does
+    };
+    std::optional<Error> e;
+    std::thread worker([&] { e = CaptureError([&] { map->LoadFile(dir_.Write("m.map", MapText(10))); }); });
+    running.get_future().wait();
+    EXPECT_TRUE(map->Busy());
+    map->Abort();
+    aborted.set_value();
+    worker.join();
     ASSERT_TRUE(e);
-    EXPECT_EQ(*e, Error(-2147207852, "Velkor.WindowProc", "Can't create system timer"));
+    EXPECT_EQ(*e, Error(-2147220501, "Velkor: ", "Aborted action..."));
+    EXPECT_EQ(events, 3);
     EXPECT_FALSE(map->Busy());
-    EXPECT_EQ(map->filename(), path);
-    EXPECT_EQ(map->Entities()->Count(), 0);  // emptied before the operation began
-    map->ProgressInterval(0);                // no timer asked for: nothing to refuse
-    map->LoadFile(path);
-    EXPECT_EQ(map->Entities()->Count(), 3);
-}
+    EXPECT_EQ(map->TotalBrushCount(), 2);  // the first entity, up to its closing brace
 
-TEST_F(Operations, TheTimerTableHasOneHundredSlots) {
-    std::vector<std::unique_ptr<CTimer>> timers;
-    for (int i = 0; i < MTimer::kSlots; ++i) {
-        timers.push_back(std::make_unique<CTimer>());
-        timers.back()->Interval(10);
-    }
-    CTimer extra;
-    auto e = CaptureError([&] { extra.Interval(10); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(*e, Error(-2147207853, "Velkor.WindowProc", "No more than 100 timers allowed per class"));
-    EXPECT_EQ(extra.Interval(), 0);
-    timers.clear();
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
+    // The next load is not stopped by it.
+    map->FileLoading = nullptr;
+    map->LoadFile(dir_.Write("m.map", MapText(10)));
+    EXPECT_EQ(map->Entities()->Count(), 10);
 }
 
 TEST(Queries, WorldspawnAndHighestTarget) {
@@ -226,4 +256,11 @@ TEST(Queries, WorldspawnAndHighestTarget) {
         map->LoadFile(dir.Write("c.map", std::string("{\n") + c.keys + "\n}\n"));
         EXPECT_EQ(map->HighestTarget(), c.highest) << c.keys;
     }
+}
+
+// The objects a program allocates hold the events it sets and one pointer to the library's own state, so that
+// the library's insides change without changing them.
+TEST(PublicLayout, MapFileAndMirrorToolsHoldTheirEventsAndOnePointer) {
+    static_assert(sizeof(MapFile) == sizeof(MapFile::FileLoading) + sizeof(MapFile::FileSaving) + sizeof(void*));
+    static_assert(sizeof(MirrorTools) == sizeof(MirrorTools::Notification) + sizeof(void*));
 }

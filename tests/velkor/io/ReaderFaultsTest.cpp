@@ -11,7 +11,6 @@
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/io/MapTextRules.h"
-#include "velkor/platform/SystemTimers.h"
 
 using namespace velkor;
 using testsupport::CaptureError;
@@ -60,7 +59,7 @@ bool IsReaderError(const Error& e) {
     }
 }
 
-// Loads bytes into map and checks what every load must leave: the map idle, its timer gone, and either the
+// Loads bytes into map and checks what every load must leave: the map idle, and either the
 // content or one of the reader's numbered errors quoting the line it stopped at.
 std::optional<Error> Probe(MapFile& map, const TempDir& dir, const std::string& bytes) {
     const std::string path = dir.Write("probe.map", bytes);
@@ -73,7 +72,6 @@ std::optional<Error> Probe(MapFile& map, const TempDir& dir, const std::string& 
         ADD_FAILURE() << "not a velkor::Error: " << e.what();
     }
     EXPECT_FALSE(map.Busy());
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
     if (error) {
         EXPECT_TRUE(IsReaderError(*error)) << *error;
         if (error->Number() == -2147220497) {

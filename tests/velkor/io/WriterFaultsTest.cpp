@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "duvra/jobs/JobsTestSupport.h"
+#include "support/SteppingClock.h"
 #include "support/TestSupport.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/platform/SystemTimers.h"
 
 using namespace velkor;
 using testsupport::CaptureError;
@@ -52,7 +52,6 @@ std::vector<std::string> FolderContent(const std::filesystem::path& folder) {
 // The map is idle and can still be saved in full.
 void ExpectSavesAgain(MapFile& map, const TempDir& dir) {
     EXPECT_FALSE(map.Busy());
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
     const auto path = (dir.path() / "afterwards.map").string();
     map.SaveFile(path);
     auto reread = CreateMapFile();
@@ -60,14 +59,6 @@ void ExpectSavesAgain(MapFile& map, const TempDir& dir) {
     EXPECT_EQ(reread->TotalBrushCount(), map.TotalBrushCount());
     std::filesystem::remove(path);
 }
-
-class PumpGuard {
-public:
-    explicit PumpGuard(std::function<void()> pump) { platform::SetMessagePump(std::move(pump)); }
-    ~PumpGuard() { platform::SetMessagePump({}); }
-    PumpGuard(const PumpGuard&) = delete;
-    PumpGuard& operator=(const PumpGuard&) = delete;
-};
 
 }  // namespace
 
@@ -220,11 +211,12 @@ TEST(WriterFaults, AbortAtEveryCheckPoint) {
     TempDir dir;
     auto map = ExampleMap();
     const auto target = dir.Write("target.map", kPrevious);
+    testsupport::SteppingClock clock;  // every check point raises its progress event
     int calls = 0;
     int abortAt = 0;
-    PumpGuard pump([&] {
-        if (++calls == abortAt) map->Abort();
-    });
+    map->FileSaving = [&](std::uint8_t, std::int32_t, std::int32_t, bool&) {
+        if (map->Busy() && ++calls == abortAt) map->Abort();
+    };
     map->SaveFile((dir.path() / "count.map").string());
     const int checkPoints = calls;
     ASSERT_EQ(checkPoints, map->Entities()->Count() + map->TotalBrushCount());
@@ -246,37 +238,23 @@ TEST(WriterFaults, AbortAtEveryCheckPoint) {
     EXPECT_EQ(ReadFile(target), complete);
 }
 
-// The host's own processing fails during a save, or takes the target's place with a folder: the save ends
-// with that failure and cleans up after itself.
-TEST(WriterFaults, FailuresOfTheHostDuringASave) {
+// Another program takes the target's place with a folder during a save: the save ends with that failure and
+// cleans up after itself.
+TEST(WriterFaults, AFolderInTheTargetsPlaceDuringASave) {
     TempDir dir;
     auto map = ExampleMap();
-    const auto target = dir.Write("target.map", kPrevious);
-    {
-        int calls = 0;
-        PumpGuard pump([&] {
-            if (++calls == 5) throw Error(1234, "host", "the host failed");
-        });
-        auto e = CaptureError([&] { map->SaveFile(target); });
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->Number(), 1234);
-    }
-    EXPECT_EQ(ReadFile(target), kPrevious);
-    EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"target.map"});
-    ExpectSavesAgain(*map, dir);
-
+    testsupport::SteppingClock clock;
     const auto moved = (dir.path() / "replaced.map").string();
-    {
-        bool done = false;
-        PumpGuard pump([&] {
-            if (std::exchange(done, true)) return;
-            std::filesystem::create_directory(moved);
-        });
-        auto e = CaptureError([&] { map->SaveFile(moved); });
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->Number(), EISDIR) << *e;
-    }
+    bool done = false;
+    map->FileSaving = [&](std::uint8_t, std::int32_t, std::int32_t, bool&) {
+        if (std::exchange(done, true)) return;
+        std::filesystem::create_directory(moved);
+    };
+    auto e = CaptureError([&] { map->SaveFile(moved); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), EISDIR) << *e;
     EXPECT_TRUE(std::filesystem::is_directory(moved));
-    EXPECT_EQ(FolderContent(dir.path()), (std::vector<std::string>{"replaced.map", "target.map"}));
+    EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"replaced.map"});
+    map->FileSaving = nullptr;
     ExpectSavesAgain(*map, dir);
 }

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "support/SmallMaps.h"
+#include "support/SteppingClock.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/MessageTable.h"
 #include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/TransformTestSupport.h"
 #include "velkor/transforms/detail/VectorMath.h"
 
+using namespace std::chrono_literals;
 using namespace velkor;
 using namespace velkor::vecmath;
 using namespace transformtest;
@@ -176,8 +177,7 @@ TEST(FlipBrushFaces, AFaceThatCannotBeLockedMovesWithItsTextureAsItWas) {
                                            {"scale close to 0", tinyScale, 5}}) {
         SCOPED_TRACE(c.name);
         std::vector<face_t> faces = c.faces;
-        FlipBrushFaces(faces, xAxis, true, {8, 0, 0});
-        EXPECT_EQ(UnlockedFaces(), std::vector<std::size_t>{c.unlocked});
+        EXPECT_EQ(FlipBrushFaces(faces, xAxis, true, {8, 0, 0}), std::vector<std::size_t>{c.unlocked});
         const std::vector<face_t> unlockedFlip = Flipped(c.faces, xAxis, false, {8, 0, 0});
         for (std::size_t i = 0; i < faces.size(); ++i) {
             EXPECT_EQ(faces[i].planepts, unlockedFlip[i].planepts);
@@ -188,8 +188,7 @@ TEST(FlipBrushFaces, AFaceThatCannotBeLockedMovesWithItsTextureAsItWas) {
                 EXPECT_EQ(faces[i].texdef, Flipped({c.faces[i]}, xAxis, true, {8, 0, 0})[0].texdef) << i;
             }
         }
-        FlipBrushFaces(faces, xAxis, false, {8, 0, 0});
-        EXPECT_TRUE(UnlockedFaces().empty());
+        EXPECT_TRUE(FlipBrushFaces(faces, xAxis, false, {8, 0, 0}).empty());
     }
 }
 
@@ -260,19 +259,17 @@ TEST(FlipMap, ProgressNoticesCountEntitiesAndBrushItems) {
     EXPECT_TRUE(notices.empty());
 }
 
-TEST(FlipMap, TimerTicksArriveAtCheckPointsAndStopWithTheOperation) {
-    std::int64_t now = 1000;
-    platform::SetClock([&now] { return now; });
+TEST(FlipMap, ProgressArrivesAtCheckPointsOnceTheIntervalHasPassed) {
+    testsupport::SteppingClock clock(0ms);
     LoadedMap m(AngleMap({"0", "0", "0", "0"}));
     MirrorTools tools;
     tools.ProgressInterval(10);
     std::vector<Notice> notices;
     tools.Notification = [&](const std::string& text, std::uint8_t percent, NotificationType nt, bool&) {
         notices.push_back({text, percent, nt});
-        now += 10;  // time passes with every notice: the next check point sees a tick due
+        clock.Advance(10ms);  // time passes with every notice: the next check point finds an event due
     };
     tools.FlipMap(*m.map, xAxis, false, {});
-    platform::SetClock({});
     const std::string changed = "Changed angle \"0\" to \"180\" on entity \"team_CTF_redspawn\".";
     EXPECT_EQ(notices, (std::vector<Notice>{{changed, 0, ntChangedEntityAngle},
                                             {"", 25, ntProgressOnly},
@@ -283,7 +280,6 @@ TEST(FlipMap, TimerTicksArriveAtCheckPointsAndStopWithTheOperation) {
                                             {changed, 75, ntChangedEntityAngle},
                                             {"", 100, ntProgressOnly},
                                             {"", 100, ntProgressOnly}}));
-    EXPECT_EQ(platform::OperationTimersRunning(), 0);
 }
 
 TEST(FlipMap, LeavesBrushDefsAloneAndHandlesBrushesOfManyFaces) {

@@ -228,16 +228,14 @@ TEST(TextureLock, LockForRotationLeavesTheFacesItCannotLockAsTheyWere) {
     faces[3].texdef.hScale = 0;      // rotation 0 and hScale 0: no texture direction to recover
     faces[4].texdef.hScale = 1e-12;  // shifts of about 1e15 around a centre 1000 units away
     const auto before = faces;
-    LockTextureForRotation(faces, zAxis, -90, {1000, 0, 0});
-    EXPECT_EQ(UnlockedFaces(), (std::vector<std::size_t>{3, 4}));
+    EXPECT_EQ(LockTextureForRotation(faces, zAxis, -90, {1000, 0, 0}), (std::vector<std::size_t>{3, 4}));
     EXPECT_EQ(faces[3], before[3]);
     EXPECT_EQ(faces[4], before[4]);
     EXPECT_NE(faces[5].texdef, before[5].texdef);  // the top is locked all the same
     faces = before;
     faces[3].texdef.hScale = 0.5;
     faces[4].texdef.hScale = 0.5;
-    LockTextureForRotation(faces, zAxis, -90, {1000, 0, 0});
-    EXPECT_TRUE(UnlockedFaces().empty());
+    EXPECT_TRUE(LockTextureForRotation(faces, zAxis, -90, {1000, 0, 0}).empty());
 }
 
 TEST(TextureLock, CompensateMirrorShift) {

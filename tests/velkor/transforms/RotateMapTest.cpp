@@ -2,7 +2,6 @@
 
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/SystemTimers.h"
 #include "velkor/model/MessageTable.h"
 #include "velkor/operations/MirrorTools.h"
 #include "velkor/transforms/TransformTestSupport.h"
@@ -155,20 +154,17 @@ TEST(RotateBrushFaces, AFaceThatCannotBeLockedTurnsWithItsTextureAsItWas) {
         std::vector<face_t> faces = Box(0, 0, 0, 64, Tex(0, 0, 0, 0.5, 0.5));
         faces[1].texdef = c.tex;  // the wall facing +x, 64 units from the centre
         const auto before = faces;
-        RotateBrushFaces(faces, zAxis, 90, true, {-64, 0, 0});
-        EXPECT_EQ(UnlockedFaces(), std::vector<std::size_t>{1});
+        EXPECT_EQ(RotateBrushFaces(faces, zAxis, 90, true, {-64, 0, 0}), std::vector<std::size_t>{1});
         EXPECT_EQ(faces[1].texdef, before[1].texdef);
         EXPECT_EQ(faces[1].planepts, Rotated({before[1]}, zAxis, 90, false, {-64, 0, 0})[0].planepts);
         EXPECT_NE(faces[5].texdef, before[5].texdef);  // the top is locked
     }
     std::vector<face_t> line{Face({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, Tex(0, 0, 0, 1, 1))};
     const auto before = line;
-    RotateBrushFaces(line, zAxis, 90, true, {});
-    EXPECT_EQ(UnlockedFaces(), std::vector<std::size_t>{0});
+    EXPECT_EQ(RotateBrushFaces(line, zAxis, 90, true, {}), std::vector<std::size_t>{0});
     EXPECT_EQ(line[0].texdef, before[0].texdef);
     EXPECT_NE(line[0].planepts, before[0].planepts);
-    RotateBrushFaces(line, zAxis, 90, false, {});
-    EXPECT_TRUE(UnlockedFaces().empty());
+    EXPECT_TRUE(RotateBrushFaces(line, zAxis, 90, false, {}).empty());
 }
 
 // ---------------------------------------------------------------- RotateMap

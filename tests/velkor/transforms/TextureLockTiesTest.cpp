@@ -79,11 +79,9 @@ TEST(TextureLockAtTies, EveryPointKeepsTheTextureCoordinatesTheGameGivesIt) {
         for (const Move& m : Moves()) {
             SCOPED_TRACE(m.name + " of " + testing::PrintToString(tex));
             std::vector<face_t> moved = faces;
-            if (m.flip)
-                FlipBrushFaces(moved, m.axis, true, origin);
-            else
-                RotateBrushFaces(moved, m.axis, m.degrees, true, origin);
-            EXPECT_TRUE(UnlockedFaces().empty());
+            const auto unlocked = m.flip ? FlipBrushFaces(moved, m.axis, true, origin)
+                                         : RotateBrushFaces(moved, m.axis, m.degrees, true, origin);
+            EXPECT_TRUE(unlocked.empty());
             const bool quarterTurns = m.flip || m.degrees != 45;
             for (const auto& drift : testsupport::MovedTextures(faces, moved, m.flip, 1e-6)) {
                 // The classic form cannot carry every mapping after a turn: a face whose projection axis

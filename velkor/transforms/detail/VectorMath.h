@@ -86,15 +86,10 @@ TextureValues ReferencePointsToTexture(const vec3_t& normal, vec3_t p1, vec3_t p
 
 // Rotates each face's texture parameters with the face, by degrees about axis around centre.
 // Leaves points and planes alone. A face whose new projection would need a shear, which the face's texture
-// values cannot express, gets the closest values instead, exact at the middle of its points. A face that
-// cannot be locked keeps its values (see UnlockedFaces).
-void LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees, const vec3_t& centre);
-
-// The faces (indexes into the array) that the last locked FlipBrushFaces, RotateBrushFaces or
-// LockTextureForRotation on this thread could not lock and left with their texture values: no texture
-// direction to recover (zero scales, points in a line), too few points, or a scale so close to 0 that the
-// shifts come out beyond the signed 32-bit range. Empty after a call without texture lock.
-const std::vector<std::size_t>& UnlockedFaces() noexcept;
+// values cannot express, gets the closest values instead, exact at the middle of its points. Returns the faces
+// that cannot be locked (see FlipBrushFaces), which keep their values.
+std::vector<std::size_t> LockTextureForRotation(std::vector<face_t>& faces, int axis, double degrees,
+                                                const vec3_t& centre);
 
 // Corrects the shifts for a translation by distance along world axis axis; normal is the moved face's.
 void CompensateMirrorShift(face_t& face, const vec3_t& normal, int axis, double distance);
@@ -118,15 +113,19 @@ void TransformFacePoints(std::vector<face_t>& faces, const TransformDescription&
 void ReverseFacePoints(face_t& face) noexcept;
 
 // Mirrors the faces (brush faces or patch rows) in the plane through origin perpendicular to axis, keeping
-// each face's facing; with TextureLock the textures stay on the geometry, except on faces that cannot be
-// locked (UnlockedFaces). Raises the invalid-argument error for an axis other than 0, 1 or 2, and then
-// changes nothing.
-void FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock, const vec3_t& origin);
+// each face's facing; with TextureLock the textures stay on the geometry. Returns the faces (indexes into the
+// array) that could not be locked and kept their texture values: no texture direction to recover (zero
+// scales, points in a line), too few points, or a scale so close to 0 that the shifts come out beyond the
+// signed 32-bit range; none without TextureLock. Raises the invalid-argument error for an axis other than 0, 1
+// or 2, and then changes nothing.
+std::vector<std::size_t> FlipBrushFaces(std::vector<face_t>& faces, int axis, bool TextureLock,
+                                        const vec3_t& origin);
 
 // Turns the faces clockwise by degrees (seen from the axis' positive end) about the line through origin
-// parallel to axis; with TextureLock the textures stay on the geometry (read from the stored planes), except
-// on faces that cannot be locked (UnlockedFaces). Raises the invalid-argument error for an axis other than 0,
-// 1 or 2, and then changes nothing.
-void RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool TextureLock, const vec3_t& origin);
+// parallel to axis; with TextureLock the textures stay on the geometry (read from the stored planes). Returns
+// the faces that could not be locked, as FlipBrushFaces does. Raises the invalid-argument error for an axis
+// other than 0, 1 or 2, and then changes nothing.
+std::vector<std::size_t> RotateBrushFaces(std::vector<face_t>& faces, int axis, double degrees, bool TextureLock,
+                                          const vec3_t& origin);
 
 }  // namespace velkor::vecmath

@@ -1,0 +1,87 @@
+// The state of a MirrorTools and the steps of its operations, kept out of the installed header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "velkor/io/detail/OperationControl.h"
+#include "velkor/operations/MirrorTools.h"
+
+namespace velkor {
+
+class MirrorTools::Impl {
+public:
+    explicit Impl(MirrorTools& owner) noexcept : owner_(owner) {}
+
+    // Refuses an axis other than 0 to 2 and non-finite numbers before an operation begins.
+    static void CheckTransformArguments(std::string_view routine, AxisConstants axis, double degrees,
+                                        const vec3_t& origin);
+    // The walk shared by FlipMap and RotateMap: entity origins and angles, then every brush and patch.
+    void TransformMap(MapFile& map, AxisConstants axis, bool rotate, double degrees, bool TextureLock,
+                      const vec3_t& origin);
+    void CTFConversion(MapFile& map, const ConversionProperties& cp);
+
+    std::int32_t progressInterval_ = 50;
+    operation::AbortRequest abort_;
+
+private:
+    // The new value of an entity's "angle", written after the notice (if told) is raised.
+    struct AngleChange {
+        std::shared_ptr<Key> key;
+        std::string oldText;
+        std::string newText;
+        bool told;
+    };
+
+    // Operation frame shared by all operations.
+    void BeginOperation();
+    void CheckAbort();
+    void Notify(const std::string& text, NotificationType nt);
+    // The library's message with its placeholders filled, as a notice.
+    void Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt);
+
+    // ---- flip and rotate
+    // Valve 220 brushes and brush-primitive items (MirrorToolsForms.cpp).
+    static void TransformEditorForm(Brush& brush, AxisConstants axis, bool rotate, double degrees, bool TextureLock,
+                                    const vec3_t& origin);
+    static void TransformEditorForm(BrushDef& item, AxisConstants axis, bool rotate, double degrees,
+                                    bool TextureLock, const vec3_t& origin);
+    static void TransformEntityOrigin(Entity& entity, AxisConstants axis, bool rotate, double degrees,
+                                      const vec3_t& origin);
+    // What the transform makes of the entity's "angle"; none when it has no numeric one or keeps it untouched.
+    static std::optional<AngleChange> FlippedAngle(const Entity& entity, AxisConstants axis);
+    static std::optional<AngleChange> RotatedAngle(const Entity& entity, AxisConstants axis, double degrees);
+    void NotifyAngleChange(const Entity& entity, const AngleChange& change);
+    // Names each face a brush transform left unlocked, by the numbers of the written file's comments.
+    void NotifyUnlockedFaces(const Brush& brush, const std::vector<std::size_t>& unlocked,
+                             std::int32_t entityNumber, std::int32_t brushNumber);
+
+    // ---- team conversion
+    // The entity rules, in the order a conversion runs them; a rule leaves an entity it does not fit alone.
+    void Apply3WAllianceFlags(Entity& entity);
+    void SwapItemSpawnFlags(Entity& entity);
+    void SwapPowerupFlags(Entity& entity);
+    void SwapTargetPrintFlags(Entity& entity);
+    void SwapLightColor(Entity& entity);
+    void SwapTeamItem(Entity& entity);
+    void SwapMessageColors(Entity& entity);
+    void ApplyOverrideKeys(Entity& entity);
+    // The substitution passes and what they do to one entity or brush item.
+    void SwapModelsPass(velkor::Entities& entities);
+    void SwapTexturesPass(velkor::Entities& entities);
+    bool SwapEntityModel(Entity& entity, const SubstitutionTable& table);
+    void SwapBrushItemTextures(BrushItem& item, const SubstitutionTable& table);
+
+    MirrorTools& owner_;  // whose Notification is raised
+    operation::ProgressPace pace_;
+    std::int64_t itemsDone_ = 0;
+    std::int64_t itemsTotal_ = 0;
+    ConversionProperties cp_;
+};
+
+}  // namespace velkor
