@@ -148,6 +148,8 @@ void ConversionJob::Step(const std::string& text, std::optional<int> percent) {
     CheckAbort();
     ShowStatus(percent, text);
     log_.WriteStep(text);
+    // Again just before the step's operation: the library forgets a request made before the operation starts.
+    CheckAbort();
 }
 
 JobResult ConversionJob::Finish(JobResult result, std::string reason) {

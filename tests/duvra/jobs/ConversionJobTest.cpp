@@ -4,9 +4,9 @@
 #include <set>
 
 #include "JobFixture.h"
+#include "JobsTestSupport.h"
 #include "duvra/jobs/ConversionJob.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/SystemTimers.h"
 
 using namespace duvra;
 using testsupport::ReadFile;
@@ -216,17 +216,19 @@ TEST(ConversionJob, AFaceThatCannotBeLockedIsNamedInTheLogAndTheJobGoesOn) {
     EXPECT_NE(log.find(notice, log.find("Performing map-flip")), std::string::npos) << log;
 }
 
-TEST(ConversionJob, AbortDuringALoadLeavesNoTargetAndAClosedLog) {
+// The job on a thread of its own, Abort pressed on the test's thread while a map loads.
+TEST(ConversionJob, AbortFromAnotherThreadLeavesNoTargetAndAClosedLog) {
     Fixture f;
-    std::string big;
-    for (int i = 0; i < 200; ++i) big += Entity("\"classname\" \"func_group\"\n", Brush(i));
-    f.Add("a.map", Entity("\"classname\" \"worldspawn\"\n") + big);
-    int pumps = 0;
-    velkor::platform::SetMessagePump([&] {
-        if (++pumps == 50) f.job.Abort();
-    });
-    EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Aborted);
-    velkor::platform::SetMessagePump({});
+    f.Add("a.map", kLinked);
+    f.Add("b.map", kLinked);
+    {
+        JobOnThread run(f.job, f.ui, [](const std::string& status) { return status.ends_with("b.map"); });
+        run.Start(ConversionRequest::Of(f.project));
+        ASSERT_EQ(run.WaitUntilHeld(), "Loading " + (f.dir.path() / "b.map").string());
+        f.job.Abort();
+        EXPECT_EQ(run.Join(), JobResult::Aborted);
+    }
+    EXPECT_FALSE(f.job.Running());
     EXPECT_EQ(f.ui.StatusText(), "Aborted...: Aborted action...");
     ASSERT_EQ(f.ui.outcomes.size(), 1u);
     EXPECT_EQ(f.ui.outcomes[0].Result, JobResult::Aborted);

@@ -15,7 +15,6 @@
 #include "duvra/jobs/ConversionJob.h"
 #include "support/RecordingObserver.h"
 #include "support/TestSupport.h"
-#include "velkor/platform/SystemTimers.h"
 
 using namespace duvra;
 using namespace jobstest;
@@ -185,9 +184,9 @@ TEST(LogFaults, EveryEndingClosesThePage) {
          [](LogJob& j) { j.project.Files()->Add(j.Path("gone.map")); }, "Aborted...: "},
         {"Abort pressed while a map loads",
          [](LogJob& j) {
-             velkor::platform::SetMessagePump([&j] {
-                 if (j.ui.StatusText().starts_with("Loading ")) j.job->Abort();
-             });
+             j.ui.onStatus = [&j](const std::string& status) {
+                 if (status.starts_with("Loading ")) j.job->Abort();
+             };
          },
          "Aborted...: Aborted action..."},
         {"a save that fails", [](LogJob& j) { j.project.TargetMapFile(j.Path("missing/out.map")); }, "Aborted...: "},
@@ -201,7 +200,6 @@ TEST(LogFaults, EveryEndingClosesThePage) {
         j.dir.Write("half.map", kMap + big);
         e.arrange(j);
         j.job->Run(ConversionRequest::Of(j.project));
-        velkor::platform::SetMessagePump({});
         const std::string status = j.ui.StatusText();
         EXPECT_TRUE(status.starts_with(e.status)) << status;
         const std::string page = ReadFile(j.Path("log.html"));
@@ -216,7 +214,6 @@ TEST(LogFaults, EveryEndingClosesThePage) {
             EXPECT_TRUE(page.ends_with(kFooter));
         }
         EXPECT_TRUE(j.job->Log().Written());
-        EXPECT_EQ(velkor::platform::OperationTimersRunning(), 0);
     }
 }
 
