@@ -56,16 +56,20 @@ class TerminalObserver final : public JobObserver {
 public:
     explicit TerminalObserver(std::int32_t entries) : entries_(entries) {}
 
+    // A stop signal aborts the job at its next report too: while the job waits for a map loading on another
+    // thread, no check point of the library runs on the job's.
+    void StopOnSignal(ConversionJob& job) { job_ = &job; }
+
     void StatusChanged(const std::string& text) override {
+        AbortOnSignal();
         // An entry is done when its status is cleared; after the last one the maps are merged.
         if (text.empty() && entry_ == entries_) bar_.Label("merging");
         if (text.empty()) return;
         bar_.Clear();
         std::cout << ForTerminal(text) << std::endl;
     }
-    // Where a signal that asked to stop is acted on.
     void PercentChanged(int percent) override {
-        StopSignals::ActOnStop();
+        AbortOnSignal();
         bar_.Update(percent);
     }
     void EntryStarted(int entry) override {
@@ -82,8 +86,13 @@ public:
     }
 
 private:
+    void AbortOnSignal() {
+        if (job_ && StopSignals::Caught() && !job_->AbortRequested()) job_->Abort();
+    }
+
     std::int32_t entries_;
     std::int32_t entry_ = 0;
+    ConversionJob* job_ = nullptr;
     ProgressBar bar_{"progress"};
 };
 
@@ -210,6 +219,7 @@ int Convert(const ConvertOptions& options) {
     TerminalObserver observer(project.Files()->count());
     ConversionJob job(observer, logPath, listsFolder);
     job.ExtendedReading(!ClassicOnly());
+    observer.StopOnSignal(job);
     JobResult result = refused.value_or(JobResult::Aborted);
     int signal = 0;
     if (!refused) {

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -73,6 +76,82 @@ std::string JoinPath(const std::string& folder, const char* name) {
 
 }  // namespace
 
+// A map loading on a thread of its own. The library is used by one thread per map; the observer hears only
+// from the job's thread, so the load's progress waits until the job takes the map.
+class ConversionJob::MapLoad {
+public:
+    MapLoad(const ConversionJob& job, const std::string& path) : map_(velkor::CreateMapFile()) {
+        map_->ExtendedReading(job.extendedReading_);
+        map_->FileLoading = [this, &job](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+            {
+                const std::lock_guard lock(mutex_);
+                percent_ = percent;
+                reported_ = false;
+            }
+            changed_.notify_one();
+            abort = job.abortRequested_ || cancelled_;
+        };
+        thread_ = std::thread([this, path] {
+            std::exception_ptr failure;
+            try {
+                map_->LoadFile(path);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const std::lock_guard lock(mutex_);
+            failure_ = failure;
+            ended_ = true;
+            changed_.notify_one();
+        });
+    }
+    ~MapLoad() {
+        Cancel();
+        if (thread_.joinable()) thread_.join();
+    }
+    MapLoad(const MapLoad&) = delete;
+    MapLoad& operator=(const MapLoad&) = delete;
+
+    // Stops the load at its next check point; a map already loaded is left alone.
+    void Cancel() noexcept {
+        cancelled_ = true;
+        try {
+            const std::lock_guard lock(mutex_);
+            if (!ended_) map_->Abort();
+        } catch (...) {
+        }
+    }
+
+    // Waits for the map, passing on the load's progress from the latest; raises what stopped the load.
+    std::shared_ptr<velkor::MapFile> Take(const std::function<void(int)>& progress) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !reported_ || ended_; });
+            if (reported_) break;
+            reported_ = true;
+            const int percent = percent_;
+            lock.unlock();
+            progress(percent);
+            lock.lock();
+        }
+        lock.unlock();
+        thread_.join();
+        if (failure_) std::rethrow_exception(failure_);
+        map_->FileLoading = nullptr;
+        return map_;
+    }
+
+private:
+    std::shared_ptr<velkor::MapFile> map_;
+    std::atomic<bool> cancelled_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int percent_ = 0;
+    bool reported_ = true;  // no progress to pass on
+    bool ended_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
 Precondition CheckPreconditions(const DuvraFile& project) {
     // Files() only makes the empty collection on first use.
     if (const_cast<DuvraFile&>(project).Files()->count() == 0) return Precondition::NothingToDo;
@@ -96,6 +175,8 @@ ConversionJob::ConversionJob(JobObserver& observer, std::string logPath, std::st
     };
 }
 
+ConversionJob::~ConversionJob() = default;
+
 void ConversionJob::Warn(const std::string& text) {
     observer_.Warning(text);
     log_.WriteWarning(text);
@@ -110,6 +191,7 @@ void ConversionJob::Abort() noexcept {
         // The save too: a save that ends before its first progress event would never hear of the request,
         // and an abort pressed during the merge would be reported as a completed conversion.
         if (MapTarget) MapTarget->Abort();
+        if (nextMap_) nextMap_->Cancel();
     } catch (...) {
     }
 }
@@ -127,6 +209,8 @@ void ConversionJob::Step(const std::string& text, std::optional<int> percent) {
     CheckAbort();
     ShowStatus(percent, text);
     log_.WriteStep(text);
+    // Again just before the step's operation: the library forgets a request made before the operation starts.
+    CheckAbort();
 }
 
 JobResult ConversionJob::Finish(JobResult result, std::string reason) {
@@ -202,7 +286,7 @@ void ConversionJob::RunSteps(const ConversionRequest& request) {
     LoadedMaps.assign(request.Entries.size(), nullptr);
     mapPaths_.clear();
 
-    for (std::size_t j = 0; j < request.Entries.size(); ++j) ConvertEntry(request.Entries[j], j);
+    for (std::size_t j = 0; j < request.Entries.size(); ++j) ConvertEntry(request, j);
 
     MergeLoadedMaps();
 
@@ -247,20 +331,39 @@ void ConversionJob::ReadLists(const ConversionRequest& request) {
     }
 }
 
-void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
-    auto source = velkor::CreateMapFile();
-    source->ExtendedReading(extendedReading_);
-    source->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
-        MapSource_FileLoading(percent, abort);
-    };
-    {
-        const std::lock_guard lock(operationsLock_);
-        MapSource = std::move(source);
-    }
+void ConversionJob::ConvertEntry(const ConversionRequest& request, std::size_t index) {
+    const File& entry = request.Entries[index];
     observer_.EntryStarted(static_cast<int>(index + 1));
     log_.WriteLog("<hr size=1>");
     Step("Loading " + entry.Filename());
-    MapSource->LoadFile(entry.Filename());
+    std::shared_ptr<velkor::MapFile> source;
+    if (nextMap_) {
+        // Loaded (or loading) since the entry before; a failure of the load is this entry's.
+        source = nextMap_->Take([this](int percent) { ShowStatus(percent); });
+        std::unique_ptr<MapLoad> done;
+        const std::lock_guard lock(operationsLock_);
+        done.swap(nextMap_);
+        MapSource = source;
+    }
+    // The next entry's map loads while this one loads or is converted.
+    if (index + 1 < request.Entries.size()) {
+        auto next = std::make_unique<MapLoad>(*this, request.Entries[index + 1].Filename());
+        const std::lock_guard lock(operationsLock_);
+        nextMap_ = std::move(next);
+    }
+    if (!source) {
+        source = velkor::CreateMapFile();
+        source->ExtendedReading(extendedReading_);
+        source->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+            MapSource_FileLoading(percent, abort);
+        };
+        {
+            const std::lock_guard lock(operationsLock_);
+            MapSource = source;
+        }
+        MapSource->LoadFile(entry.Filename());
+        MapSource->FileLoading = nullptr;
+    }
     mapPaths_.push_back(entry.Filename());
 
     if (entry.RotateMap()) {
@@ -286,7 +389,6 @@ void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
     mt->CTFConversion(*MapSource, cp);
 
     log_.WriteLog("<b>Done...</b><br>");
-    MapSource->FileLoading = nullptr;
     {
         const std::lock_guard lock(operationsLock_);
         LoadedMaps[index] = std::move(MapSource);
@@ -319,11 +421,13 @@ void ConversionJob::Release() noexcept {
     log_.Close();
     std::shared_ptr<velkor::MapFile> source, target;
     std::shared_ptr<velkor::MirrorTools> tools;
+    std::unique_ptr<MapLoad> next;  // stopped and waited for as it goes
     {
         const std::lock_guard lock(operationsLock_);
         source.swap(MapSource);
         target.swap(MapTarget);
         tools.swap(mt);
+        next.swap(nextMap_);
     }
     LoadedMaps.clear();
     mapPaths_.clear();

@@ -37,6 +37,7 @@ class ConversionJob {
 public:
     // listsFolder holds "textures.txt" and "models.txt".
     ConversionJob(JobObserver& observer, std::string logPath, std::string listsFolder);
+    ~ConversionJob();
     ConversionJob(const ConversionJob&) = delete;
     ConversionJob& operator=(const ConversionJob&) = delete;
 
@@ -63,6 +64,8 @@ public:
     std::exception_ptr Failure() const noexcept { return failure_; }
 
 private:
+    class MapLoad;
+
     // Shows the text (when given) as status text and the percentage (when given); -1 clears the percentage.
     void ShowStatus(std::optional<int> percent, std::optional<std::string> text = std::nullopt);
     void Step(const std::string& text, std::optional<int> percent = 0);
@@ -74,7 +77,7 @@ private:
     void ReadLists(const ConversionRequest& request);
     // Tells the front end and the log.
     void Warn(const std::string& text);
-    void ConvertEntry(const File& entry, std::size_t index);
+    void ConvertEntry(const ConversionRequest& request, std::size_t index);
     // Unifies the brush forms of the loaded maps, merges them (velkor::MergeMaps) into MapTarget and logs every
     // key renamed.
     void MergeLoadedMaps();
@@ -92,11 +95,13 @@ private:
     std::atomic<bool> running_ = false;
     std::atomic<bool> abortRequested_ = false;
     std::exception_ptr failure_;
-    // Guards the three operations below against Abort from another thread.
+    // Guards the four operations below against Abort from another thread.
     std::mutex operationsLock_;
     std::shared_ptr<velkor::MapFile> MapSource;
     std::shared_ptr<velkor::MapFile> MapTarget;
     std::shared_ptr<velkor::MirrorTools> mt;
+    // The next entry's map, loading on a thread of its own while the job converts the one before.
+    std::unique_ptr<MapLoad> nextMap_;
     std::vector<std::shared_ptr<velkor::MapFile>> LoadedMaps;
     std::vector<std::string> mapPaths_;
     velkor::SubstitutionTable textures_;

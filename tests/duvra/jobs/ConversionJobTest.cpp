@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <regex>
 #include <set>
 
 #include "JobFixture.h"
+#include "JobsTestSupport.h"
 #include "duvra/jobs/ConversionJob.h"
 #include "support/SteppingClock.h"
 #include "support/TestSupport.h"
@@ -216,23 +219,79 @@ TEST(ConversionJob, AFaceThatCannotBeLockedIsNamedInTheLogAndTheJobGoesOn) {
     EXPECT_NE(log.find(notice, log.find("Performing map-flip")), std::string::npos) << log;
 }
 
-TEST(ConversionJob, AbortDuringALoadLeavesNoTargetAndAClosedLog) {
+// The job on a thread of its own, Abort pressed on the test's thread while a map loads.
+TEST(ConversionJob, AbortFromAnotherThreadLeavesNoTargetAndAClosedLog) {
     Fixture f;
-    std::string big;
-    for (int i = 0; i < 200; ++i) big += Entity("\"classname\" \"func_group\"\n", Brush(i));
-    f.Add("a.map", Entity("\"classname\" \"worldspawn\"\n") + big);
-    testsupport::SteppingClock clock;  // a progress event at every check point
-    int events = 0;
-    f.ui.onPercent = [&] {
-        if (++events == 50) f.job.Abort();
-    };
-    EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Aborted);
+    f.Add("a.map", kLinked);
+    f.Add("b.map", kLinked);
+    {
+        JobOnThread run(f.job, f.ui, [](const std::string& status) { return status.ends_with("b.map"); });
+        run.Start(ConversionRequest::Of(f.project));
+        ASSERT_EQ(run.WaitUntilHeld(), "Loading " + (f.dir.path() / "b.map").string());
+        f.job.Abort();
+        EXPECT_EQ(run.Join(), JobResult::Aborted);
+    }
+    EXPECT_FALSE(f.job.Running());
     EXPECT_EQ(f.ui.StatusText(), "Aborted...: Aborted action...");
     ASSERT_EQ(f.ui.outcomes.size(), 1u);
     EXPECT_EQ(f.ui.outcomes[0].Result, JobResult::Aborted);
     EXPECT_EQ(f.ui.outcomes[0].Reason, "Aborted action...");
     EXPECT_FALSE(std::filesystem::exists(f.target));
     EXPECT_TRUE(ReadFile(f.logPath).ends_with("<b>Aborted...: Aborted action...</b><br>\r\n</body>\r\n</html>\r\n"));
+}
+
+// The next entry's map loads while the one before is converted, but what the job reports keeps the entries'
+// order: a load that failed early is told at its entry's turn, after everything of the entries before it, and
+// a failure of an earlier entry comes first.
+TEST(ConversionJob, ALoadsFailureIsToldAtItsEntrysTurn) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> spoil;  // of a project of a.map, b.map and c.map
+        std::string failedStep;               // the status before the failure's
+        std::string why;
+    };
+    const auto path = [](Fixture& f, const char* name) { return (f.dir.path() / name).string(); };
+    const Case cases[] = {
+        {"the second map missing",
+         [&](Fixture& f) { f.project.Files()->Item(2)->Filename(path(f, "gone.map")); }, "Loading {gone.map}",
+         "No such file or directory: {gone.map}"},
+        {"the second map broken, the third missing",
+         [&](Fixture& f) {
+             f.dir.Write("b.map", "{\n{\n( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T\n}\n}\n");
+             f.project.Files()->Item(3)->Filename(path(f, "gone.map"));
+         },
+         "Loading {b.map}", "Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
+        {"the second entry's turn refused, the third map missing",
+         [&](Fixture& f) {
+             f.project.Files()->Item(2)->RotateMap(true);
+             f.project.Files()->Item(2)->RotateAxis(7);
+             f.project.Files()->Item(3)->Filename(path(f, "gone.map"));
+         },
+         "Performing map-rotation", "Invalid axis: 7. The axis must be 0 (x), 1 (y) or 2 (z)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        for (const char* name : {"a.map", "b.map", "c.map"}) f.Add(name, kLinked);
+        c.spoil(f);
+        EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Aborted);
+        const auto named = [&](std::string text) {
+            for (const char* name : {"gone.map", "b.map"})
+                if (const auto at = text.find(std::string("{") + name + "}"); at != std::string::npos)
+                    text.replace(at, std::string(name).size() + 2, path(f, name));
+            return text;
+        };
+        const auto& statuses = f.ui.statuses;
+        ASSERT_GE(statuses.size(), 2u);
+        EXPECT_EQ(statuses.back(), "Aborted...: " + named(c.why));
+        EXPECT_TRUE(statuses[statuses.size() - 2].starts_with(named(c.failedStep))) << statuses[statuses.size() - 2];
+        // The first entry was converted to its end before.
+        const auto first = std::find(statuses.begin(), statuses.end(), "Performing CTF-conversion (if needed)...");
+        ASSERT_NE(first, statuses.end());
+        EXPECT_EQ(*std::next(first), "");
+        EXPECT_EQ(f.ui.entries, (std::vector<int>{1, 2}));
+        EXPECT_FALSE(std::filesystem::exists(f.target));
+    }
 }
 
 TEST(ConversionJob, AFailedSaveTakesTheAbortPath) {

@@ -41,8 +41,6 @@ const std::string kPrevious = "// the map the user made before\r\n";
 struct Job {
     TempDir dir;
     RecordingObserver ui;
-    // Statuses shown while a percentage was shown, where the window takes its input.
-    std::vector<std::string> pumpedDuring;
     DuvraFile project;
     std::string target = dir.Write("target.map", kPrevious);
     std::string log = (dir.path() / "log.html").string();
@@ -106,7 +104,7 @@ struct Job {
 
     // Runs again, nothing in the way: the target is replaced by the merged map.
     void ExpectRunsAgain() {
-        ui.onPercent = nullptr;
+        ui.onStatus = nullptr;
         ui.outcomes.clear();
         ui.warnings.clear();
         ASSERT_EQ(job.Run(ConversionRequest::Of(project)), JobResult::Completed) << ui.StatusText();
@@ -123,23 +121,10 @@ struct Job {
     }
 };
 
-// Input the window takes while a percentage is shown, which every check point of the library shows while this
-// lives: its progress events come at every check point as time runs on by a second at each.
-class PumpGuard {
-public:
-    PumpGuard(Job& j, std::function<void()> pump) : j_(j) { j_.ui.onPercent = std::move(pump); }
-    ~PumpGuard() { j_.ui.onPercent = nullptr; }
-    PumpGuard(const PumpGuard&) = delete;
-    PumpGuard& operator=(const PumpGuard&) = delete;
-
-private:
-    Job& j_;
-    testsupport::SteppingClock clock_;
-};
-
 struct Stage {
     const char* name;
-    const char* status;  // the status text the front end shows while the stage runs
+    const char* status;  // the status text reported while the stage runs
+    int occurrence;      // the how-manieth such status
 };
 
 void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
@@ -148,54 +133,37 @@ class AbortAtStage : public testing::TestWithParam<Stage> {};
 
 }  // namespace
 
-// Abort pressed while a stage runs, when the window first processes its input there.
+// Abort pressed on the window's thread while the job, on its own, reports a stage.
 TEST_P(AbortAtStage, LeavesTheTargetAndRunsAgain) {
     const Stage& stage = GetParam();
     Job j;
-    bool pressed = false;
-    std::string pressedDuring;
-    PumpGuard pump(j, [&] {
-        j.pumpedDuring.push_back(j.ui.StatusText());
-        if (!pressed && j.ui.StatusText().starts_with(stage.status)) {
-            pressed = true;
-            pressedDuring = j.ui.StatusText();
-            j.job.Abort();
-        }
-    });
-    EXPECT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Aborted);
-    ASSERT_TRUE(pressed) << "the stage never processed input";
-    j.ExpectStopped("Aborted action...");
-    // The abort takes effect in the stage it was pressed in.
-    EXPECT_EQ(j.ui.statuses[j.ui.statuses.size() - 2], pressedDuring);
+    int seen = 0;
+    {
+        jobstest::JobOnThread run(j.job, j.ui, [&](const std::string& status) {
+            return status.starts_with(stage.status) && ++seen == stage.occurrence;
+        });
+        run.Start(ConversionRequest::Of(j.project));
+        const std::string pressedDuring = run.WaitUntilHeld();
+        ASSERT_FALSE(pressedDuring.empty()) << "the stage was never reported";
+        EXPECT_TRUE(j.job.Running());
+        j.job.Abort();
+        EXPECT_EQ(run.Join(), JobResult::Aborted);
+        j.ui.onStatus = nullptr;
+        j.ExpectStopped("Aborted action...");
+        // The abort takes effect in the stage it was pressed in.
+        EXPECT_EQ(j.ui.statuses[j.ui.statuses.size() - 2], pressedDuring);
+    }
     j.ExpectRunsAgain();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, AbortAtStage,
-                         testing::Values(Stage{"FirstLoad", "Loading "}, Stage{"Rotation", "Performing map-rotation"},
-                                         Stage{"Flip", "Performing map-flip"},
-                                         Stage{"TeamConversion", "Performing CTF-conversion"},
-                                         Stage{"Save", "Saving "}),
+                         testing::Values(Stage{"FirstLoad", "Loading ", 1}, Stage{"SecondLoad", "Loading ", 2},
+                                         Stage{"Rotation", "Performing map-rotation", 1},
+                                         Stage{"Flip", "Performing map-flip", 1},
+                                         Stage{"FirstTeamConversion", "Performing CTF-conversion", 1},
+                                         Stage{"TeamConversion", "Performing CTF-conversion", 2},
+                                         Stage{"Merge", "Merging mapfiles...", 1}, Stage{"Save", "Saving ", 1}),
                          [](const auto& param) { return std::string(param.param.name); });
-
-// Abort pressed during the merge, which has no check points, stops the save at its first one.
-// The merge reads the abort at every entity it appends, so the save never begins.
-TEST(JobFaults, AbortPressedDuringTheMergeStopsItBeforeTheSave) {
-    Job j;
-    bool clicked = false;
-    PumpGuard pump(j, [&] {
-        j.pumpedDuring.push_back(j.ui.StatusText());
-        if (!clicked && j.ui.StatusText() == "Merging mapfiles...") {
-            clicked = true;
-            j.job.Abort();
-        }
-    });
-    EXPECT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Aborted);
-    ASSERT_TRUE(clicked);
-    EXPECT_EQ(std::count(j.pumpedDuring.begin(), j.pumpedDuring.end(), "Saving " + j.target), 0);
-    EXPECT_EQ(std::count(j.ui.statuses.begin(), j.ui.statuses.end(), "Saving " + j.target), 0);
-    j.ExpectStopped("Aborted action...");
-    j.ExpectRunsAgain();
-}
 
 // Failures at each stage take the same way out.
 TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
@@ -272,25 +240,24 @@ TEST(JobFaults, ATargetInAReadOnlyFolder) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
-// Pressing Abort between jobs, or starting the job again while it runs, changes nothing of the next or the
-// running job.
+// Pressing Abort between jobs changes nothing of the next; starting the job again from another thread while
+// it runs is refused and tells the observer nothing.
 TEST(JobFaults, AbortWhileIdleAndRunningTwice) {
     Job j;
     j.job.Abort();
-    bool tried = false;
-    JobResult inner = JobResult::Completed;
-    PumpGuard pump(j, [&] {
-        if (!tried && j.ui.StatusText().starts_with("Performing map-flip")) {
-            tried = true;
-            inner = j.job.Run(ConversionRequest::Of(j.project));
-        }
-    });
-    EXPECT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Completed) << j.ui.StatusText();
-    EXPECT_TRUE(tried);
-    EXPECT_EQ(inner, JobResult::Aborted);  // refused: the window is busy
-    // The refused start reported nothing.
+    JobResult second = JobResult::Completed;
+    {
+        jobstest::JobOnThread run(j.job, j.ui,
+                                  [](const std::string& status) { return status.starts_with("Performing map-flip"); });
+        run.Start(ConversionRequest::Of(j.project));
+        ASSERT_FALSE(run.WaitUntilHeld().empty());
+        second = j.job.Run(ConversionRequest::Of(j.project));
+        EXPECT_EQ(run.Join(), JobResult::Completed) << j.ui.StatusText();
+    }
+    EXPECT_EQ(second, JobResult::Aborted);
     ASSERT_EQ(j.ui.outcomes.size(), 1u);
     EXPECT_EQ(j.ui.outcomes[0].Result, JobResult::Completed);
+    EXPECT_EQ(std::count(j.ui.statuses.begin(), j.ui.statuses.end(), "Merging mapfiles..."), 1);
 }
 
 // Long values full of placeholders and of team words reach the team conversion, its notices and the log:

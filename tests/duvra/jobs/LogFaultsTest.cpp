@@ -185,8 +185,8 @@ TEST(LogFaults, EveryEndingClosesThePage) {
          [](LogJob& j) { j.project.Files()->Add(j.Path("gone.map")); }, "Aborted...: "},
         {"Abort pressed while a map loads",
          [](LogJob& j) {
-             j.ui.onPercent = [&j] {
-                 if (j.ui.StatusText().starts_with("Loading ")) j.job->Abort();
+             j.ui.onStatus = [&j](const std::string& status) {
+                 if (status.starts_with("Loading ")) j.job->Abort();
              };
          },
          "Aborted...: Aborted action..."},
