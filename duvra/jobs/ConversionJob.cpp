@@ -186,11 +186,11 @@ void ConversionJob::Abort() noexcept {
     abortRequested_ = true;  // first, so that no later progress event withdraws the request
     try {
         const std::lock_guard lock(operationsLock_);
-        if (MapSource) MapSource->Abort();
-        if (mt) mt->Abort();
+        if (sourceMap_) sourceMap_->Abort();
+        if (tools_) tools_->Abort();
         // The save too: a save that ends before its first progress event would never hear of the request,
         // and an abort pressed during the merge would be reported as a completed conversion.
-        if (MapTarget) MapTarget->Abort();
+        if (targetMap_) targetMap_->Abort();
         if (nextMap_) nextMap_->Cancel();
     } catch (...) {
     }
@@ -278,12 +278,12 @@ void ConversionJob::RunSteps(const ConversionRequest& request) {
 
     auto tools = velkor::CreateMirrorTools();
     tools->Notification = [this](const std::string& changed, std::uint8_t percent, velkor::NotificationType nt,
-                              bool& abort) { mt_Notification(changed, percent, nt, abort); };
+                              bool& abort) { OnNotification(changed, percent, nt, abort); };
     {
         const std::lock_guard lock(operationsLock_);
-        mt = std::move(tools);
+        tools_ = std::move(tools);
     }
-    LoadedMaps.assign(request.Entries.size(), nullptr);
+    loadedMaps_.assign(request.Entries.size(), nullptr);
     mapPaths_.clear();
 
     for (std::size_t j = 0; j < request.Entries.size(); ++j) ConvertEntry(request, j);
@@ -291,13 +291,13 @@ void ConversionJob::RunSteps(const ConversionRequest& request) {
     MergeLoadedMaps();
 
     Step("Saving " + request.Target, std::nullopt);
-    MapTarget->SaveFile(request.Target);
+    targetMap_->SaveFile(request.Target);
     // Written: too late to stop.
-    const std::string saved = Counts(msg::msgMapSaved, *MapTarget);
+    const std::string saved = Counts(msg::msgMapSaved, *targetMap_);
     ShowStatus(0, saved);
     log_.WriteStep(saved);
     const std::lock_guard lock(operationsLock_);
-    MapTarget.reset();
+    targetMap_.reset();
 }
 
 void ConversionJob::ReadLists(const ConversionRequest& request) {
@@ -343,7 +343,7 @@ void ConversionJob::ConvertEntry(const ConversionRequest& request, std::size_t i
         std::unique_ptr<MapLoad> done;
         const std::lock_guard lock(operationsLock_);
         done.swap(nextMap_);
-        MapSource = source;
+        sourceMap_ = source;
     }
     // The next entry's map loads while this one loads or is converted.
     if (index + 1 < request.Entries.size()) {
@@ -355,14 +355,14 @@ void ConversionJob::ConvertEntry(const ConversionRequest& request, std::size_t i
         source = velkor::CreateMapFile();
         source->ExtendedReading(extendedReading_);
         source->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
-            MapSource_FileLoading(percent, abort);
+            OnSourceLoading(percent, abort);
         };
         {
             const std::lock_guard lock(operationsLock_);
-            MapSource = source;
+            sourceMap_ = source;
         }
-        MapSource->LoadFile(entry.Filename());
-        MapSource->FileLoading = nullptr;
+        sourceMap_->LoadFile(entry.Filename());
+        sourceMap_->FileLoading = nullptr;
     }
     mapPaths_.push_back(entry.Filename());
 
@@ -370,51 +370,51 @@ void ConversionJob::ConvertEntry(const ConversionRequest& request, std::size_t i
         Step(msg::LoadMessage(msg::msgRotating,
                               {AxisLetter(entry.RotateAxis()), numbertext::FormatNumber(entry.RotateDegrees()),
                                LockText(entry.RotateLockTextures()), OriginText(entry.RotateOrigin())}));
-        mt->RotateMap(*MapSource, static_cast<velkor::AxisConstants>(entry.RotateAxis()), entry.RotateDegrees(),
+        tools_->RotateMap(*sourceMap_, static_cast<velkor::AxisConstants>(entry.RotateAxis()), entry.RotateDegrees(),
                       entry.RotateLockTextures(), entry.RotateOrigin());
-        Step(Counts(msg::msgRotateComplete, *MapSource));
+        Step(Counts(msg::msgRotateComplete, *sourceMap_));
     }
     if (entry.FlipMap()) {
         Step(msg::LoadMessage(msg::msgFlipping, {AxisLetter(entry.FlipAxis()), OriginText(entry.FlipOrigin()),
                                                  LockText(entry.FlipLockTextures())}));
-        mt->FlipMap(*MapSource, static_cast<velkor::AxisConstants>(entry.FlipAxis()), entry.FlipLockTextures(),
+        tools_->FlipMap(*sourceMap_, static_cast<velkor::AxisConstants>(entry.FlipAxis()), entry.FlipLockTextures(),
                     entry.FlipOrigin());
-        Step(Counts(msg::msgFlipComplete, *MapSource));
+        Step(Counts(msg::msgFlipComplete, *sourceMap_));
     }
 
     Step("Performing CTF-conversion (if needed)...");
     velkor::ConversionProperties cp = ConversionPropertiesOf(entry);
     cp.Textures = textures_;
     cp.Models = models_;
-    mt->CTFConversion(*MapSource, cp);
+    tools_->CTFConversion(*sourceMap_, cp);
 
     log_.WriteLog("<b>Done...</b><br>");
     {
         const std::lock_guard lock(operationsLock_);
-        LoadedMaps[index] = std::move(MapSource);
+        loadedMaps_[index] = std::move(sourceMap_);
     }
     ShowStatus(0, std::string());
 }
 
 void ConversionJob::MergeLoadedMaps() {
     // Brush forms first and on their own, so that their steps come before the merge's.
-    duvra::UnifyBrushForms(LoadedMaps, mapPaths_, [this](const std::string& text) { Step(text); });
+    duvra::UnifyBrushForms(loadedMaps_, mapPaths_, [this](const std::string& text) { Step(text); });
     log_.WriteLog("<br><hr size=1>");
     Step("Merging mapfiles...");
     velkor::MergeOptions options;
     options.UnifyBrushForms = false;
     options.Progress = [this](std::uint8_t percent, std::int32_t) { ShowStatus(percent); };
     options.AbortRequested = [this] { return abortRequested_.load(); };
-    velkor::MergeResult merged = velkor::MergeMaps(LoadedMaps, options);
+    velkor::MergeResult merged = velkor::MergeMaps(loadedMaps_, options);
     for (const auto& key : merged.RenamedKeys)
         log_.WriteLog(ConversionLog::HtmlEscape(msg::LoadMessage(
             key.Key == "team" ? msg::msgRenamedTeam : msg::msgRenamedTarget, {key.From, key.To})));
     report_ = MergeReport(std::move(merged.Findings));
     merged.Map->FileSaving = [this](std::uint8_t percent, std::int32_t, std::int32_t, bool& abort) {
-        MapTarget_FileSaving(percent, abort);
+        OnTargetSaving(percent, abort);
     };
     const std::lock_guard lock(operationsLock_);
-    MapTarget = std::move(merged.Map);
+    targetMap_ = std::move(merged.Map);
 }
 
 void ConversionJob::Release() noexcept {
@@ -424,28 +424,28 @@ void ConversionJob::Release() noexcept {
     std::unique_ptr<MapLoad> next;  // stopped and waited for as it goes
     {
         const std::lock_guard lock(operationsLock_);
-        source.swap(MapSource);
-        target.swap(MapTarget);
-        tools.swap(mt);
+        source.swap(sourceMap_);
+        target.swap(targetMap_);
+        tools.swap(tools_);
         next.swap(nextMap_);
     }
-    LoadedMaps.clear();
+    loadedMaps_.clear();
     mapPaths_.clear();
     textures_ = {};
     models_ = {};
 }
 
-void ConversionJob::MapSource_FileLoading(std::uint8_t Percent, bool& Abort) {
+void ConversionJob::OnSourceLoading(std::uint8_t Percent, bool& Abort) {
     ShowStatus(Percent);
     Abort = abortRequested_;
 }
 
-void ConversionJob::MapTarget_FileSaving(std::uint8_t Percent, bool& Abort) {
+void ConversionJob::OnTargetSaving(std::uint8_t Percent, bool& Abort) {
     ShowStatus(Percent);
     Abort = abortRequested_;
 }
 
-void ConversionJob::mt_Notification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt,
+void ConversionJob::OnNotification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt,
                                     bool& Abort) {
     log_.WriteNotice(nt, Changed);
     ShowStatus(Percent);

@@ -78,14 +78,14 @@ private:
     // Tells the front end and the log.
     void Warn(const std::string& text);
     void ConvertEntry(const ConversionRequest& request, std::size_t index);
-    // Unifies the brush forms of the loaded maps, merges them (velkor::MergeMaps) into MapTarget and logs every
+    // Unifies the brush forms of the loaded maps, merges them (velkor::MergeMaps) into targetMap_ and logs every
     // key renamed.
     void MergeLoadedMaps();
     void Release() noexcept;
 
-    void MapSource_FileLoading(std::uint8_t Percent, bool& Abort);
-    void MapTarget_FileSaving(std::uint8_t Percent, bool& Abort);
-    void mt_Notification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt, bool& Abort);
+    void OnSourceLoading(std::uint8_t Percent, bool& Abort);
+    void OnTargetSaving(std::uint8_t Percent, bool& Abort);
+    void OnNotification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt, bool& Abort);
 
     JobObserver& observer_;
     ConversionLog log_;
@@ -97,12 +97,12 @@ private:
     std::exception_ptr failure_;
     // Guards the four operations below against Abort from another thread.
     std::mutex operationsLock_;
-    std::shared_ptr<velkor::MapFile> MapSource;
-    std::shared_ptr<velkor::MapFile> MapTarget;
-    std::shared_ptr<velkor::MirrorTools> mt;
+    std::shared_ptr<velkor::MapFile> sourceMap_;
+    std::shared_ptr<velkor::MapFile> targetMap_;
+    std::shared_ptr<velkor::MirrorTools> tools_;
     // The next entry's map, loading on a thread of its own while the job converts the one before.
     std::unique_ptr<MapLoad> nextMap_;
-    std::vector<std::shared_ptr<velkor::MapFile>> LoadedMaps;
+    std::vector<std::shared_ptr<velkor::MapFile>> loadedMaps_;
     std::vector<std::string> mapPaths_;
     velkor::SubstitutionTable textures_;
     velkor::SubstitutionTable models_;

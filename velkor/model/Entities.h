@@ -16,7 +16,7 @@ public:
 
     void Clear() noexcept { items_.Clear(); }
     // Appends the entity itself (shared, not copied).
-    void AddSilent(std::shared_ptr<Entity> objEntity) { items_.Add(std::move(objEntity)); }
+    void AddSilent(std::shared_ptr<Entity> entity) { items_.Add(std::move(entity)); }
     std::shared_ptr<Entity> Add();
     const std::shared_ptr<Entity>& Item(std::int32_t position) const { return items_.Item(position); }
     // Entities carry no keys, so this always fails.

@@ -16,7 +16,7 @@ public:
 
     void Clear() noexcept { items_.Clear(); }
     // Appends the key itself, without a name to find it by.
-    void AddSilent(std::shared_ptr<Key> objKey) { items_.Add(std::move(objKey)); }
+    void AddSilent(std::shared_ptr<Key> key) { items_.Add(std::move(key)); }
     bool Exists(std::int32_t position) const noexcept { return items_.Exists(position); }
     bool Exists(std::string_view name) const noexcept { return items_.Exists(name); }
     // Name is stored and found in lower case; fails with the duplicate-key error when present.
