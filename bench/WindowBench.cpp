@@ -59,9 +59,9 @@ struct TwinWindow {
         : window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<YesPrompts>(),
                  (PrepareFolder(folder), folder.path().toStdString())) {
         const std::string map = bench::GeneratedMap(50 * kMB);
-        window.Form_Load();
-        window.AddMapFile(map);
-        window.AddMapFile(map);
+        window.Load();
+        window.FileList().Add(map);
+        window.FileList().Add(map);
         auto turned = window.Project().Files()->Item(2);
         turned->RotateMap(true);
         turned->RotateAxis(2);
@@ -72,7 +72,7 @@ struct TwinWindow {
         turned->AdjustSpawnFlags(true);
         turned->AdjustRedBlueLighting(true);
         turned->AdjustRedBlueMessage(true);
-        window.txtTargetMap->setText(folder.path() + QStringLiteral("/merged.map"));
+        window.targetMapEdit->setText(folder.path() + QStringLiteral("/merged.map"));
         window.show();
         QApplication::processEvents();
     }
@@ -96,7 +96,7 @@ void BM_WindowConvert(benchmark::State& state) {
     for (auto _ : state) {
         last = Clock::now();
         pass.start();
-        twin.window.cmdConvert->click();
+        twin.window.convertButton->click();
         pass.stop();
     }
     if (twin.window.StatusText().rfind("Done...", 0) != 0) state.SkipWithError(twin.window.StatusText().c_str());
@@ -113,9 +113,9 @@ void BM_WindowAbort(benchmark::State& state) {
         Clock::time_point pressed;
         QTimer::singleShot(500, &twin.window, [&] {
             pressed = Clock::now();
-            twin.window.cmdAbort->click();
+            twin.window.abortButton->click();
         });
-        twin.window.cmdConvert->click();
+        twin.window.convertButton->click();
         latency = std::max(latency, std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
     }
     if (twin.window.StatusText().rfind("Aborted...", 0) != 0) state.SkipWithError(twin.window.StatusText().c_str());

@@ -16,26 +16,26 @@ std::string Example(const char* name) { return std::string(EXAMPLES_DIR) + "/" +
 
 TEST(Convert, TheExampleThroughTheWindow) {
     Window t;
-    ASSERT_TRUE(t.w->OpenProject(Example("ctf_twin.dvr")));
+    ASSERT_TRUE(t.w->Projects().Open(Example("ctf_twin.dvr")));
     const std::string target = (t.dir.path() / "twin.map").string();
-    t.w->txtTargetMap->setText(QString::fromStdString(target));
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
     t.w->show();
     std::vector<int> selectedDuringJob;
     std::vector<bool> busyDuringMessages;
     t.prompts->onMessage = [&] {
-        selectedDuringJob.push_back(t.w->SelectedIndex());
+        selectedDuringJob.push_back(t.w->FileList().SelectedIndex());
         busyDuringMessages.push_back(t.w->IsBusy());
     };
-    t.w->cmdConvert->click();
+    t.w->convertButton->click();
 
     ASSERT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
     EXPECT_EQ(busyDuringMessages, std::vector<bool>{false});
     EXPECT_EQ(selectedDuringJob, std::vector<int>{2});  // the selection followed the entries to the last one
     EXPECT_EQ(t.w->StatusText().rfind("Done... (time elapsed: ", 0), 0u) << t.w->StatusText();
-    EXPECT_EQ(t.w->statusPercent->text(), QString());
+    EXPECT_EQ(t.w->percentLabel->text(), QString());
     EXPECT_FALSE(t.w->IsBusy());
-    EXPECT_TRUE(t.w->cmdConvert->isEnabled());
-    EXPECT_FALSE(t.w->cmdAbort->isEnabled());
+    EXPECT_TRUE(t.w->convertButton->isEnabled());
+    EXPECT_FALSE(t.w->abortButton->isEnabled());
     EXPECT_EQ(t.Caption().rfind("Duvra ::: [", 0), 0u);
 
     auto merged = velkor::CreateMapFile();
@@ -62,10 +62,10 @@ TEST(Convert, TheExampleThroughTheWindow) {
 TEST(Convert, TheJobsWarningsHeadTheReport) {
     Window t;
     std::filesystem::remove(t.folder + "/textures.txt");
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     t.w->Project().Files()->Item(1)->SwapTextures(true);
-    t.w->txtTargetMap->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
-    t.w->cmdConvert->click();
+    t.w->targetMapEdit->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
+    t.w->convertButton->click();
     ASSERT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
     auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("frmReport"));
     ASSERT_NE(report, nullptr);
@@ -77,14 +77,14 @@ TEST(Convert, TheJobsWarningsHeadTheReport) {
 
 TEST(Convert, PreconditionsAreAskedThroughTheWindow) {
     Window t;
-    t.w->cmdConvert->click();
+    t.w->convertButton->click();
     EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{"Nothing to do..."});
-    t.w->AddMapFile(t.Map("a.map"));
-    t.w->cmdConvert->click();
+    t.w->FileList().Add(t.Map("a.map"));
+    t.w->convertButton->click();
     EXPECT_EQ(t.prompts->Texts().back(), "Invalid or no target mapfile specified...");
     const std::string target = t.dir.Write("out.map", "keep");
-    t.w->txtTargetMap->setText(QString::fromStdString(target));
-    t.w->cmdConvert->click();  // the script answers No to the overwrite question
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.w->convertButton->click();  // the script answers No to the overwrite question
     EXPECT_EQ(t.prompts->shown.back().style, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbExclamation);
     EXPECT_EQ(testsupport::ReadFile(target), "keep");
     EXPECT_FALSE(std::filesystem::exists(t.folder + "/html/conversionlog.html"));
@@ -92,9 +92,9 @@ TEST(Convert, PreconditionsAreAskedThroughTheWindow) {
 
 TEST(Convert, AbortWhileALargeMapLoads) {
     Window t;
-    t.w->AddMapFile(LargeMap(t.dir));
+    t.w->FileList().Add(LargeMap(t.dir));
     const std::string target = t.dir.Write("out.map", "keep");
-    t.w->txtTargetMap->setText(QString::fromStdString(target));
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
     t.prompts->answers.push_back(MsgBoxResult::vbYes);  // overwrite
     t.w->show();
     bool closedWhileBusy = true;
@@ -102,17 +102,17 @@ TEST(Convert, AbortWhileALargeMapLoads) {
     QTimer::singleShot(0, t.w.get(), [&] {
         EXPECT_TRUE(t.w->IsBusy());
         closedWhileBusy = t.w->close();
-        t.w->cmdAbort->click();
+        t.w->abortButton->click();
     });
-    t.w->cmdConvert->click();
+    t.w->convertButton->click();
 
     EXPECT_FALSE(closedWhileBusy);
     EXPECT_EQ(t.prompts->Texts().back(), "Application busy, cancel current operation first...");
     EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...");
     EXPECT_EQ(testsupport::ReadFile(target), "keep");
     EXPECT_FALSE(t.w->IsBusy());
-    EXPECT_TRUE(t.w->cmdConvert->isEnabled());
-    EXPECT_FALSE(t.w->cmdAbort->isEnabled());
+    EXPECT_TRUE(t.w->convertButton->isEnabled());
+    EXPECT_FALSE(t.w->abortButton->isEnabled());
     EXPECT_TRUE(t.w->isVisible());
     t.prompts->answers = {MsgBoxResult::vbNo};  // the changed project is not saved
     EXPECT_TRUE(t.w->close());  // after the job, closing works

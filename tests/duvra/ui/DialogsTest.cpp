@@ -28,7 +28,7 @@ struct PropertiesSeen {
 
 // Shows the properties of the map in the window's only row; what the dialog showed, if it opened.
 std::optional<PropertiesSeen> Properties(Window& t, const std::string& map) {
-    t.w->AddMapFile(map);
+    t.w->FileList().Add(map);
     std::optional<PropertiesSeen> seen;
     t.prompts->onDialog = [&](QDialog& dialog) {
         auto* d = dynamic_cast<ui::frmProperties*>(&dialog);
@@ -40,7 +40,7 @@ std::optional<PropertiesSeen> Properties(Window& t, const std::string& map) {
         d->cmdOK->click();
         return d->result();
     };
-    t.w->tbProperties->trigger();
+    t.w->mapPropertiesAction->trigger();
     return seen;
 }
 
@@ -99,10 +99,10 @@ TEST(MapProperties, ValuesAreReadWithTheirCurrentText) {
 
 TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
     Window t;
-    t.w->AddMapFile(t.Map("gone.map"));
+    t.w->FileList().Add(t.Map("gone.map"));
     std::filesystem::remove(t.dir.path() / "gone.map");
     t.prompts->onDialog = [](QDialog&) { return 0; };
-    t.w->tbProperties->trigger();
+    t.w->mapPropertiesAction->trigger();
     EXPECT_EQ(t.prompts->dialogs.size(), 0u);
     EXPECT_EQ(t.w->StatusText(), "Aborted...");
     EXPECT_TRUE(t.prompts->shown.empty());
@@ -112,15 +112,15 @@ TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
     u.w->show();
     bool busyWhileLoading = false;
     QTimer::singleShot(0, u.w.get(), [&] {
-        busyWhileLoading = u.w->IsBusy() && !u.w->cmdConvert->isEnabled();
-        u.w->cmdAbort->click();
+        busyWhileLoading = u.w->IsBusy() && !u.w->convertButton->isEnabled();
+        u.w->abortButton->click();
     });
     EXPECT_FALSE(Properties(u, LargeMap(u.dir)));
     EXPECT_TRUE(busyWhileLoading);
     EXPECT_EQ(u.w->StatusText(), "Aborted...");
     EXPECT_FALSE(u.w->IsBusy());
-    EXPECT_TRUE(u.w->cmdConvert->isEnabled());
-    EXPECT_EQ(u.w->pbar->value(), 0);
+    EXPECT_TRUE(u.w->convertButton->isEnabled());
+    EXPECT_EQ(u.w->progressBar->value(), 0);
 }
 
 // The setting for the classic reader only applies to what the window loads, and is kept for the next start.
@@ -132,22 +132,22 @@ TEST(MapProperties, ClassicOnlyRefusesTheEditorsFormsAndIsRemembered) {
         "( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/caulk 0 0 0\n"
         "}\n}\n}\n";
     Window t;
-    ASSERT_FALSE(t.w->mnuClassicOnly->isChecked());
+    ASSERT_FALSE(t.w->classicOnlyAction->isChecked());
     const auto seen = Properties(t, t.dir.Write("primitives.map", brushDef));
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->brushes, "1");
 
-    t.w->mnuClassicOnly->trigger();
+    t.w->classicOnlyAction->trigger();
     t.prompts->onDialog = [](QDialog&) { return 0; };
-    t.w->tbProperties->trigger();
+    t.w->mapPropertiesAction->trigger();
     EXPECT_EQ(t.w->StatusText(), "Aborted...");
     EXPECT_EQ(t.settings->GetSetting("Settings", "ClassicOnly", ""), "1");
 
     Window u(false);
     u.settings = t.settings;
     u.w = std::make_unique<ui::MainWindow>(u.settings, u.prompts, u.folder);
-    u.w->Form_Load();
-    EXPECT_TRUE(u.w->mnuClassicOnly->isChecked());
+    u.w->Load();
+    EXPECT_TRUE(u.w->classicOnlyAction->isChecked());
 }
 
 TEST(About, ShowsTheGeneratedVersionAndTheWordSize) {
@@ -165,7 +165,7 @@ TEST(About, ShowsTheGeneratedVersionAndTheWordSize) {
         d.cmdOK->click();
         return d.result();
     };
-    t.w->mnuAbout->trigger();
+    t.w->aboutAction->trigger();
     EXPECT_EQ(caption, "About Duvra :::");
     EXPECT_EQ(product, "Duvra ::: 2.0 (build 1)");
     EXPECT_EQ(platform, "For " + std::to_string(sizeof(void*) * 8) + "-bit platforms");
@@ -255,7 +255,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         d.cmdCancel->click();
         return d.result();
     };
-    t.w->mnuModels->trigger();
+    t.w->modelListAction->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), original);
 
     // Add (one cancelled), edit by Enter, remove after the question, then OK.
@@ -280,7 +280,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         d.cmdOK->click();
         return d.result();
     };
-    t.w->mnuModels->trigger();
+    t.w->modelListAction->trigger();
     EXPECT_EQ(answers.seen[1], "Add substitution|Model A|Model B||");
     EXPECT_EQ(answers.seen[3], "Edit substitution|Model A|Model B|x|y");
     const std::string header = "// Duvra ::: 2.0 (build 1) by Velkor and Duvra developers\r\n"
@@ -293,7 +293,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         d.cmdOK->click();
         return d.result();
     };
-    t.w->mnuModels->trigger();
+    t.w->modelListAction->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), header + "x2\ty2\r\nflag_a\tflag_b\r\n");
     t.prompts->onDialog = [&](QDialog& dialog) {
         auto& d = dynamic_cast<ui::frmSubstituteLists&>(dialog);
@@ -305,7 +305,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         d.cmdOK->click();
         return d.result();
     };
-    t.w->mnuModels->trigger();
+    t.w->modelListAction->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), header);
 }
 

@@ -87,16 +87,16 @@ int main(int argc, char* argv[]) {
     duvra::ui::PrepareProgramFolder(folder.path().toStdString());
     duvra::ui::MainWindow window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<NoPrompts>(),
                               folder.path().toStdString());
-    window.Form_Load();
+    window.Load();
     const QFileInfo project(QString::fromLocal8Bit(argv[1]));
     const QString stage = QDir::tempPath() + QStringLiteral("/duvra-screenshot/maps");
     QDir(stage).removeRecursively();
     QDir().mkpath(stage);
     for (const QFileInfo& f : project.dir().entryInfoList({QStringLiteral("*.dvr"), QStringLiteral("*.map")}, QDir::Files))
         QFile::copy(f.filePath(), stage + QLatin1Char('/') + f.fileName());
-    if (!window.OpenProject((stage + QLatin1Char('/') + project.fileName()).toStdString())) return 1;
-    window.lv1->setCurrentItem(window.lv1->topLevelItem(window.lv1->topLevelItemCount() - 1));
-    window.ShowOptionPage(argc == 4 ? std::atoi(argv[3]) : 2);
+    if (!window.Projects().Open((stage + QLatin1Char('/') + project.fileName()).toStdString())) return 1;
+    window.fileList->setCurrentItem(window.fileList->topLevelItem(window.fileList->topLevelItemCount() - 1));
+    window.Options().ShowPage(argc == 4 ? std::atoi(argv[3]) : 2);
     window.SetStatusText("Ready");
     window.show();
     QApplication::processEvents();

@@ -109,7 +109,7 @@ struct Window {
             return true;
         });
         w = std::make_unique<duvra::ui::MainWindow>(settings, prompts, folder);
-        if (load) w->Form_Load();
+        if (load) w->Load();
     }
     ~Window() {
         w.reset();
@@ -120,8 +120,8 @@ struct Window {
     std::string Map(const std::string& name) const {
         return dir.Write(name, "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"info_player_deathmatch\"\n}\n");
     }
-    int Rows() const { return w->lv1->topLevelItemCount(); }
-    std::string RowText(int i) const { return w->lv1->topLevelItem(i)->text(0).toStdString(); }
+    int Rows() const { return w->fileList->topLevelItemCount(); }
+    std::string RowText(int i) const { return w->fileList->topLevelItem(i)->text(0).toStdString(); }
     std::string Caption() const { return w->windowTitle().toStdString(); }
 };
 
