@@ -13,33 +13,33 @@
 namespace duvra::ui {
 
 ConversionReport::ConversionReport(const QString& text, QWidget* parent)
-    : QDialog(parent), txtReport(new QPlainTextEdit(this)) {
-    setObjectName(QStringLiteral("frmReport"));
+    : QDialog(parent), reportText(new QPlainTextEdit(this)) {
+    setObjectName(QStringLiteral("conversionReport"));
     setWindowTitle(QString::fromLatin1(ProgramTitle) + QStringLiteral(" - Merge report"));
-    txtReport->setObjectName(QStringLiteral("txtReport"));
-    txtReport->setAccessibleName(QStringLiteral("Merge report"));
-    txtReport->setReadOnly(true);
-    txtReport->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    txtReport->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    txtReport->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtReport->setPlainText(text);
+    reportText->setObjectName(QStringLiteral("reportText"));
+    reportText->setAccessibleName(QStringLiteral("Merge report"));
+    reportText->setReadOnly(true);
+    reportText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    reportText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    reportText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    reportText->setPlainText(text);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
-    copy->setObjectName(QStringLiteral("cmdCopy"));
+    copy->setObjectName(QStringLiteral("copyButton"));
     copy->setAccessibleName(QStringLiteral("Copy"));
-    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("cmdClose"));
+    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("closeButton"));
     connect(copy, &QPushButton::clicked, this, [this] { CopyAll(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(txtReport);
+    layout->addWidget(reportText);
     layout->addWidget(buttons);
     resize(560, 360);
 }
 
-QString ConversionReport::Text() const { return txtReport->toPlainText(); }
+QString ConversionReport::Text() const { return reportText->toPlainText(); }
 
-void ConversionReport::CopyAll() { QApplication::clipboard()->setText(txtReport->toPlainText()); }
+void ConversionReport::CopyAll() { QApplication::clipboard()->setText(reportText->toPlainText()); }
 
 }  // namespace duvra::ui

@@ -17,7 +17,7 @@ public:
     void CopyAll();
 
 private:
-    QPlainTextEdit* txtReport;
+    QPlainTextEdit* reportText;
 };
 
 }  // namespace duvra::ui

@@ -34,6 +34,7 @@
 #include "duvra/ui/CommandChannel.h"
 #include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/Dialogs.h"
+#include "duvra/ui/Frames.h"
 #include "duvra/ui/ValueLabel.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Error.h"
@@ -234,32 +235,6 @@ void MainWindow::BuildToolbar() {
     }
 }
 
-QLabel* MainWindow::Heading(const char* name, const QString& caption) {
-    auto* heading = Named(new QLabel(caption), QString::fromLatin1(name));
-    QFont bold = font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    QPalette colours = heading->palette();
-    colours.setColor(QPalette::Window, palette().color(QPalette::Inactive, QPalette::Highlight));
-    colours.setColor(QPalette::WindowText, palette().color(QPalette::Inactive, QPalette::HighlightedText));
-    heading->setPalette(colours);
-    heading->setAutoFillBackground(true);
-    // The caption sits 4 px in and 1 px down, as a heading strip reads best.
-    heading->setContentsMargins(4, 1, 4, 1);
-    heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    heading->setMinimumHeight(Twips(255));
-    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    return heading;
-}
-
-QFrame* MainWindow::Separator(const char* name) {
-    auto* line = Named(new QFrame, QString::fromLatin1(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFixedHeight(2);
-    return line;
-}
-
 QWidget* MainWindow::BuildCentral() {
     auto* central = Area("central");
     auto* column = new QVBoxLayout(central);
@@ -267,12 +242,12 @@ QWidget* MainWindow::BuildCentral() {
     column->setSpacing(0);
 
     // The line under the toolbar shows only its shadow.
-    QFrame* topLine = Separator("fileListSeparator");
+    QFrame* topLine = EtchedLine(central, "fileListSeparator");
     QPalette colours = topLine->palette();
     colours.setColor(QPalette::Light, palette().color(QPalette::Button));
     topLine->setPalette(colours);
     column->addWidget(topLine);
-    fileListHeading = Heading("fileListHeading", QStringLiteral("Mapfiles for conversion"));
+    fileListHeading = HeadingStrip(central, "fileListHeading", QStringLiteral("Mapfiles for conversion"), Twips(255));
     column->addWidget(fileListHeading);
 
     auto* middle = new QHBoxLayout;
@@ -281,8 +256,8 @@ QWidget* MainWindow::BuildCentral() {
     middle->addWidget(BuildOptionSide(), 0);
     column->addLayout(middle, 1);
 
-    column->addWidget(Separator("targetSeparator"));
-    targetHeading = Heading("targetHeading", QStringLiteral("Save final map to:"));
+    column->addWidget(EtchedLine(central, "targetSeparator"));
+    targetHeading = HeadingStrip(central, "targetHeading", QStringLiteral("Save final map to:"), Twips(255));
     column->addWidget(targetHeading);
 
     QWidget* targetArea = Area("targetArea");
@@ -304,8 +279,8 @@ QWidget* MainWindow::BuildCentral() {
     });
     connect(browseButton, &QPushButton::clicked, this, [this] { BrowseTarget(); });
 
-    column->addWidget(Separator("conversionSeparator"));
-    conversionHeading = Heading("conversionHeading", QStringLiteral("Start conversion"));
+    column->addWidget(EtchedLine(central, "conversionSeparator"));
+    conversionHeading = HeadingStrip(central, "conversionHeading", QStringLiteral("Start conversion"), Twips(255));
     column->addWidget(conversionHeading);
 
     QWidget* conversionArea = Area("conversionArea");
@@ -338,9 +313,7 @@ QWidget* MainWindow::BuildListSide() {
     QWidget* side = Area("fileListArea");
     auto* outer = new QVBoxLayout(side);
     outer->setContentsMargins(Twips(90), Twips(135), Twips(120), Twips(60));
-    auto* frame = Named(new QFrame, QStringLiteral("fileListFrame"));
-    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    frame->setLineWidth(1);
+    QFrame* frame = SunkenFrame(side, "fileListFrame");
     outer->addWidget(frame);
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(1, 1, 1, 1);
@@ -639,13 +612,13 @@ std::string MainWindow::HelpDocument(const std::string& name) {
 }
 
 void MainWindow::ShowAbout() {
-    frmAbout dialog(this);
+    AboutDialog dialog(this);
     prompts_->RunDialog(dialog);
 }
 
 void MainWindow::ShowSubstitutionList(const std::string& file, const std::string& kind) {
     if (IsBusy()) return;  // a running job reads the lists
-    frmSubstituteLists::ShowList(programFolder_ + "/" + file, this, prompts_, kind);
+    SubstitutionListDialog::EditList(programFolder_ + "/" + file, this, prompts_, kind);
 }
 
 void MainWindow::OpenWithDesktop(const std::string& path) {
@@ -683,10 +656,10 @@ void MainWindow::ShowMapProperties() {
     }
     SetBusy(false);
     ShowStatus(*this, -1);
-    frmProperties dialog(this);
+    MapPropertiesDialog dialog(this);
     dialog.ShowProperties(*propertiesMap_);
     // A file without a single line leaves the map without a name; the dialog still says which file it is.
-    if (dialog.lblFilename->text().isEmpty()) dialog.lblFilename->setText(Shown(file->Filename()));
+    if (dialog.filenameValue->text().isEmpty()) dialog.filenameValue->setText(Shown(file->Filename()));
     prompts_->RunDialog(dialog);
     QCoreApplication::processEvents();
     propertiesMap_.reset();
@@ -720,7 +693,7 @@ void MainWindow::ShowConversionReport(const ConversionJob& job) {
         text.prepend(QStringLiteral("Warning: ") + *warning + QLatin1Char('\n'));
     if (text.isEmpty()) return;
     // One report window at a time: the latest conversion's replaces an earlier one still open.
-    if (auto* old = findChild<ConversionReport*>(QStringLiteral("frmReport"), Qt::FindDirectChildrenOnly))
+    if (auto* old = findChild<ConversionReport*>(QStringLiteral("conversionReport"), Qt::FindDirectChildrenOnly))
         old->close();
     auto* report = new ConversionReport(text, this);
     report->setAttribute(Qt::WA_DeleteOnClose);

@@ -134,8 +134,6 @@ private:
     QWidget* BuildListSide();
     QWidget* BuildOptionSide();
     void BuildStatusBar();
-    QLabel* Heading(const char* name, const QString& caption);
-    QFrame* Separator(const char* name);
     void RestorePlacement();
     void SavePlacement();
     void UpdateSelectionCommands();

@@ -52,7 +52,7 @@ TEST(Convert, TheExampleThroughTheWindow) {
     EXPECT_EQ(t.w->LogPath, t.folder + "/html/conversionlog.html");
 
     // What the merge did is shown in a window the user can read and copy.
-    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("frmReport"));
+    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("conversionReport"));
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->isVisible());
     EXPECT_TRUE(report->Text().contains(QStringLiteral("Red team: 1 flag"))) << report->Text().toStdString();
@@ -67,7 +67,7 @@ TEST(Convert, TheJobsWarningsHeadTheReport) {
     t.w->targetMapEdit->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
     t.w->convertButton->click();
     ASSERT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
-    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("frmReport"));
+    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("conversionReport"));
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->Text().startsWith(QString::fromStdString(
         "Warning: the texture list " + t.folder +

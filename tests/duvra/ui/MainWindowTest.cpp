@@ -82,8 +82,8 @@ TEST(MainWindow, EveryControlHasItsNameAndEveryActionableOneAnAccessibleName) {
     for (const char* name : names)
         EXPECT_NE(t.w->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     auto* rotate = t.w->findChild<duvra::ui::OriginEdit*>(QStringLiteral("rotateOriginEdit"));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NE(rotate->findChild<QLineEdit*>(QStringLiteral("txtOrigin_%1").arg(i)), nullptr);
+    for (const char* axis : {"X", "Y", "Z"})
+        EXPECT_NE(rotate->findChild<QLineEdit*>(QStringLiteral("coordinate") + QLatin1String(axis)), nullptr) << axis;
     const char* actions[] = {"fileMenu", "newAction", "openAction", "saveAction", "saveAsAction",
                              "recentProjectsSeparator", "classicOnlyAction", "exitAction", "mapfilesMenu",
                              "substitutionListsMenu", "textureListAction", "modelListAction", "helpMenu",

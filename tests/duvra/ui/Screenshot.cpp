@@ -54,19 +54,19 @@ int Dialog(const std::string& kind, int argc, char* argv[]) {
     if (kind == "--properties" && argc == 4) {
         velkor::MapFile map;
         map.LoadFile(argv[2]);
-        duvra::ui::frmProperties dialog(nullptr);
+        duvra::ui::MapPropertiesDialog dialog(nullptr);
         dialog.ShowProperties(map);
         // The name as a user would see it, wherever the sources are.
-        dialog.lblFilename->setText(QStringLiteral("/home/me/maps/") + QFileInfo(QString::fromLocal8Bit(argv[2])).fileName());
+        dialog.filenameValue->setText(QStringLiteral("/home/me/maps/") + QFileInfo(QString::fromLocal8Bit(argv[2])).fileName());
         return Save(dialog, argv[3]);
     }
     if (kind == "--list" && argc == 3) {
-        duvra::ui::frmSubstituteLists dialog(nullptr, prompts);
+        duvra::ui::SubstitutionListDialog dialog(nullptr, prompts);
         dialog.Load(folder.path().toStdString() + "/textures.txt", "Texture/shader");
         return Save(dialog, argv[2]);
     }
     if (kind == "--about" && argc == 3) {
-        duvra::ui::frmAbout dialog(nullptr);
+        duvra::ui::AboutDialog dialog(nullptr);
         return Save(dialog, argv[2]);
     }
     std::fprintf(stderr, "usage: duvra_screenshot --properties MAP OUT.png | --list OUT.png | --about OUT.png\n");

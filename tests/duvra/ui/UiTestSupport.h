@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "duvra/jobs/SystemRoutines.h"
-#include "duvra/ui/Panel.h"
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/ValueLabel.h"
 #include "duvra/ui/MainWindow.h"
