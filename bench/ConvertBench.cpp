@@ -12,7 +12,7 @@
 #include "MapGenerator.h"
 #include "MapPasses.h"
 #include "duvra/jobs/ConversionJob.h"
-#include "support/RecordingFrontEnd.h"
+#include "support/RecordingObserver.h"
 
 namespace {
 
@@ -61,9 +61,9 @@ void RunConversion(const std::string& mapPath) {
     turned->AdjustRedBlueLighting(true);
     turned->AdjustRedBlueMessage(true);
     turned->HonorDuvraKeyValue(true);
-    testsupport::RecordingFrontEnd ui;  // answers yes: the target is overwritten each run
+    testsupport::RecordingObserver ui;  // the target is replaced each run
     duvra::ConversionJob job(ui, (WorkDir() / "log.html").string(), WorkDir().string());
-    if (job.RunConversion(project) != duvra::JobResult::Completed)
+    if (job.Run(duvra::ConversionRequest::Of(project)) != duvra::JobResult::Completed)
         throw std::runtime_error("conversion failed: " + ui.StatusText());
 }
 

@@ -1,4 +1,4 @@
-// duvra-cli convert: runs a conversion project headless, the command line acting as the job's window.
+// duvra-cli convert: runs a conversion project headless, printing what the job reports.
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -10,6 +10,7 @@
 #include "Commands.h"
 #include "ProgressBar.h"
 #include "duvra/jobs/ConversionJob.h"
+#include "duvra/jobs/ProgramMessages.h"
 #include "duvra/jobs/WorldBounds.h"
 #include "duvra/jobs/ProjectFormat.h"
 #include "duvra/jobs/TextEncoding.h"
@@ -49,61 +50,36 @@ void ReportFailure(const ConversionJob& job, JobResult result, const std::string
 // locale, so that a tool reading it never sees a stray byte.
 std::string ForTerminal(const std::string& text) { return textencoding::ToUtf8(text); }
 
-class CliFrontEnd final : public JobFrontEnd {
+// The job's observer on a terminal: statuses on stdout, warnings on stderr, the percentage as a progress bar
+// that names the entry worked on.
+class TerminalObserver final : public JobObserver {
 public:
-    CliFrontEnd(bool overwrite, std::int32_t entries) : overwrite_(overwrite), entries_(entries) {}
+    explicit TerminalObserver(std::int32_t entries) : entries_(entries) {}
 
-    void SetBusy(bool) override {}
-    void SetStatusText(const std::string& text) override {
-        status_ = text;
+    void StatusChanged(const std::string& text) override {
+        // An entry is done when its status is cleared; after the last one the maps are merged.
+        if (text.empty() && entry_ == entries_) bar_.Label("merging");
         if (text.empty()) return;
         bar_.Clear();
         std::cout << ForTerminal(text) << std::endl;
     }
-    std::string StatusText() const override { return status_; }
-    bool IsForeground() const override { return true; }
-    bool CaptionShowsPercent() const override { return false; }
-    void UpdateCaption(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetProgressBar(int value) override { bar_.Update(value); }
-    void ShowWarning(const std::string& text) override {
+    void PercentChanged(int percent) override { bar_.Update(percent); }
+    void EntryStarted(int entry) override {
+        entry_ = entry;
+        bar_.Label("entry " + std::to_string(entry_) + " of " + std::to_string(entries_));
+    }
+    void Warning(const std::string& text) override {
         bar_.Clear();
         std::cerr << "duvra-cli: warning: " << ForTerminal(text) << std::endl;
     }
-    // The job selects each entry in turn, as the window's list shows which one is worked on.
-    void SelectFirstFile() override { ShowEntry(1); }
-    void SelectNextFile() override { ShowEntry(entry_ + 1); }
-    void BringToFront() override {}
-    void FocusConvert() override {}
-
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string&) override {
-        const auto buttons = MsgBoxStyle::ButtonsOf(style);
-        const bool question = buttons == MsgBoxStyle::vbYesNo || buttons == MsgBoxStyle::vbYesNoCancel;
-        // --yes has answered the question before it was asked.
-        if (question && overwrite_) return MsgBoxResult::vbYes;
+    void Finished(const JobOutcome& outcome) override {
         bar_.Clear();
-        std::cout << ForTerminal(text) << std::endl;
-        switch (buttons) {
-            case MsgBoxStyle::vbYesNo:
-            case MsgBoxStyle::vbYesNoCancel:
-                std::cout << "(answered No; --yes answers Yes)" << std::endl;
-                return MsgBoxResult::vbNo;
-            case MsgBoxStyle::vbOKCancel: return MsgBoxResult::vbCancel;
-            default: return MsgBoxResult::vbOK;
-        }
+        if (outcome.Result == JobResult::Completed) std::cout << "Conversion complete" << std::endl;
     }
 
 private:
-    void ShowEntry(std::int32_t entry) {
-        entry_ = entry;
-        bar_.Label(entry_ <= entries_ ? "entry " + std::to_string(entry_) + " of " + std::to_string(entries_)
-                                      : std::string("merging"));
-    }
-
-    bool overwrite_;
     std::int32_t entries_;
     std::int32_t entry_ = 0;
-    std::string status_;
     ProgressBar bar_{"progress"};
 };
 
@@ -206,16 +182,37 @@ int Convert(const ConvertOptions& options) {
         return kExitFailure;
     }
 
-    CliFrontEnd ui(overwrite, project.Files()->count());
-    ConversionJob job(ui, logPath, listsFolder);
+    // The questions the window asks before a job, answered here: a replaced target takes --yes.
+    std::optional<JobResult> refused;
+    switch (CheckPreconditions(project)) {
+        case Precondition::NothingToDo:
+            std::cout << "Nothing to do..." << std::endl;
+            refused = JobResult::NothingToDo;
+            break;
+        case Precondition::NoTarget:
+            std::cout << "Invalid or no target mapfile specified..." << std::endl;
+            refused = JobResult::NoTarget;
+            break;
+        case Precondition::TargetExists:
+            if (overwrite) break;
+            std::cout << ForTerminal(messages::LoadMessage(messages::msgOverwrite, {project.TargetMapFile()}))
+                      << std::endl
+                      << "(answered No; --yes answers Yes)" << std::endl;
+            refused = JobResult::OverwriteDeclined;
+            break;
+        case Precondition::Ready: break;
+    }
+
+    TerminalObserver observer(project.Files()->count());
+    ConversionJob job(observer, logPath, listsFolder);
     job.ExtendedReading(!ClassicOnly());
-    JobResult result;
+    JobResult result = refused.value_or(JobResult::Aborted);
     int signal = 0;
-    {
+    if (!refused) {
         StopSignals stop([&job] {
             if (!job.AbortRequested()) job.Abort();
         });
-        result = job.RunConversion(project);
+        result = job.Run(ConversionRequest::Of(project));
         signal = StopSignals::Caught();
     }
 

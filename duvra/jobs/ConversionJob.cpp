@@ -23,6 +23,7 @@
 #include "velkor/model/Error.h"
 #include "velkor/io/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
+#include "velkor/model/MessageTable.h"
 
 namespace duvra {
 
@@ -93,46 +94,38 @@ std::string JoinPath(const std::string& folder, const char* name) {
 
 }  // namespace
 
-void ShowStatus(JobFrontEnd& ui, std::optional<int> percent, std::optional<std::string> text) {
-    if (text) ui.SetStatusText(*text);
-    if (!percent) return;
-    if (*percent == -1) {
-        ui.UpdateCaption(0);
-        ui.SetPercentText("");
-        try {
-            ui.SetProgressBar(0);
-        } catch (...) {
-        }
-        return;
-    }
-    if (ui.IsForeground()) {
-        if (ui.CaptionShowsPercent()) ui.UpdateCaption(0);
-    } else {
-        ui.UpdateCaption(*percent);
-    }
-    ui.SetPercentText(std::to_string(*percent) + "%");
-    try {
-        ui.SetProgressBar(*percent);
-    } catch (...) {
-    }
+Precondition CheckPreconditions(const DuvraFile& project) {
+    // Files() only makes the empty collection on first use.
+    if (const_cast<DuvraFile&>(project).Files()->count() == 0) return Precondition::NothingToDo;
+    if (project.TargetMapFile().empty()) return Precondition::NoTarget;
+    if (osroutines::FileExists(project.TargetMapFile())) return Precondition::TargetExists;
+    return Precondition::Ready;
 }
 
-ConversionJob::ConversionJob(JobFrontEnd& ui, std::string logPath, std::string listsFolder)
-    : ui_(ui), log_(std::move(logPath)), listsFolder_(std::move(listsFolder)) {
+ConversionRequest ConversionRequest::Of(const DuvraFile& project) {
+    ConversionRequest request;
+    request.Target = project.TargetMapFile();
+    for (const auto& entry : *const_cast<DuvraFile&>(project).Files()) request.Entries.push_back(*entry);
+    return request;
+}
+
+ConversionJob::ConversionJob(JobObserver& observer, std::string logPath, std::string listsFolder)
+    : observer_(observer), log_(std::move(logPath)), listsFolder_(std::move(listsFolder)) {
     log_.WriteFailed = [this](const std::string& reason) {
-        ui_.ShowWarning("cannot write the log " + log_.LogPath() + ": " + reason +
-                        "; the conversion goes on without it");
+        observer_.Warning("cannot write the log " + log_.LogPath() + ": " + reason +
+                          "; the conversion goes on without it");
     };
 }
 
 void ConversionJob::Warn(const std::string& text) {
-    ui_.ShowWarning(text);
+    observer_.Warning(text);
     log_.WriteWarning(text);
 }
 
 void ConversionJob::Abort() noexcept {
     abortRequested_ = true;  // first, so that no later progress event withdraws the request
     try {
+        const std::lock_guard lock(operationsLock_);
         if (MapSource) MapSource->Abort();
         if (mt) mt->Abort();
         // The save too: a save that ends before its first progress event would never hear of the request,
@@ -142,34 +135,42 @@ void ConversionJob::Abort() noexcept {
     }
 }
 
-void ConversionJob::Step(const std::string& text, std::optional<int> percent) {
-    ShowStatus(ui_, percent, text);
-    log_.WriteStep(ui_.StatusText());
+void ConversionJob::CheckAbort() {
+    if (abortRequested_) velkor::messages::RaiseError(velkor::messages::msgAborted, "");
 }
 
-JobResult ConversionJob::RunConversion(DuvraFile& project) {
-    if (running_) return JobResult::Aborted;  // the window is busy; never started twice
+void ConversionJob::ShowStatus(std::optional<int> percent, std::optional<std::string> text) {
+    if (text) observer_.StatusChanged(*text);
+    if (percent) observer_.PercentChanged(*percent);
+}
+
+void ConversionJob::Step(const std::string& text, std::optional<int> percent) {
+    CheckAbort();
+    ShowStatus(percent, text);
+    log_.WriteStep(text);
+}
+
+JobResult ConversionJob::Finish(JobResult result, std::string reason) {
+    JobOutcome outcome;
+    outcome.Result = result;
+    outcome.Report = report_;
+    outcome.Reason = std::move(reason);
+    running_ = false;
+    observer_.Finished(outcome);
+    return result;
+}
+
+JobResult ConversionJob::Run(const ConversionRequest& request) {
+    if (running_.exchange(true)) return JobResult::Aborted;  // never started twice
     report_ = {};
     failure_ = nullptr;
-    if (project.Files()->count() == 0) {
-        msg::MsgBox(ui_, "Nothing to do...", MsgBoxStyle::vbInformation);
-        return JobResult::NothingToDo;
-    }
-    if (project.TargetMapFile().empty()) {
-        msg::MsgBox(ui_, "Invalid or no target mapfile specified...", MsgBoxStyle::vbInformation);
-        return JobResult::NoTarget;
-    }
-    if (osroutines::FileExists(project.TargetMapFile()) &&
-        msg::ShowMessage(ui_, msg::msgOverwrite, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbExclamation,
-                         {project.TargetMapFile()}) == MsgBoxResult::vbNo)
-        return JobResult::OverwriteDeclined;
-
     abortRequested_ = false;
-    running_ = true;
-    ui_.SetBusy(true);
+    if (request.Entries.empty()) return Finish(JobResult::NothingToDo);
+    if (request.Target.empty()) return Finish(JobResult::NoTarget);
+
     const QDateTime start = QDateTime::currentDateTime();
     try {
-        RunSteps(project);
+        RunSteps(request);
     } catch (...) {
         failure_ = std::current_exception();
         std::string why = "Unknown error";
@@ -179,68 +180,70 @@ JobResult ConversionJob::RunConversion(DuvraFile& project) {
             why = e.what();
         } catch (...) {
         }
-        // The log ends as the window does: with the reason, and as a whole page.
-        Step("Aborted...: " + why, -1);
+        // The log ends as the status does: with the reason, and as a whole page.
+        const std::string status = "Aborted...: " + why;
+        ShowStatus(-1, status);
+        log_.WriteStep(status);
         log_.WriteFooter();
         report_ = {};  // no map was written for it to describe
         Release();
-        running_ = false;
-        ui_.SetBusy(false);
-        return JobResult::Aborted;
+        return Finish(JobResult::Aborted, why);
     }
 
-    ui_.SetBusy(false);
-    running_ = false;
-    Step("Done... (time elapsed: " + ElapsedTime(start.msecsTo(QDateTime::currentDateTime())) + ")", -1);
+    const std::string done = "Done... (time elapsed: " + ElapsedTime(start.msecsTo(QDateTime::currentDateTime())) + ")";
+    ShowStatus(-1, done);
+    log_.WriteStep(done);
     log_.WriteSection(report_.Text());
     log_.WriteFooter();
     Release();
-    ui_.BringToFront();
-    msg::MsgBox(ui_, "Conversion complete", MsgBoxStyle::vbInformation);
-    ui_.FocusConvert();
-    return JobResult::Completed;
+    return Finish(JobResult::Completed);
 }
 
-void ConversionJob::RunSteps(DuvraFile& project) {
+void ConversionJob::RunSteps(const ConversionRequest& request) {
     log_.Start(GeneralDate(QDateTime::currentDateTime()));
     // A project edited by hand (or an origin box given a long number) would place a map where the map
     // compiler cannot build it: nothing is loaded for it.
     std::int32_t n = 0;
-    for (const auto& entry : *project.Files()) {
+    for (const File& entry : request.Entries) {
         ++n;
-        if (const auto which = OriginBeyondWorld(*entry))
+        if (const auto which = OriginBeyondWorld(entry))
             throw velkor::Error(0, "Duvra ::: RunConversion",
                                 "The " + *which + " origin of map " + std::to_string(n) +
                                     " lies beyond the map compiler's world, -131072 to 131072 on each axis");
     }
-    ReadLists(project);
+    ReadLists(request);
 
-    mt = velkor::CreateMirrorTools();
-    mt->Notification = [this](const std::string& changed, std::uint8_t percent, velkor::NotificationType nt,
+    auto tools = velkor::CreateMirrorTools();
+    tools->Notification = [this](const std::string& changed, std::uint8_t percent, velkor::NotificationType nt,
                               bool& abort) { mt_Notification(changed, percent, nt, abort); };
-    const auto files = project.Files();
-    LoadedMaps.assign(static_cast<std::size_t>(files->count()), nullptr);
+    {
+        const std::lock_guard lock(operationsLock_);
+        mt = std::move(tools);
+    }
+    LoadedMaps.assign(request.Entries.size(), nullptr);
     mapPaths_.clear();
-    ui_.SelectFirstFile();
 
-    std::size_t j = 0;
-    for (const auto& entry : *files) ConvertEntry(*entry, j++);
+    for (std::size_t j = 0; j < request.Entries.size(); ++j) ConvertEntry(request.Entries[j], j);
 
     UnifyBrushForms();
     MergeWorlds();
     MergeEntities();
 
-    Step("Saving " + project.TargetMapFile(), std::nullopt);
-    MapTarget->SaveFile(project.TargetMapFile());
-    Step(Counts(msg::msgMapSaved, *MapTarget));
+    Step("Saving " + request.Target, std::nullopt);
+    MapTarget->SaveFile(request.Target);
+    // Written: too late to stop.
+    const std::string saved = Counts(msg::msgMapSaved, *MapTarget);
+    ShowStatus(0, saved);
+    log_.WriteStep(saved);
+    const std::lock_guard lock(operationsLock_);
     MapTarget.reset();
 }
 
-void ConversionJob::ReadLists(DuvraFile& project) {
+void ConversionJob::ReadLists(const ConversionRequest& request) {
     bool swapTextures = false, swapModels = false;
-    for (const auto& entry : *project.Files()) {
-        swapTextures = swapTextures || entry->SwapTextures();
-        swapModels = swapModels || entry->SwapModels();
+    for (const File& entry : request.Entries) {
+        swapTextures = swapTextures || entry.SwapTextures();
+        swapModels = swapModels || entry.SwapModels();
     }
     struct List {
         const char* file;
@@ -268,11 +271,16 @@ void ConversionJob::ReadLists(DuvraFile& project) {
 }
 
 void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
-    MapSource = velkor::CreateMapFile();
-    MapSource->ExtendedReading(extendedReading_);
-    MapSource->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+    auto source = velkor::CreateMapFile();
+    source->ExtendedReading(extendedReading_);
+    source->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
         MapSource_FileLoading(percent, abort);
     };
+    {
+        const std::lock_guard lock(operationsLock_);
+        MapSource = std::move(source);
+    }
+    observer_.EntryStarted(static_cast<int>(index + 1));
     log_.WriteLog("<hr size=1>");
     Step("Loading " + entry.Filename());
     MapSource->LoadFile(entry.Filename());
@@ -302,9 +310,11 @@ void ConversionJob::ConvertEntry(const File& entry, std::size_t index) {
 
     log_.WriteLog("<b>Done...</b><br>");
     MapSource->FileLoading = nullptr;
-    LoadedMaps[index] = std::move(MapSource);
-    ShowStatus(ui_, 0, std::string());
-    ui_.SelectNextFile();
+    {
+        const std::lock_guard lock(operationsLock_);
+        LoadedMaps[index] = std::move(MapSource);
+    }
+    ShowStatus(0, std::string());
 }
 
 void ConversionJob::UnifyBrushForms() {
@@ -314,10 +324,14 @@ void ConversionJob::UnifyBrushForms() {
 void ConversionJob::MergeWorlds() {
     log_.WriteLog("<br><hr size=1>");
     Step("Merging mapfiles...");
-    MapTarget = velkor::CreateMapFile();
-    MapTarget->FileSaving = [this](std::uint8_t percent, std::int32_t, std::int32_t, bool& abort) {
+    auto result = velkor::CreateMapFile();
+    result->FileSaving = [this](std::uint8_t percent, std::int32_t, std::int32_t, bool& abort) {
         MapTarget_FileSaving(percent, abort);
     };
+    {
+        const std::lock_guard lock(operationsLock_);
+        MapTarget = std::move(result);
+    }
     const auto target = MapTarget->Entities();
     worldEntry_ = 0;
     for (std::size_t k = 0; k < LoadedMaps.size(); ++k) {
@@ -392,7 +406,7 @@ void ConversionJob::MergeEntities() {
         const std::int32_t count = entities->Count();
         std::int32_t added = 0;
         for (const auto& entity : *entities) {
-            ShowStatus(ui_, static_cast<int>(std::nearbyint(static_cast<double>(added) / count * 100)));
+            ShowStatus(static_cast<int>(std::nearbyint(static_cast<double>(added) / count * 100)));
             if (entity == world) continue;
             const velkor::Keys* keys = entity->KeysIfAny();
             if (keys) {
@@ -441,33 +455,34 @@ void ConversionJob::MergeEntities() {
 
 void ConversionJob::Release() noexcept {
     log_.Close();
-    MapSource.reset();
-    MapTarget.reset();
+    std::shared_ptr<velkor::MapFile> source, target;
+    std::shared_ptr<velkor::MirrorTools> tools;
+    {
+        const std::lock_guard lock(operationsLock_);
+        source.swap(MapSource);
+        target.swap(MapTarget);
+        tools.swap(mt);
+    }
     LoadedMaps.clear();
     mapPaths_.clear();
     textures_ = {};
     models_ = {};
-    mt.reset();
 }
 
 void ConversionJob::MapSource_FileLoading(std::uint8_t Percent, bool& Abort) {
-    ShowStatus(ui_, Percent);
+    ShowStatus(Percent);
     Abort = abortRequested_;
 }
 
 void ConversionJob::MapTarget_FileSaving(std::uint8_t Percent, bool& Abort) {
-    ShowStatus(ui_, Percent);
+    ShowStatus(Percent);
     Abort = abortRequested_;
 }
 
 void ConversionJob::mt_Notification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt,
                                     bool& Abort) {
     log_.WriteNotice(nt, Changed);
-    ShowStatus(ui_, Percent);
-    try {
-        ui_.SetProgressBar(Percent);
-    } catch (...) {
-    }
+    ShowStatus(Percent);
     Abort = abortRequested_;
 }
 

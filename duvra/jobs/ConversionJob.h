@@ -1,16 +1,19 @@
 // The merge-and-convert job: loads every map of a project, rotates, flips and team-converts it as its entry
 // asks, merges all maps into one (one world entity; link names and teams of later maps renamed where they would
-// clash) and saves the result, logging every step and change and reporting what the merge did.
+// clash) and saves the result, logging every step and change and reporting what the merge did. It runs on
+// whatever thread calls Run and tells an observer what happens; it asks the user nothing.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "duvra/jobs/ConversionLog.h"
 #include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/JobFrontEnd.h"
 #include "duvra/jobs/JobObserver.h"
 #include "duvra/jobs/MergeReport.h"
 #include "velkor/io/MapFile.h"
@@ -18,22 +21,41 @@
 
 namespace duvra {
 
+// What a front end asks before it starts a job: "Nothing to do...", "Invalid or no target mapfile specified..."
+// and the overwrite question are the user's to see before anything is loaded.
+enum class Precondition { Ready, NothingToDo, NoTarget, TargetExists };
+Precondition CheckPreconditions(const DuvraFile& project);
+
+// The work a job does, copied from the project so that the project may change (or go) while the job runs.
+struct ConversionRequest {
+    std::string Target;
+    std::vector<File> Entries;
+    static ConversionRequest Of(const DuvraFile& project);
+};
+
 class ConversionJob {
 public:
     // listsFolder holds "textures.txt" and "models.txt".
-    ConversionJob(JobFrontEnd& ui, std::string logPath, std::string listsFolder);
+    ConversionJob(JobObserver& observer, std::string logPath, std::string listsFolder);
+    ConversionJob(const ConversionJob&) = delete;
+    ConversionJob& operator=(const ConversionJob&) = delete;
 
-    JobResult RunConversion(DuvraFile& project);
+    // Runs the whole job on the calling thread and ends with the observer's Finished. A request without
+    // entries or target ends at once (NothingToDo, NoTarget); an existing target is replaced. A call while
+    // the job runs is refused (Aborted) and tells the observer nothing.
+    JobResult Run(const ConversionRequest& request);
 
     // Whether maps are read in the forms of today's editors too (the program's default) or as classic maps
     // only; a setting of the program.
     void ExtendedReading(bool value) noexcept { extendedReading_ = value; }
     bool ExtendedReading() const noexcept { return extendedReading_; }
 
-    // The Abort command: remembered for every later progress event, and passed to the running operation.
+    // The Abort command, from any thread: the running operation stops at its next check point, and so does
+    // the job between its steps. Forgotten when the next run starts.
     void Abort() noexcept;
     bool AbortRequested() const noexcept { return abortRequested_; }
     bool Running() const noexcept { return running_; }
+    // Read them when the job does not run.
     const ConversionLog& Log() const noexcept { return log_; }
     // What the merge of the last completed run did; empty before a run and after one that stopped or aborted.
     const MergeReport& Report() const noexcept { return report_; }
@@ -41,10 +63,15 @@ public:
     std::exception_ptr Failure() const noexcept { return failure_; }
 
 private:
+    // Shows the text (when given) as status text and the percentage (when given); -1 clears the percentage.
+    void ShowStatus(std::optional<int> percent, std::optional<std::string> text = std::nullopt);
     void Step(const std::string& text, std::optional<int> percent = 0);
-    void RunSteps(DuvraFile& project);
+    // Stops the job where it stands once Abort was pressed.
+    void CheckAbort();
+    JobResult Finish(JobResult result, std::string reason = {});
+    void RunSteps(const ConversionRequest& request);
     // Reads the substitution lists, warning when an entry asks to swap by a list that is missing or empty.
-    void ReadLists(DuvraFile& project);
+    void ReadLists(const ConversionRequest& request);
     // Tells the front end and the log.
     void Warn(const std::string& text);
     void ConvertEntry(const File& entry, std::size_t index);
@@ -57,14 +84,16 @@ private:
     void MapTarget_FileSaving(std::uint8_t Percent, bool& Abort);
     void mt_Notification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt, bool& Abort);
 
-    JobFrontEnd& ui_;
+    JobObserver& observer_;
     ConversionLog log_;
     std::string listsFolder_;
 
     bool extendedReading_ = true;
-    bool running_ = false;
+    std::atomic<bool> running_ = false;
+    std::atomic<bool> abortRequested_ = false;
     std::exception_ptr failure_;
-    bool abortRequested_ = false;
+    // Guards the three operations below against Abort from another thread.
+    std::mutex operationsLock_;
     std::shared_ptr<velkor::MapFile> MapSource;
     std::shared_ptr<velkor::MapFile> MapTarget;
     std::shared_ptr<velkor::MirrorTools> mt;

@@ -1,6 +1,9 @@
 #include "duvra/ui/CommandReceiver.h"
 
+#include <memory>
+
 #include "duvra/ui/CommandChannel.h"
+#include "duvra/ui/ConversionController.h"
 #include "duvra/ui/MainWindow.h"
 
 namespace duvra::ui {
@@ -37,6 +40,16 @@ void CommandReceiver::Receive() {
         Process(command);
     } catch (const std::exception&) {
         // The sender waits for the listener's return whatever happened.
+    }
+    // A conversion it started runs on: the sender waits until it has ended.
+    if (window_.Conversion().Running() && channel_) {
+        channel_->DeferReply();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&window_.Conversion(), &ConversionController::Finished, channel_,
+                                       [channel = channel_, connection] {
+                                           QObject::disconnect(*connection);
+                                           channel->FinishCommand();
+                                       });
     }
 }
 

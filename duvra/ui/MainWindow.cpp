@@ -22,23 +22,18 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <filesystem>
 
-#include "duvra/jobs/ConversionJob.h"
-#include "duvra/jobs/FreedMemory.h"
 #include "duvra/jobs/NumberText.h"
 #include "duvra/jobs/ProgramMessages.h"
 #include "duvra/jobs/SystemRoutines.h"
 #include "duvra/jobs/TextEncoding.h"
 #include "duvra/ui/CommandChannel.h"
-#include "duvra/ui/ConversionReport.h"
+#include "duvra/ui/ConversionController.h"
 #include "duvra/ui/Dialogs.h"
 #include "duvra/ui/Frames.h"
 #include "duvra/ui/ValueLabel.h"
-#include "velkor/io/MapFile.h"
 #include "velkor/model/Error.h"
-#include "velkor/platform/SystemTimers.h"
 
 namespace duvra::ui {
 
@@ -62,17 +57,6 @@ W* Named(W* widget, const QString& name) {
     return widget;
 }
 
-// Lets the window process its input while the library works, at most every few milliseconds: the library
-// asks after every brush and entity, far more often than a person can notice.
-void PumpEvents() {
-    using clock = std::chrono::steady_clock;
-    static clock::time_point last{};
-    const auto now = clock::now();
-    if (now - last < std::chrono::milliseconds(8)) return;
-    last = now;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 // A captionless area of the window's column, with the design's margins.
 QWidget* Area(const char* name) {
     auto* area = new QWidget;
@@ -92,6 +76,7 @@ MainWindow::MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<
     setWindowIcon(QIcon(QStringLiteral(":/icons/duvra.svg")));
     setAcceptDrops(true);
     projects_ = new ProjectCommands(*this);
+    conversion_ = new ConversionController(*this);
     BuildMenus();
     BuildToolbar();
     setCentralWidget(BuildCentral());
@@ -99,10 +84,10 @@ MainWindow::MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<
     // The design size of the client area.
     resize(Twips(10095), Twips(6720));
     UpdateCaption(0);
-    velkor::platform::SetMessagePump(PumpEvents);
 }
 
-MainWindow::~MainWindow() { velkor::platform::SetMessagePump({}); }
+// The work still running ends before the controls it reports to go.
+MainWindow::~MainWindow() { delete conversion_; }
 
 // ---------------------------------------------------------------------------------------------------------
 // Building the window
@@ -634,111 +619,44 @@ void MainWindow::OpenWithDesktop(const std::string& path) {
     if (!osroutines::ShellOpen(path, couldNotOpen)) couldNotOpen();
 }
 
-void MainWindow::ShowMapProperties() {
-    auto file = fileList->SelectedFile();
-    if (IsBusy() || !file) return;
-    propertiesMap_ = std::make_shared<velkor::MapFile>();
-    propertiesMap_->ExtendedReading(!ClassicOnly());
-    propertiesMap_->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
-        ShowStatus(*this, percent);
-        abort = propertiesAbort_;
-    };
-    SetBusy(true);
-    propertiesAbort_ = false;
-    try {
-        propertiesMap_->LoadFile(file->Filename());
-    } catch (const std::exception&) {
-        ShowStatus(*this, -1, "Aborted...");
-        propertiesMap_.reset();
-        ReturnFreedMemory();
-        SetBusy(false);
-        return;
-    }
-    SetBusy(false);
-    ShowStatus(*this, -1);
-    MapPropertiesDialog dialog(this);
-    dialog.ShowProperties(*propertiesMap_);
-    // A file without a single line leaves the map without a name; the dialog still says which file it is.
-    if (dialog.filenameValue->text().isEmpty()) dialog.filenameValue->setText(Shown(file->Filename()));
-    prompts_->RunDialog(dialog);
-    QCoreApplication::processEvents();
-    propertiesMap_.reset();
-    ReturnFreedMemory();
-}
+void MainWindow::ShowMapProperties() { conversion_->ShowMapProperties(); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Conversion and status display
 
-void MainWindow::StartConversion() {
-    if (IsBusy()) return;
-    {
-        ConversionJob job(*this, LogPath, programFolder_);
-        job.ExtendedReading(!ClassicOnly());
-        job_ = &job;
-        jobWarnings_.clear();
-        // Commands handed over while the job runs have no effect.
-        commands_.Detach();
-        const JobResult result = job.RunConversion(Project());
-        commands_.Attach();
-        job_ = nullptr;
-        if (result == JobResult::Completed) ShowConversionReport(job);
-    }
-    // The job's maps are gone with it.
-    ReturnFreedMemory();
-}
+void MainWindow::StartConversion() { conversion_->StartConversion(); }
 
-void MainWindow::ShowConversionReport(const ConversionJob& job) {
-    QString text = QString::fromStdString(job.Report().Text());  // UTF-8
-    for (auto warning = jobWarnings_.crbegin(); warning != jobWarnings_.crend(); ++warning)
-        text.prepend(QStringLiteral("Warning: ") + *warning + QLatin1Char('\n'));
-    if (text.isEmpty()) return;
-    // One report window at a time: the latest conversion's replaces an earlier one still open.
-    if (auto* old = findChild<ConversionReport*>(QStringLiteral("conversionReport"), Qt::FindDirectChildrenOnly))
-        old->close();
-    auto* report = new ConversionReport(text, this);
-    report->setAttribute(Qt::WA_DeleteOnClose);
-    report->show();
-}
-
-void MainWindow::Abort() {
-    if (job_) job_->Abort();
-    if (propertiesMap_) {
-        propertiesAbort_ = true;
-        propertiesMap_->Abort();
-    }
-}
+void MainWindow::Abort() { conversion_->Abort(); }
 
 void MainWindow::ViewLog() { OpenWithDesktop(LogPath); }
 
-void MainWindow::SetStatusText(const std::string& text) {
+void MainWindow::ShowStatusText(const std::string& text) {
     status_ = text;
     statusLabel->setText(Shown(text));
 }
-std::string MainWindow::StatusText() const { return status_; }
+
+void MainWindow::ShowPercent(int percent) {
+    if (percent < 0) {
+        UpdateCaption(0);
+        percentLabel->setText(QString());
+        progressBar->setValue(0);
+        return;
+    }
+    if (!IsForeground())
+        UpdateCaption(percent);
+    else if (windowTitle().startsWith(QLatin1Char('(')))
+        UpdateCaption(0);
+    percentLabel->setText(QStringLiteral("%1%").arg(percent));
+    // The bar keeps its value when given one beyond its range.
+    if (percent <= progressBar->maximum()) progressBar->setValue(percent);
+}
+
 bool MainWindow::IsForeground() const { return isActiveWindow(); }
-bool MainWindow::CaptionShowsPercent() const { return windowTitle().startsWith(QLatin1Char('(')); }
-void MainWindow::SetPercentText(const std::string& text) { percentLabel->setText(Shown(text)); }
-void MainWindow::ShowWarning(const std::string& text) { jobWarnings_.append(Shown(text)); }
-
-void MainWindow::SetProgressBar(int value) {
-    if (value < progressBar->minimum() || value > progressBar->maximum())
-        throw std::out_of_range("progress outside 0 to 100");
-    progressBar->setValue(value);
-}
-
-void MainWindow::SelectFirstFile() { fileList->SelectRow(fileList->topLevelItemCount() > 0 ? 1 : 0); }
-
-void MainWindow::SelectNextFile() {
-    const int index = fileList->SelectedIndex();
-    if (index > 0 && index < fileList->topLevelItemCount()) fileList->SelectRow(index + 1);
-}
 
 void MainWindow::BringToFront() {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
 }
-
-void MainWindow::FocusConvert() { convertButton->setFocus(); }
 
 }  // namespace duvra::ui

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/JobFrontEnd.h"
+#include "duvra/jobs/MessageSink.h"
 #include "duvra/jobs/SettingsStore.h"
 #include "duvra/ui/CommandReceiver.h"
 #include "duvra/ui/EntryOptions.h"
@@ -29,19 +29,13 @@ class QProgressBar;
 class QPushButton;
 class QToolBar;
 
-namespace duvra {
-class ConversionJob;
-}
-namespace velkor {
-class MapFile;
-}
-
 namespace duvra::ui {
 
 class CommandChannel;
+class ConversionController;
 class ValueLabel;
 
-class MainWindow : public QMainWindow, public JobFrontEnd {
+class MainWindow : public QMainWindow, public MessageSink {
 public:
     // programFolder holds the lists and, under "html", the log.
     MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<Prompts> prompts, std::string programFolder,
@@ -56,10 +50,13 @@ public:
     MapFileList& FileList() { return *fileList; }
     EntryOptions& Options() { return *entryOptions; }
     CommandReceiver& Commands() { return commands_; }
+    ConversionController& Conversion() { return *conversion_; }
     DuvraFile& Project() { return projects_->Project(); }
     SettingsStore& Settings() { return *settings_; }
     std::shared_ptr<SettingsStore> SharedSettings() const { return settings_; }
     Prompts& Ask() { return *prompts_; }
+    // Holds the lists and, under "html", the log.
+    const std::string& ProgramFolder() const noexcept { return programFolder_; }
 
     // Shows the whole project: its target, its entries (the first selected) and that entry's options.
     void ShowProject();
@@ -83,30 +80,26 @@ public:
     bool ClassicOnly() const;
 
     // Title bar: the project's name, "*" while changed, and a percentage when not 0.
-    void UpdateCaption(int percent) override;
+    void UpdateCaption(int percent);
 
-    // Busy state: while a job runs only Abort and View log respond.
+    // Busy state: while work runs only Abort and View log respond.
     bool IsBusy() const;
-    void SetBusy(bool flag) override;
+    void SetBusy(bool flag);
 
-    // Conversion.
+    // Convert, Abort and View log.
     void StartConversion();
     void Abort();
     void ViewLog();
 
-    // JobFrontEnd.
-    void SetStatusText(const std::string& text) override;
-    std::string StatusText() const override;
-    bool IsForeground() const override;
-    bool CaptionShowsPercent() const override;
-    void SetPercentText(const std::string& text) override;
-    void SetProgressBar(int value) override;
-    // Kept for the report shown when the job completes; the log has them too.
-    void ShowWarning(const std::string& text) override;
-    void SelectFirstFile() override;
-    void SelectNextFile() override;
-    void BringToFront() override;
-    void FocusConvert() override;
+    // Status bar. The status text as given (the log's text); the bar shows it converted.
+    void ShowStatusText(const std::string& text);
+    std::string StatusText() const { return status_; }
+    // 0 to 100 in the percentage panel and the progress bar, and in the caption while another window is in
+    // front; -1 clears all three.
+    void ShowPercent(int percent);
+    bool IsForeground() const;
+    void BringToFront();
+
     std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override;
 
 protected:
@@ -121,8 +114,6 @@ protected:
     virtual bool QueryClose() { return projects_->QuerySaveChanges(); }
     // Whether a command of the menus or the toolbar is offered.
     virtual bool CommandAvailable(const QAction* action) const;
-    // After "Conversion complete": shows what the merge did.
-    virtual void ShowConversionReport(const ConversionJob& job);
 
 private:
     // Settings value of the classic-only reading ("1" or "0").
@@ -145,14 +136,11 @@ private:
     std::string programFolder_;
     ProjectCommands* projects_ = nullptr;
     CommandReceiver commands_{*this};
-    ConversionJob* job_ = nullptr;
-    QStringList jobWarnings_;  // of the job running or last run
-    std::shared_ptr<velkor::MapFile> propertiesMap_;  // the map loading for the properties dialog
-    bool propertiesAbort_ = false;
+    ConversionController* conversion_ = nullptr;
     std::optional<QSize> restoredOuter_;
     Qt::Orientations centreOnShow_;
     bool busy_ = false;
-    std::string status_;  // as the job gave it; the status bar shows it converted
+    std::string status_;
 
 public:
     // Controls, named by what they are for.

@@ -19,7 +19,7 @@ namespace {
 // A game folder: maps in maps/, images in textures/.
 struct Game {
     TempDir dir;
-    jobstest::RecordingFrontEnd ui;
+    jobstest::RecordingObserver ui;
     DuvraFile project;
     std::string target = (dir.path() / "maps" / "out.map").string();
 
@@ -44,7 +44,7 @@ struct Game {
     JobResult Run(bool extended = true) {
         ConversionJob job(ui, (dir.path() / "log.html").string(), dir.path().string());
         job.ExtendedReading(extended);
-        return job.RunConversion(project);
+        return job.Run(ConversionRequest::Of(project));
     }
     std::shared_ptr<MapFile> Result() {
         auto map = CreateMapFile();

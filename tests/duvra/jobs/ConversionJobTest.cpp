@@ -26,31 +26,51 @@ const std::string kLinked =
 
 }  // namespace
 
+// What a front end asks before the job starts, and a job given nothing to do or no target, which touches
+// nothing and ends with the observer's Finished.
 TEST(ConversionJob, PreconditionsStopBeforeAnythingChanges) {
     Fixture f;
-    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::NothingToDo);
+    EXPECT_EQ(CheckPreconditions(f.project), Precondition::NothingToDo);
+    EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::NothingToDo);
     f.Add("a.map", kLinked);
+    EXPECT_EQ(CheckPreconditions(f.project), Precondition::Ready);
     f.project.TargetMapFile("");
-    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::NoTarget);
-    f.project.TargetMapFile(f.dir.Write("out.map", "old target"));
+    EXPECT_EQ(CheckPreconditions(f.project), Precondition::NoTarget);
     f.dir.Write("log.html", "old log");
-    f.ui.answer = MsgBoxResult::vbNo;
-    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::OverwriteDeclined);
-    EXPECT_EQ(f.ui.messages, (std::vector<std::string>{
-                                 "Nothing to do...", "Invalid or no target mapfile specified...",
-                                 "The file \"" + f.target + "\" allready exists. Do you want to overwrite it?"}));
-    EXPECT_TRUE(f.ui.busy.empty());
+    EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::NoTarget);
+    f.project.TargetMapFile(f.dir.Write("out.map", "old target"));
+    EXPECT_EQ(CheckPreconditions(f.project), Precondition::TargetExists);
+    EXPECT_TRUE(f.ui.statuses.empty());
+    ASSERT_EQ(f.ui.outcomes.size(), 2u);
+    EXPECT_EQ(f.ui.outcomes[0].Result, JobResult::NothingToDo);
+    EXPECT_EQ(f.ui.outcomes[1].Result, JobResult::NoTarget);
+    EXPECT_FALSE(f.job.Running());
     EXPECT_EQ(ReadFile(f.target), "old target");
     EXPECT_EQ(ReadFile(f.logPath), "old log");
+}
+
+// The request is a copy: the project may change while the job runs.
+TEST(ConversionJob, TheRequestCopiesTheProject) {
+    Fixture f;
+    auto entry = f.Add("a.map", kLinked);
+    entry->FlipMap(true);
+    const ConversionRequest request = ConversionRequest::Of(f.project);
+    entry->FlipMap(false);
+    f.project.TargetMapFile("elsewhere.map");
+    EXPECT_EQ(request.Target, f.target);
+    ASSERT_EQ(request.Entries.size(), 1u);
+    EXPECT_TRUE(request.Entries[0].FlipMap());
+    EXPECT_EQ(request.Entries[0].Filename(), entry->Filename());
 }
 
 TEST(ConversionJob, OneEntryWithoutOptionsReproducesTheMap) {
     Fixture f;
     f.Add("a.map", kLinked);
-    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
-    EXPECT_EQ(f.ui.busy, (std::vector<bool>{true, false}));
-    EXPECT_EQ(f.ui.messages.back(), "Conversion complete");
-    EXPECT_EQ(f.ui.selected, 1);
+    EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed);
+    ASSERT_EQ(f.ui.outcomes.size(), 1u);
+    EXPECT_EQ(f.ui.outcomes[0].Result, JobResult::Completed);
+    EXPECT_EQ(f.ui.outcomes[0].Report, f.job.Report());
+    EXPECT_EQ(f.ui.entries, std::vector<int>{1});
     auto map = f.Result();
     EXPECT_EQ(map->Entities()->Count(), 7);
     EXPECT_EQ(map->Entities()->Item(1)->Classname(), "worldspawn");
@@ -63,7 +83,7 @@ TEST(ConversionJob, LaterCopiesGetNewLinkNumbersInFirstMetOrder) {
     Fixture f;
     f.Add("a.map", kLinked);
     f.Add("b.map", kLinked);
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
     auto map = f.Result();
     ASSERT_EQ(map->Entities()->Count(), 13);
     // Second copy, in the order met, "target" before "targetname": t3→t6, t1→t7, t2→t8, t5→t9, t4→t10.
@@ -98,7 +118,7 @@ TEST(ConversionJob, UnnumberedAndMixedCaseLinkNames) {
                               Entity("\"classname\" \"func_door\"\n\"targetname\" \"door\"\n");
     f.Add("a.map", doors);
     f.Add("b.map", doors);
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed);
     auto map = f.Result();
     // Nothing numbered before them, but the second copy's names are taken: it is renumbered from 1.
     EXPECT_EQ(Values(*map, "target"), (std::vector<std::string>{"Door", "t1"}));
@@ -107,7 +127,7 @@ TEST(ConversionJob, UnnumberedAndMixedCaseLinkNames) {
     Fixture g;
     g.Add("a.map", kLinked);
     g.Add("b.map", doors);
-    ASSERT_EQ(g.job.RunConversion(g.project), JobResult::Completed);
+    ASSERT_EQ(g.job.Run(ConversionRequest::Of(g.project)), JobResult::Completed);
     auto linked = g.Result();
     EXPECT_EQ(Values(*linked, "target").back(), "t6");
     EXPECT_EQ(Values(*linked, "targetname").back(), "t6");  // Door and door are one name
@@ -119,7 +139,7 @@ TEST(ConversionJob, WorldEntitiesMergeBrushesAndMissingKeys) {
     f.Add("b.map", Entity("\"classname\" \"worldspawn\"\n\"message\" \"b\"\n", Brush(1)));
     f.Add("c.map", Entity("\"classname\" \"WorldSpawn\"\n\"message\" \"c\"\n\"music\" \"m.wav\"\n", Brush(2) + Brush(3)) +
                        Entity("\"classname\" \"worldspawn\"\n", Brush(4)));
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed);
     auto map = f.Result();
     ASSERT_EQ(map->Entities()->Count(), 3);
     auto world = map->Entities()->Item(1);
@@ -132,7 +152,7 @@ TEST(ConversionJob, WorldEntitiesMergeBrushesAndMissingKeys) {
 
     Fixture none;
     none.Add("a.map", Entity("\"classname\" \"info_null\"\n"));
-    ASSERT_EQ(none.job.RunConversion(none.project), JobResult::Completed);
+    ASSERT_EQ(none.job.Run(ConversionRequest::Of(none.project)), JobResult::Completed);
     EXPECT_EQ(none.Result()->GetWorldspawn(), nullptr);
 }
 
@@ -142,7 +162,7 @@ TEST(ConversionJob, AnEntryWithoutEntitiesIsAWarningOfTheReport) {
     f.Add("a.map", kLinked);
     f.Add("empty.map", "");
     f.Add("comments.map", "// nothing here yet\n");
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed);
     const MergeReport& report = f.job.Report();
     EXPECT_EQ(report.EmptyEntries, (std::vector<std::int32_t>{2, 3}));
     EXPECT_TRUE(report.HasWarnings());
@@ -153,7 +173,7 @@ TEST(ConversionJob, AnEntryWithoutEntitiesIsAWarningOfTheReport) {
 
     Fixture full;
     full.Add("a.map", kLinked);
-    ASSERT_EQ(full.job.RunConversion(full.project), JobResult::Completed);
+    ASSERT_EQ(full.job.Run(ConversionRequest::Of(full.project)), JobResult::Completed);
     EXPECT_TRUE(full.job.Report().EmptyEntries.empty());
     EXPECT_EQ(full.job.Report().Text().find("without entities"), std::string::npos);
 }
@@ -166,7 +186,7 @@ TEST(ConversionJob, RotatesBeforeItFlips) {
     entry->RotateDegrees(90);
     entry->FlipMap(true);
     entry->FlipAxis(1);
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
     // Rotating (100, 0) by 90 clockwise about z gives (0, -100); mirroring y then gives (0, 100).
     // The other order would give (0, -100).
     EXPECT_EQ(Values(*f.Result(), "origin"), (std::vector<std::string>{"0 100 0"}));
@@ -188,7 +208,7 @@ TEST(ConversionJob, AFaceThatCannotBeLockedIsNamedInTheLogAndTheJobGoesOn) {
     entry->FlipAxis(0);
     entry->FlipOrigin({8, 0, 0});
     entry->FlipLockTextures(true);
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
     const std::string log = ReadFile(f.logPath);
     const std::string notice = "Left texture &quot;light&quot; unlocked on entity 0, brush 1, face 0: it cannot be locked.";
     const auto rotated = log.find(notice, log.find("Performing map-rotation"));
@@ -205,31 +225,32 @@ TEST(ConversionJob, AbortDuringALoadLeavesNoTargetAndAClosedLog) {
     velkor::platform::SetMessagePump([&] {
         if (++pumps == 50) f.job.Abort();
     });
-    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::Aborted);
+    EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Aborted);
     velkor::platform::SetMessagePump({});
     EXPECT_EQ(f.ui.StatusText(), "Aborted...: Aborted action...");
-    EXPECT_EQ(f.ui.busy, (std::vector<bool>{true, false}));
+    ASSERT_EQ(f.ui.outcomes.size(), 1u);
+    EXPECT_EQ(f.ui.outcomes[0].Result, JobResult::Aborted);
+    EXPECT_EQ(f.ui.outcomes[0].Reason, "Aborted action...");
     EXPECT_FALSE(std::filesystem::exists(f.target));
     EXPECT_TRUE(ReadFile(f.logPath).ends_with("<b>Aborted...: Aborted action...</b><br>\r\n</body>\r\n</html>\r\n"));
-    EXPECT_TRUE(f.ui.messages.empty());
 }
 
 TEST(ConversionJob, AFailedSaveTakesTheAbortPath) {
     Fixture f;
     f.Add("a.map", kLinked);
     f.project.TargetMapFile((f.dir.path() / "missing" / "out.map").string());
-    EXPECT_EQ(f.job.RunConversion(f.project), JobResult::Aborted);
+    EXPECT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Aborted);
     EXPECT_EQ(f.ui.StatusText(), "Aborted...: No such file or directory: " + f.project.TargetMapFile());
 }
 
 TEST(ConversionJob, AMissingLogFolderDoesNotStopTheJob) {
     TempDir dir;
-    RecordingFrontEnd ui;
+    RecordingObserver ui;
     ConversionJob job(ui, (dir.path() / "html" / "conversionlog.html").string(), dir.path().string());
     DuvraFile project;
     project.Files()->Add(dir.Write("a.map", kLinked));
     project.TargetMapFile((dir.path() / "out.map").string());
-    EXPECT_EQ(job.RunConversion(project), JobResult::Completed);
+    EXPECT_EQ(job.Run(ConversionRequest::Of(project)), JobResult::Completed);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "html"));
     EXPECT_EQ(ui.warnings, std::vector<std::string>{"cannot write the log " + job.Log().LogPath() +
                                                     ": No such file or directory; the conversion goes on without it"});
@@ -241,7 +262,7 @@ TEST(ConversionJob, LogBytesOfASmallJob) {
     f.Add("a&b.map", Entity("\"classname\" \"worldspawn\"\n") +
                          Entity("\"classname\" \"target_print\"\n\"targetname\" \"t1\"\n"));
     f.Add("c.map", Entity("\"classname\" \"target_print\"\n\"targetname\" \"<t1>\"\n"));
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed);
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed);
     std::string log = ReadFile(f.logPath);
     log = std::regex_replace(log, std::regex("Date/time: [^<]*<br>"), "Date/time: D<br>");
     log = std::regex_replace(log, std::regex("time elapsed: [^)]*\\)"), "time elapsed: E)");
@@ -296,7 +317,7 @@ TEST(ConversionJob, ARealLevelMergedWithItsFlippedConvertedCopyHasBothBases) {
     copy->AdjustSpawnFlags(true);
     copy->AdjustRedBlueLighting(true);
     copy->AdjustRedBlueMessage(true);
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
 
     auto original = velkor::CreateMapFile();
     original->LoadFile(level);

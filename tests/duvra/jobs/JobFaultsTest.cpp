@@ -9,13 +9,13 @@
 
 #include "JobsTestSupport.h"
 #include "duvra/jobs/ConversionJob.h"
-#include "support/RecordingFrontEnd.h"
+#include "support/RecordingObserver.h"
 #include "support/TestSupport.h"
 #include "velkor/platform/SystemTimers.h"
 
 using namespace duvra;
 using testsupport::ReadFile;
-using testsupport::RecordingFrontEnd;
+using testsupport::RecordingObserver;
 using testsupport::TempDir;
 
 namespace {
@@ -42,7 +42,7 @@ struct Job {
     TempDir dir;
     // Input given while the job processes none (a click during the merge) waits, as a window's input does,
     // for the next time the library processes messages.
-    RecordingFrontEnd ui;
+    RecordingObserver ui;
     // Statuses shown while the library processed messages.
     std::vector<std::string> pumpedDuring;
     DuvraFile project;
@@ -79,10 +79,11 @@ struct Job {
     // Stopped, with the target and the folder as they were and every object of the library let go.
     void ExpectStopped(const std::string& why) {
         EXPECT_EQ(ui.StatusText(), "Aborted...: " + why);
-        EXPECT_EQ(ui.busy, (std::vector<bool>{true, false}));
-        // The question about the existing target, and no word of completion.
-        EXPECT_EQ(ui.messages, std::vector<std::string>{"The file \"" + target +
-                                                        "\" allready exists. Do you want to overwrite it?"});
+        // One ending, which says why.
+        ASSERT_EQ(ui.outcomes.size(), 1u);
+        EXPECT_EQ(ui.outcomes[0].Result, JobResult::Aborted);
+        EXPECT_EQ(ui.outcomes[0].Reason, why);
+        EXPECT_EQ(ui.outcomes[0].Report, MergeReport{});
         EXPECT_FALSE(job.Running());
         EXPECT_EQ(ReadFile(target), kPrevious);
         // The log's style sheet comes with the log.
@@ -110,12 +111,13 @@ struct Job {
     void ExpectRunsAgain() {
         velkor::platform::SetMessagePump({});
         ui.onPercent = nullptr;
-        ui.messages.clear();
+        ui.outcomes.clear();
         ui.warnings.clear();
-        ASSERT_EQ(job.RunConversion(project), JobResult::Completed) << ui.StatusText();
+        ASSERT_EQ(job.Run(ConversionRequest::Of(project)), JobResult::Completed) << ui.StatusText();
         EXPECT_TRUE(ui.warnings.empty());
         EXPECT_TRUE(job.Log().Written());
-        EXPECT_EQ(ui.messages.back(), "Conversion complete");
+        ASSERT_EQ(ui.outcomes.size(), 1u);
+        EXPECT_EQ(ui.outcomes[0].Result, JobResult::Completed);
         auto merged = velkor::CreateMapFile();
         merged->LoadFile(target);
         EXPECT_EQ(merged->Entities()->Count(), 15);  // one world entity and the other 7 of each half
@@ -158,7 +160,7 @@ TEST_P(AbortAtStage, LeavesTheTargetAndRunsAgain) {
             j.job.Abort();
         }
     });
-    EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
+    EXPECT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Aborted);
     ASSERT_TRUE(pressed) << "the stage never processed input";
     j.ExpectStopped("Aborted action...");
     // The abort takes effect in the stage it was pressed in.
@@ -189,7 +191,7 @@ TEST(JobFaults, AbortPressedDuringTheMergeStopsTheSave) {
             j.job.Abort();
         }
     });
-    EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
+    EXPECT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Aborted);
     ASSERT_TRUE(clicked);
     EXPECT_EQ(handledDuring, "Saving " + j.target);
     EXPECT_EQ(std::count(j.pumpedDuring.begin(), j.pumpedDuring.end(), "Merging mapfiles..."), 0);
@@ -231,10 +233,10 @@ TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
         const std::string half = entry(j, 2).Filename();
         if (c.spoil) {
             c.spoil(j);
-            EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
+            EXPECT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Aborted);
         } else {
             jobstest::FileSizeLimit limit(kPrevious.size());
-            EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Aborted);
+            EXPECT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Aborted);
         }
         // An error of the system names its file.
         std::string why = c.why;
@@ -264,7 +266,7 @@ TEST(JobFaults, ATargetInAReadOnlyFolder) {
     std::filesystem::permissions(j.dir.path(), std::filesystem::perms::all);
     j.project.TargetMapFile(target);
     auto status = testsupport::RunWithoutOverrideRights([&] {
-        j.job.RunConversion(j.project);
+        j.job.Run(ConversionRequest::Of(j.project));
         return j.ui.StatusText();
     });
     if (!status) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
@@ -283,16 +285,15 @@ TEST(JobFaults, AbortWhileIdleAndRunningTwice) {
     PumpGuard pump([&] {
         if (!tried && j.ui.StatusText().starts_with("Performing map-flip")) {
             tried = true;
-            inner = j.job.RunConversion(j.project);
+            inner = j.job.Run(ConversionRequest::Of(j.project));
         }
     });
-    EXPECT_EQ(j.job.RunConversion(j.project), JobResult::Completed) << j.ui.StatusText();
+    EXPECT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Completed) << j.ui.StatusText();
     EXPECT_TRUE(tried);
     EXPECT_EQ(inner, JobResult::Aborted);  // refused: the window is busy
-    EXPECT_EQ(j.ui.busy, (std::vector<bool>{true, false}));
-    EXPECT_EQ(j.ui.messages, (std::vector<std::string>{
-                                 "The file \"" + j.target + "\" allready exists. Do you want to overwrite it?",
-                                 "Conversion complete"}));
+    // The refused start reported nothing.
+    ASSERT_EQ(j.ui.outcomes.size(), 1u);
+    EXPECT_EQ(j.ui.outcomes[0].Result, JobResult::Completed);
 }
 
 // Long values full of placeholders and of team words reach the team conversion, its notices and the log:
@@ -304,7 +305,7 @@ TEST(JobFaults, LongValuesInTheTeamConversionAndItsNotices) {
     for (int i = 0; i < 1000000; ++i) words += "red ";
     j.dir.Write("half.map", HalfMap() + "{\r\n\"classname\" \"target_print\"\r\n\"message\" \"^1" + words +
                                 placeholders + "\"\r\n\"targetname\" \"%2" + placeholders + "\"\r\n}\r\n");
-    ASSERT_EQ(j.job.RunConversion(j.project), JobResult::Completed) << j.ui.StatusText();
+    ASSERT_EQ(j.job.Run(ConversionRequest::Of(j.project)), JobResult::Completed) << j.ui.StatusText();
     EXPECT_LT(std::filesystem::file_size(j.log), 32u << 20);
     const std::string log = ReadFile(j.log);
     EXPECT_NE(log.find("Autochanged red/blue messagevalue on entity &quot;target_print&quot;, from &quot;^1red red"),

@@ -1,4 +1,4 @@
-// A job run against the recording front end in a scratch folder, and small maps written as text.
+// A job run against the recording observer in a scratch folder, and small maps written as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "duvra/jobs/ConversionJob.h"
-#include "support/RecordingFrontEnd.h"
+#include "support/RecordingObserver.h"
 #include "support/TestSupport.h"
 
 namespace jobstest {
 
 using namespace duvra;
-using testsupport::RecordingFrontEnd;
+using testsupport::RecordingObserver;
 using testsupport::TempDir;
 
 inline std::string Entity(const std::string& keys, const std::string& brushes = "") {
@@ -27,16 +27,13 @@ inline std::string Brush(int x) {
 }
 struct Fixture {
     TempDir dir;
-    RecordingFrontEnd ui;
+    RecordingObserver ui;
     DuvraFile project;
     std::string logPath = (dir.path() / "log.html").string();
     std::string target = (dir.path() / "out.map").string();
     ConversionJob job{ui, logPath, dir.path().string()};
 
     Fixture() { project.TargetMapFile(target); }
-    ~Fixture() {
-        for (const auto& caption : ui.captions) EXPECT_EQ(caption, "Duvra :::");
-    }
     std::shared_ptr<File> Add(const std::string& name, const std::string& text) {
         return project.Files()->Add(dir.Write(name, text));
     }

@@ -13,7 +13,7 @@
 
 #include "JobFixture.h"
 #include "duvra/jobs/ConversionJob.h"
-#include "support/RecordingFrontEnd.h"
+#include "support/RecordingObserver.h"
 #include "support/TestSupport.h"
 #include "velkor/platform/SystemTimers.h"
 
@@ -35,7 +35,7 @@ const std::string kFooter = "</body>\r\n</html>\r\n";
 // A job in a scratch folder whose log goes where the test says.
 struct LogJob {
     TempDir dir;
-    RecordingFrontEnd ui;
+    RecordingObserver ui;
     DuvraFile project;
     std::string target = (dir.path() / "out.map").string();
     std::unique_ptr<ConversionJob> job;
@@ -125,7 +125,7 @@ TEST(LogFaults, TargetsByKind) {
             continue;
         }
         j.UseLog(*log);
-        ASSERT_EQ(j.job->RunConversion(j.project), JobResult::Completed) << j.ui.StatusText();
+        ASSERT_EQ(j.job->Run(ConversionRequest::Of(j.project)), JobResult::Completed) << j.ui.StatusText();
         EXPECT_TRUE(fs::is_regular_file(j.target));  // the map is written whatever the log does
         EXPECT_TRUE(IsKind(*log, t.left));
         if (std::string(t.reason).empty()) {
@@ -160,7 +160,7 @@ TEST(LogFaults, ALogInAReadOnlyFolder) {
     fs::permissions(j.dir.path(), fs::perms::all);
     j.UseLog(j.Path("locked/log.html"));
     auto outcome = testsupport::RunWithoutOverrideRights([&] {
-        const JobResult result = j.job->RunConversion(j.project);
+        const JobResult result = j.job->Run(ConversionRequest::Of(j.project));
         std::string said = result == JobResult::Completed ? "completed" : "not completed";
         for (const auto& warning : j.ui.warnings) said += "\n" + warning;
         if (j.job->Log().Written()) said += "\nwritten";
@@ -200,7 +200,7 @@ TEST(LogFaults, EveryEndingClosesThePage) {
         for (int i = 0; i < 300; ++i) big += Entity("\"classname\" \"func_group\"\n", Brush(i));
         j.dir.Write("half.map", kMap + big);
         e.arrange(j);
-        j.job->RunConversion(j.project);
+        j.job->Run(ConversionRequest::Of(j.project));
         velkor::platform::SetMessagePump({});
         const std::string status = j.ui.StatusText();
         EXPECT_TRUE(status.starts_with(e.status)) << status;
@@ -224,7 +224,7 @@ TEST(LogFaults, EveryEndingClosesThePage) {
 TEST(LogFaults, TheMergeReportIsTheLastSection) {
     LogJob j;
     j.project.Files()->Add(j.Path("half.map"));
-    ASSERT_EQ(j.job->RunConversion(j.project), JobResult::Completed);
+    ASSERT_EQ(j.job->Run(ConversionRequest::Of(j.project)), JobResult::Completed);
     const std::string page = ReadFile(j.Path("log.html"));
     const auto report = page.find("<br><hr size=1><br>\r\n<b>Merge report</b><br>\r\n");
     ASSERT_NE(report, std::string::npos) << page;
@@ -243,20 +243,20 @@ TEST(LogFaults, TheMergeReportIsTheLastSection) {
 TEST(LogFaults, TheStyleSheetBesideTheLog) {
     {
         LogJob j;
-        ASSERT_EQ(j.job->RunConversion(j.project), JobResult::Completed);
+        ASSERT_EQ(j.job->Run(ConversionRequest::Of(j.project)), JobResult::Completed);
         const std::string sheet = ReadFile(j.Path("styles.css"));
         EXPECT_NE(sheet.find("body {"), std::string::npos) << sheet;
     }
     {
         LogJob j;
         j.dir.Write("styles.css", "body { color: red; }\n");
-        ASSERT_EQ(j.job->RunConversion(j.project), JobResult::Completed);
+        ASSERT_EQ(j.job->Run(ConversionRequest::Of(j.project)), JobResult::Completed);
         EXPECT_EQ(ReadFile(j.Path("styles.css")), "body { color: red; }\n");
     }
     {
         LogJob j;
         fs::create_symlink("shared/styles.css", j.Path("styles.css"));
-        ASSERT_EQ(j.job->RunConversion(j.project), JobResult::Completed);
+        ASSERT_EQ(j.job->Run(ConversionRequest::Of(j.project)), JobResult::Completed);
         EXPECT_TRUE(IsKind(j.Path("styles.css"), fs::file_type::symlink));
         EXPECT_FALSE(fs::exists(j.Path("shared")));
     }
@@ -299,7 +299,7 @@ TEST(LogFaults, SwapsWithoutAListAreWarned) {
         entry.SwapTextures(c.swapTextures);
         entry.SwapModels(c.swapModels);
         c.lists(j);
-        ASSERT_EQ(j.job->RunConversion(j.project), JobResult::Completed) << j.ui.StatusText();
+        ASSERT_EQ(j.job->Run(ConversionRequest::Of(j.project)), JobResult::Completed) << j.ui.StatusText();
         std::vector<std::string> expected;
         std::string lines;
         for (std::string w : c.warnings) {

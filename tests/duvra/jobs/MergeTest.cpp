@@ -103,7 +103,7 @@ TEST(MergeLinks, RenumberedWhenNumberedNamesWereMergedOrANameIsTaken) {
             f.Add(testsupport::Numbered("m", static_cast<long long>(i), ".map"), kWorld + c.maps[i]);
             if (i + 1 < c.maps.size()) first += static_cast<std::int32_t>(Occurrences(c.maps[i], "\"classname\""));
         }
-        ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+        ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
         auto map = f.Result();
         EXPECT_EQ(Links(*map, first), c.expected);
         // One log line per key changed.
@@ -123,7 +123,7 @@ TEST(MergeTeams, ClashingTeamsGetNamesOfTheirOwnAndKeepTheirGroups) {
     f.Add("a.map", kWorld + teams);
     f.Add("b.map", kWorld + second);
     f.Add("c.map", kWorld + second);
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
     // "d_2" is a team of the second map itself, so its "d" goes one further; teams compare exactly, as the game
     // compares them, so "lift" of the second map does not clash with "Lift".
     EXPECT_EQ(Values(*f.Result(), "team"),
@@ -153,7 +153,7 @@ TEST(MergeReport, AHandMadeTwinWithADoubledItemAndADanglingLink) {
     f.Add("half.map", half);
     TurnAndConvert(*f.Add("half.map", half));
     EXPECT_EQ(f.job.Report(), MergeReport{});
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
 
     const MergeReport& report = f.job.Report();
     EXPECT_EQ(report.Red, (MergeReport::TeamCounts{1, 2, 1}));
@@ -181,7 +181,7 @@ TEST(MergeReport, AHandMadeTwinWithADoubledItemAndADanglingLink) {
     auto turned = g.Add("half.map", half);
     turned->RotateMap(true);
     turned->RotateDegrees(180);
-    ASSERT_EQ(g.job.RunConversion(g.project), JobResult::Completed) << g.ui.StatusText();
+    ASSERT_EQ(g.job.Run(ConversionRequest::Of(g.project)), JobResult::Completed) << g.ui.StatusText();
     EXPECT_EQ(g.job.Report().Red, (MergeReport::TeamCounts{2, 4, 2}));
     EXPECT_EQ(g.job.Report().Blue, (MergeReport::TeamCounts{}));
     EXPECT_NE(g.job.Report().Text().find(
@@ -192,7 +192,7 @@ TEST(MergeReport, AHandMadeTwinWithADoubledItemAndADanglingLink) {
 
     // A run that ends on the abort path leaves no report of a map it did not write.
     g.project.TargetMapFile((g.dir.path() / "missing" / "out.map").string());
-    EXPECT_EQ(g.job.RunConversion(g.project), JobResult::Aborted);
+    EXPECT_EQ(g.job.Run(ConversionRequest::Of(g.project)), JobResult::Aborted);
     EXPECT_EQ(g.job.Report(), MergeReport{});
 }
 
@@ -220,7 +220,7 @@ TEST(ConversionLogText, UnicodeFolderNamesAndEightBitMapTextReadBackAsUtf8) {
     const std::string path = f.dir.Write(folder + "/a.map", map);
     f.project.Files()->Add(path);
     TurnAndConvert(*f.project.Files()->Add(path));
-    ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+    ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
 
     const std::string log = ReadFile(f.logPath);
     EXPECT_TRUE(duvra::textencoding::IsValidUtf8(log));
@@ -277,7 +277,7 @@ TEST(MergeRealLevels, TwinsOfRealCtfLevelsDoNotInterfere) {
         copy->AdjustSpawnFlags(true);
         copy->AdjustRedBlueLighting(true);
         copy->AdjustRedBlueMessage(true);
-        ASSERT_EQ(f.job.RunConversion(f.project), JobResult::Completed) << f.ui.StatusText();
+        ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
 
         auto source = velkor::CreateMapFile();
         source->LoadFile(path);

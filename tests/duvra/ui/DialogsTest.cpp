@@ -41,6 +41,7 @@ std::optional<PropertiesSeen> Properties(Window& t, const std::string& map) {
         return d->result();
     };
     t.w->mapPropertiesAction->trigger();
+    uitest::WaitForWork(*t.w);
     return seen;
 }
 
@@ -103,6 +104,7 @@ TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
     std::filesystem::remove(t.dir.path() / "gone.map");
     t.prompts->onDialog = [](QDialog&) { return 0; };
     t.w->mapPropertiesAction->trigger();
+    uitest::WaitForWork(*t.w);
     EXPECT_EQ(t.prompts->dialogs.size(), 0u);
     EXPECT_EQ(t.w->StatusText(), "Aborted...");
     EXPECT_TRUE(t.prompts->shown.empty());
@@ -140,6 +142,7 @@ TEST(MapProperties, ClassicOnlyRefusesTheEditorsFormsAndIsRemembered) {
     t.w->classicOnlyAction->trigger();
     t.prompts->onDialog = [](QDialog&) { return 0; };
     t.w->mapPropertiesAction->trigger();
+    uitest::WaitForWork(*t.w);
     EXPECT_EQ(t.w->StatusText(), "Aborted...");
     EXPECT_EQ(t.settings->GetSetting("Settings", "ClassicOnly", ""), "1");
 

@@ -16,7 +16,6 @@
 #include <QToolBar>
 
 #include "UiTestSupport.h"
-#include "duvra/jobs/JobFrontEnd.h"
 #include "duvra/ui/OriginEdit.h"
 #include "duvra/ui/ValueLabel.h"
 
@@ -47,7 +46,7 @@ TEST(MainWindow, PercentageInTheCaptionOnlyWhileAnotherWindowIsInFront) {
     other.activateWindow();
     QApplication::processEvents();
     ASSERT_FALSE(t.w->IsForeground());
-    ShowStatus(*t.w, 42);
+    t.w->ShowPercent(42);
     EXPECT_EQ(t.Caption(), "(42%) Duvra ::: [Untitled]");
     EXPECT_EQ(t.w->percentLabel->text(), QStringLiteral("42%"));
     EXPECT_EQ(t.w->progressBar->value(), 42);
@@ -55,12 +54,14 @@ TEST(MainWindow, PercentageInTheCaptionOnlyWhileAnotherWindowIsInFront) {
     t.w->activateWindow();
     QApplication::processEvents();
     ASSERT_TRUE(t.w->IsForeground());
-    ShowStatus(*t.w, 43, "Loading x");
+    t.w->ShowStatusText("Loading x");
+    t.w->ShowPercent(43);
     EXPECT_EQ(t.Caption(), "Duvra ::: [Untitled]");
     EXPECT_EQ(t.w->StatusText(), "Loading x");
-    ShowStatus(*t.w, 250);  // outside the bar's range: the bar keeps its value
+    t.w->ShowPercent(250);  // outside the bar's range: the bar keeps its value
     EXPECT_EQ(t.w->progressBar->value(), 43);
-    ShowStatus(*t.w, -1, "Done");
+    t.w->ShowStatusText("Done");
+    t.w->ShowPercent(-1);
     EXPECT_EQ(t.w->percentLabel->text(), QString());
     EXPECT_EQ(t.w->progressBar->value(), 0);
     EXPECT_EQ(t.w->StatusText(), "Done");
@@ -375,7 +376,7 @@ TEST(MainWindow, StatusTextsShowAsTheyReadAndReturnUnchanged) {
         {"Loading /maps/caf\xE9.map", QStringLiteral("Loading /maps/caf\u00E9.map")},
     };
     for (const Case& c : cases) {
-        ShowStatus(*t.w, 0, c.given);
+        t.w->ShowStatusText(c.given);
         EXPECT_EQ(t.w->statusLabel->text(), c.shown) << c.given;
         EXPECT_EQ(t.w->StatusText(), c.given);
     }
@@ -389,7 +390,7 @@ TEST(MainWindow, LongStatusTextIsElidedAndWholeInItsTooltip) {
     QApplication::processEvents();
     const std::string shortText = "Loading a.map";
     const std::string longText = "Loading /home/someone/maps/" + std::string(200, 'x') + "/the_last_part.map";
-    ShowStatus(*t.w, 0, longText);
+    t.w->ShowStatusText(longText);
     const QString shown = t.w->statusLabel->ShownText();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Loading "))) << shown.toStdString();
@@ -403,7 +404,7 @@ TEST(MainWindow, LongStatusTextIsElidedAndWholeInItsTooltip) {
     QApplication::processEvents();
     EXPECT_EQ(t.w->statusLabel->ShownText().toStdString(), longText);
     EXPECT_EQ(t.w->statusLabel->toolTip(), QString());
-    ShowStatus(*t.w, 0, shortText);
+    t.w->ShowStatusText(shortText);
     t.w->resize(500, 400);
     QApplication::processEvents();
     EXPECT_EQ(t.w->statusLabel->ShownText().toStdString(), shortText);
@@ -413,7 +414,8 @@ TEST(MainWindow, LongStatusTextIsElidedAndWholeInItsTooltip) {
 // Assistive technology reads what the status and percentage say now, not only what they are.
 TEST(MainWindow, StatusAndPercentageAreReadWithTheirCurrentText) {
     Window t;
-    ShowStatus(*t.w, 42, "Loading a.map");
+    t.w->ShowStatusText("Loading a.map");
+    t.w->ShowPercent(42);
     struct Case {
         QWidget* label;
         QString name;
@@ -429,7 +431,8 @@ TEST(MainWindow, StatusAndPercentageAreReadWithTheirCurrentText) {
         EXPECT_EQ(a->text(QAccessible::Name), c.name);
         EXPECT_EQ(a->text(QAccessible::Value), c.value);
     }
-    ShowStatus(*t.w, -1, "");
+    t.w->ShowStatusText("");
+    t.w->ShowPercent(-1);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->statusLabel)->text(QAccessible::Name), QStringLiteral("Status"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->percentLabel)->text(QAccessible::Value), QString());
 }

@@ -97,7 +97,7 @@ int main(int argc, char* argv[]) {
     if (!window.Projects().Open((stage + QLatin1Char('/') + project.fileName()).toStdString())) return 1;
     window.fileList->setCurrentItem(window.fileList->topLevelItem(window.fileList->topLevelItemCount() - 1));
     window.Options().ShowPage(argc == 4 ? std::atoi(argv[3]) : 2);
-    window.SetStatusText("Ready");
+    window.ShowStatusText("Ready");
     window.show();
     QApplication::processEvents();
     if (!window.grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -21,6 +22,7 @@
 
 #include "duvra/jobs/SystemRoutines.h"
 #include "duvra/ui/ProgramFolder.h"
+#include "duvra/ui/ConversionController.h"
 #include "duvra/ui/ValueLabel.h"
 #include "duvra/ui/MainWindow.h"
 #include "support/TestSupport.h"
@@ -133,6 +135,15 @@ inline std::string LargeMap(const testsupport::TempDir& dir) {
                 " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
     }
     return dir.Write("large.map", text + "}\n");
+}
+
+// Runs the window's events until the work it started last (a conversion, a map load for Properties) has
+// ended and the window has shown its outcome; returns at once when nothing runs.
+inline void WaitForWork(duvra::ui::MainWindow& window) {
+    if (!window.Conversion().Running()) return;
+    QEventLoop loop;
+    QObject::connect(&window.Conversion(), &duvra::ui::ConversionController::Finished, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 inline std::unique_ptr<QMimeData> FileList(const std::vector<std::string>& paths) {
