@@ -1,6 +1,10 @@
 #include "duvra/ui/ConversionController.h"
 
 #include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <optional>
 
 #include "duvra/jobs/ConversionJob.h"
 #include "duvra/jobs/FreedMemory.h"
@@ -16,19 +20,21 @@ namespace duvra::ui {
 
 namespace msg = messages;
 
-// Hands the job's reports, made on the worker thread, to the window's thread in the order they were made:
-// queued calls to one receiver run in the order they were posted. The worker never waits for the window.
+// Hands the job's reports, made on the worker thread, to the window's thread in the order they were made. The
+// worker never waits for the window: it queues the reports, and one queued call drains them on the window's
+// thread. Status and percentage reports in a row only set what the window shows, so each drain shows the
+// latest of them, however many the job made since the last one; every other report is delivered one by one.
 class ConversionController::Relay final : public JobObserver {
 public:
     explicit Relay(ConversionController& controller) : controller_(controller) {}
 
     void StatusChanged(const std::string& text) override {
         if (auto* also = controller_.workerObserver_) also->StatusChanged(text);
-        Post([text](ConversionController& c) { c.StatusChanged(text); });
+        Show([&text](Display& shown) { shown.status = text; });
     }
     void PercentChanged(int percent) override {
         if (auto* also = controller_.workerObserver_) also->PercentChanged(percent);
-        Post([percent](ConversionController& c) { c.PercentChanged(percent); });
+        Show([percent](Display& shown) { shown.percent = percent; });
     }
     void EntryStarted(int entry) override {
         if (auto* also = controller_.workerObserver_) also->EntryStarted(entry);
@@ -40,17 +46,70 @@ public:
     }
     void Finished(const JobOutcome& outcome) override {
         if (auto* also = controller_.workerObserver_) also->Finished(outcome);
-        Post([outcome](ConversionController& c) { c.ConversionFinished(outcome); });
+        // The report's text is made here, off the window's thread: a large merge reports thousands of lines.
+        Post([result = outcome.Result, report = QString::fromStdString(outcome.Report.Text())](
+                 ConversionController& c) { c.ConversionFinished(result, report); });
     }
 
-    template <typename Call>
-    void Post(Call call) {
-        QMetaObject::invokeMethod(
-            &controller_, [call = std::move(call), &c = controller_] { call(c); }, Qt::QueuedConnection);
+    // Queues a call for the window's thread, after everything queued before it.
+    void Post(std::function<void(ConversionController&)> call) {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(Item{{}, std::move(call)});
+        RequestDrain();
     }
 
 private:
+    struct Display {
+        std::optional<std::string> status;
+        std::optional<int> percent;
+    };
+    struct Item {
+        Display display;
+        std::function<void(ConversionController&)> call;  // empty for a display item
+    };
+
+    template <typename Update>
+    void Show(Update update) {
+        const std::lock_guard lock(mutex_);
+        if (queue_.empty() || queue_.back().call) queue_.push_back(Item{});
+        update(queue_.back().display);
+        RequestDrain();
+    }
+
+    void RequestDrain() {
+        if (drainRequested_) return;
+        drainRequested_ = true;
+        QMetaObject::invokeMethod(&controller_, [this] { Drain(); }, Qt::QueuedConnection);
+    }
+
+    // One item at a time: a call that opens a modal box (its own event loop) leaves the rest to the drain that
+    // the next report requests meanwhile, in the same order.
+    void Drain() {
+        {
+            const std::lock_guard lock(mutex_);
+            drainRequested_ = false;
+        }
+        for (;;) {
+            Item item;
+            {
+                const std::lock_guard lock(mutex_);
+                if (queue_.empty()) return;
+                item = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            if (item.call) {
+                item.call(controller_);
+                continue;
+            }
+            if (item.display.status) controller_.StatusChanged(*item.display.status);
+            if (item.display.percent) controller_.PercentChanged(*item.display.percent);
+        }
+    }
+
     ConversionController& controller_;
+    std::mutex mutex_;
+    std::deque<Item> queue_;
+    bool drainRequested_ = false;
 };
 
 ConversionController::ConversionController(MainWindow& window)
@@ -75,6 +134,7 @@ void ConversionController::RunOnWorker(std::function<void()> work) {
         const std::lock_guard lock(mutex_);
         workerDone_ = false;
     }
+    workerJoined_ = false;
     worker_ = std::thread([this, work = std::move(work)] {
         work();
         {
@@ -144,20 +204,25 @@ void ConversionController::EntryStarted(int entry) { window_.FileList().SelectRo
 
 void ConversionController::Warning(const std::string& text) { warnings_.append(textencoding::ToQString(text)); }
 
-void ConversionController::ConversionFinished(const JobOutcome& outcome) {
+void ConversionController::ConversionFinished(JobResult result, const QString& report) {
     running_ = false;
     window_.SetBusy(false);
     window_.Commands().Attach();
-    if (outcome.Result == JobResult::Completed) {
-        window_.BringToFront();
-        msg::MsgBox(window_, "Conversion complete", MsgBoxStyle::vbInformation);
-        window_.convertButton->setFocus();
-        ShowConversionReport(outcome);
-    }
+    if (result != JobResult::Completed) return;
+    window_.BringToFront();
+    msg::MsgBox(window_, "Conversion complete", MsgBoxStyle::vbInformation);
+    window_.convertButton->setFocus();
+    // In a pass of its own: a report window of thousands of lines takes a while to build.
+    reportPending_ = true;
+    QTimer::singleShot(0, this, [this, report] {
+        ShowConversionReport(report);
+        reportPending_ = false;
+        if (workerJoined_) emit Finished();
+    });
 }
 
-void ConversionController::ShowConversionReport(const JobOutcome& outcome) {
-    QString text = QString::fromStdString(outcome.Report.Text());  // UTF-8
+void ConversionController::ShowConversionReport(const QString& report) {
+    QString text = report;
     for (auto warning = warnings_.crbegin(); warning != warnings_.crend(); ++warning)
         text.prepend(QStringLiteral("Warning: ") + *warning + QLatin1Char('\n'));
     if (text.isEmpty()) return;
@@ -165,9 +230,9 @@ void ConversionController::ShowConversionReport(const JobOutcome& outcome) {
     if (auto* old = window_.findChild<ConversionReport*>(QStringLiteral("conversionReport"),
                                                          Qt::FindDirectChildrenOnly))
         old->close();
-    auto* report = new ConversionReport(text, &window_);
-    report->setAttribute(Qt::WA_DeleteOnClose);
-    report->show();
+    auto* shown = new ConversionReport(text, &window_);
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->show();
 }
 
 void ConversionController::ShowMapProperties() {
@@ -176,7 +241,7 @@ void ConversionController::ShowMapProperties() {
     auto map = std::make_shared<velkor::MapFile>();
     map->ExtendedReading(!window_.ClassicOnly());
     map->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
-        relay_->Post([percent](ConversionController& c) { c.PercentChanged(percent); });
+        relay_->PercentChanged(percent);
         abort = abortRequested_;
     };
     abortRequested_ = false;
@@ -224,7 +289,8 @@ void ConversionController::PropertiesLoaded(const std::string& path, bool loaded
 
 void ConversionController::WorkEnded() {
     if (worker_.joinable()) worker_.join();
-    emit Finished();
+    workerJoined_ = true;
+    if (!reportPending_) emit Finished();
 }
 
 }  // namespace duvra::ui

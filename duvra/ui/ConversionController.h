@@ -51,11 +51,11 @@ public:
     // does (a trace, a test that holds the job at a step). Set it while nothing runs; null for none.
     void ObserveOnWorker(JobObserver* observer) noexcept { workerObserver_ = observer; }
 
-    // After the window has shown a conversion's outcome.
-    virtual void ShowConversionReport(const JobOutcome& outcome);
+    // After "Conversion complete": what the merge did (the text of its report), headed by the job's warnings.
+    virtual void ShowConversionReport(const QString& report);
 
 signals:
-    // The work has ended and the window has shown its outcome.
+    // The work has ended, its thread too, and the window has shown its outcome.
     void Finished();
 
 private:
@@ -68,7 +68,7 @@ private:
     void PercentChanged(int percent);
     void EntryStarted(int entry);
     void Warning(const std::string& text);
-    void ConversionFinished(const JobOutcome& outcome);
+    void ConversionFinished(JobResult result, const QString& report);
     void PropertiesLoaded(const std::string& path, bool loaded);
     void WorkEnded();
 
@@ -83,6 +83,8 @@ private:
     std::shared_ptr<velkor::MapFile> propertiesMap_;  // the map loading for the properties dialog
     std::atomic<bool> abortRequested_{false};
     bool running_ = false;
+    bool workerJoined_ = true;
+    bool reportPending_ = false;  // a completed conversion's report window is still to be shown
     QStringList warnings_;  // of the job running or last run
 };
 

@@ -5,15 +5,25 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "duvra/jobs/ProgramMessages.h"
 
 namespace duvra::ui {
 
+namespace {
+// Characters shown per pass of the event loop: a report of thousands of renamed links fills in steps of a few
+// milliseconds each, and the window stays responsive meanwhile.
+constexpr qsizetype kSlice = 16 * 1024;
+}  // namespace
+
 ConversionReport::ConversionReport(const QString& text, QWidget* parent)
-    : QDialog(parent), reportText(new QPlainTextEdit(this)) {
+    : QDialog(parent), reportText(new QPlainTextEdit(this)), text_(text) {
     setObjectName(QStringLiteral("conversionReport"));
     setWindowTitle(QString::fromLatin1(ProgramTitle) + QStringLiteral(" - Merge report"));
     reportText->setObjectName(QStringLiteral("reportText"));
@@ -22,7 +32,7 @@ ConversionReport::ConversionReport(const QString& text, QWidget* parent)
     reportText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     reportText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     reportText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    reportText->setPlainText(text);
+    reportText->setUndoRedoEnabled(false);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
@@ -36,10 +46,27 @@ ConversionReport::ConversionReport(const QString& text, QWidget* parent)
     layout->addWidget(reportText);
     layout->addWidget(buttons);
     resize(560, 360);
+    FillSlice();
 }
 
-QString ConversionReport::Text() const { return reportText->toPlainText(); }
+void ConversionReport::FillSlice() {
+    if (Filled()) return;
+    // A slice ends before a line break, so that each slice but the first starts with one.
+    const qsizetype from = filled_ + kSlice;
+    qsizetype end = from < text_.size() ? text_.indexOf(QLatin1Char('\n'), from) : -1;
+    if (end < 0) end = text_.size();
+    if (filled_ == 0) {
+        reportText->setPlainText(text_.left(end));
+    } else {
+        const QSignalBlocker quiet(reportText);
+        QTextCursor at(reportText->document());
+        at.movePosition(QTextCursor::End);
+        at.insertText(text_.mid(filled_, end - filled_));
+    }
+    filled_ = end;
+    if (!Filled()) QTimer::singleShot(0, this, [this] { FillSlice(); });
+}
 
-void ConversionReport::CopyAll() { QApplication::clipboard()->setText(reportText->toPlainText()); }
+void ConversionReport::CopyAll() { QApplication::clipboard()->setText(text_); }
 
 }  // namespace duvra::ui

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/OriginEdit.h"
@@ -100,4 +101,21 @@ TEST(ConversionReport, ShowsTheTextForReadingAndCopying) {
     QApplication::clipboard()->clear();
     report.findChild<QPushButton*>(QStringLiteral("copyButton"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), text);
+}
+
+// A long report fills its box over several passes of the event loop and ends up showing the text exactly;
+// copying takes the whole text at any time.
+TEST(ConversionReport, ALongTextFillsInStepsAndArrivesWhole) {
+    QString text;
+    for (int i = 0; i < 20000; ++i) text += QStringLiteral("Renamed target \"t%1\" to \"t%2\".\n").arg(i).arg(i + 20000);
+    text += QStringLiteral("no line break at the end");
+    duvra::ui::ConversionReport report(text);
+    auto* box = report.findChild<QPlainTextEdit*>(QStringLiteral("reportText"));
+    ASSERT_FALSE(report.Filled());
+    EXPECT_LT(box->toPlainText().size(), text.size());
+    report.CopyAll();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    while (!report.Filled()) QApplication::processEvents();
+    EXPECT_EQ(box->toPlainText(), text);
+    EXPECT_EQ(box->document()->blockCount(), 20001);
 }
