@@ -1,8 +1,10 @@
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include "UiTestSupport.h"
+#include "duvra/jobs/TeamSwitches.h"
 #include "duvra/ui/OriginEdit.h"
 
 using namespace duvra;
@@ -104,6 +106,29 @@ TEST(OptionPages, EveryControlWritesItsProperty) {
     EXPECT_TRUE(t.w->entryOptions->rotateAxisButtons[2]->isChecked());
     EXPECT_EQ(t.w->entryOptions->rotateDegreesEdit->text(), QStringLiteral("0"));
     EXPECT_EQ(t.w->entryOptions->rotateOriginEdit->Value(), "0 0 0");
+}
+
+// The team page has one box per team switch, found by its name: each box writes its own switch of the selected
+// entry, and showing an entry ticks each box from its own switch.
+TEST(OptionPages, EachTeamBoxWritesAndShowsItsOwnSwitch) {
+    for (const TeamSwitch& row : kTeamSwitches) {
+        Window t;
+        t.w->FileList().Add(t.Map("a.map"));
+        t.w->FileList().Add(t.Map("b.map"));
+        auto* box = t.w->findChild<QCheckBox*>(QString::fromLatin1(row.ObjectName));
+        ASSERT_NE(box, nullptr) << row.ObjectName;
+        EXPECT_EQ(box->text(), QString::fromLatin1(row.Caption)) << row.ObjectName;
+        EXPECT_EQ(box->toolTip(), QString::fromLatin1(row.ToolTip)) << row.ObjectName;
+        box->setChecked(true);
+        const File& b = *t.w->Project().Files()->Item(2);
+        for (const TeamSwitch& other : kTeamSwitches)
+            EXPECT_EQ((b.*other.Get)(), &other == &row) << row.ObjectName << " wrote " << other.ObjectName;
+
+        t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(0));
+        EXPECT_FALSE(box->isChecked()) << row.ObjectName;
+        t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(1));
+        EXPECT_TRUE(box->isChecked()) << row.ObjectName;
+    }
 }
 
 TEST(OptionPages, AngleField) {
