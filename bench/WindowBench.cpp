@@ -1,11 +1,13 @@
 // The desktop window during a long conversion: the longest time between two passes of its event loop (the
-// window repaints and takes the Abort button only in those passes), and how soon Abort ends the job. The
+// window repaints and takes the Abort button only in those passes; the job runs on its own thread, so these
+// passes only show what it reports), and how soon Abort ends the job. The
 // project lists the generated 50 MB map twice, the second copy turned 180 degrees about z with texture lock
 // and team-converted, as a level author's twin project would.
 // With DUVRA_BENCH_GAPS set, every gap over 50 ms is printed with the status text shown after it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 
 #include "Bars.h"
 #include "MapGenerator.h"
+#include "duvra/ui/ConversionController.h"
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/MainWindow.h"
 
@@ -51,6 +54,14 @@ public:
     }
 };
 
+// Clicks Convert and runs the window's events until the job has ended and its outcome is shown.
+void ConvertAndWait(duvra::ui::MainWindow& window) {
+    QEventLoop loop;
+    QObject::connect(&window.Conversion(), &duvra::ui::ConversionController::Finished, &loop, &QEventLoop::quit);
+    window.convertButton->click();
+    if (window.Conversion().Running()) loop.exec();
+}
+
 struct TwinWindow {
     QTemporaryDir folder;
     duvra::ui::MainWindow window;
@@ -59,9 +70,9 @@ struct TwinWindow {
         : window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<YesPrompts>(),
                  (PrepareFolder(folder), folder.path().toStdString())) {
         const std::string map = bench::GeneratedMap(50 * kMB);
-        window.Form_Load();
-        window.AddMapFile(map);
-        window.AddMapFile(map);
+        window.Load();
+        window.FileList().Add(map);
+        window.FileList().Add(map);
         auto turned = window.Project().Files()->Item(2);
         turned->RotateMap(true);
         turned->RotateAxis(2);
@@ -72,7 +83,7 @@ struct TwinWindow {
         turned->AdjustSpawnFlags(true);
         turned->AdjustRedBlueLighting(true);
         turned->AdjustRedBlueMessage(true);
-        window.txtTargetMap->setText(folder.path() + QStringLiteral("/merged.map"));
+        window.targetMapEdit->setText(folder.path() + QStringLiteral("/merged.map"));
         window.show();
         QApplication::processEvents();
     }
@@ -96,7 +107,7 @@ void BM_WindowConvert(benchmark::State& state) {
     for (auto _ : state) {
         last = Clock::now();
         pass.start();
-        twin.window.cmdConvert->click();
+        ConvertAndWait(twin.window);
         pass.stop();
     }
     if (twin.window.StatusText().rfind("Done...", 0) != 0) state.SkipWithError(twin.window.StatusText().c_str());
@@ -113,9 +124,9 @@ void BM_WindowAbort(benchmark::State& state) {
         Clock::time_point pressed;
         QTimer::singleShot(500, &twin.window, [&] {
             pressed = Clock::now();
-            twin.window.cmdAbort->click();
+            twin.window.abortButton->click();
         });
-        twin.window.cmdConvert->click();
+        ConvertAndWait(twin.window);
         latency = std::max(latency, std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
     }
     if (twin.window.StatusText().rfind("Aborted...", 0) != 0) state.SkipWithError(twin.window.StatusText().c_str());
@@ -126,7 +137,7 @@ BENCHMARK(BM_WindowAbort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 using bench::Bar;
 const bool kBars[] = {
     bench::AddBar({"Window: longest gap between event-loop passes during a convert (ms)",
-                   {"BM_WindowConvert", "longest_gap_ms"}, {}, 100, Bar::AtMost}),
+                   {"BM_WindowConvert", "longest_gap_ms"}, {}, 50, Bar::AtMost}),
     bench::AddBar({"Window: Abort to job ended (ms)", {"BM_WindowAbort", "abort_latency_ms"}, {}, 100, Bar::AtMost}),
 };
 

@@ -134,21 +134,37 @@ void CommandChannel::Receive(QLocalSocket* socket) {
         socket->disconnectFromServer();
         return;
     }
-    QPointer<QLocalSocket> guard(socket);  // the sender may give up while the command runs
-    // A command that arrives while another is carried out (during its questions) is dropped like one that
-    // arrives while a job runs.
-    if (attached_ && Listener && !running_) {
-        running_ = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{running_};
-        Listener();
+    // A command that arrives while another is carried out (during its questions or its conversion) is
+    // dropped like one that arrives while a job runs.
+    if (!attached_ || !Listener || running_) {
+        Reply(socket);
+        return;
     }
-    if (guard && guard->state() == QLocalSocket::ConnectedState) {
-        guard->write(kDone);
-        guard->flush();
-        guard->disconnectFromServer();
+    QPointer<QLocalSocket> guard(socket);  // the sender may give up while the command runs
+    running_ = true;
+    deferred_ = false;
+    Listener();
+    if (deferred_) {
+        waiting_ = guard;
+        return;
+    }
+    running_ = false;
+    Reply(guard);
+}
+
+void CommandChannel::FinishCommand() {
+    if (!deferred_) return;
+    deferred_ = false;
+    running_ = false;
+    Reply(waiting_);
+    waiting_.clear();
+}
+
+void CommandChannel::Reply(QLocalSocket* socket) {
+    if (socket && socket->state() == QLocalSocket::ConnectedState) {
+        socket->write(kDone);
+        socket->flush();
+        socket->disconnectFromServer();
     }
 }
 

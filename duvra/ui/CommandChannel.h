@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -64,8 +65,13 @@ public:
 
     // The running window's caption, read for every start that connects.
     std::function<QString()> Caption;
-    // Runs for every command that arrives while attached; the sender waits until it returns.
+    // Runs for every command that arrives while attached; the sender waits until it returns, or, when the
+    // listener called DeferReply, until FinishCommand.
     std::function<void()> Listener;
+    // For the listener: the command goes on after the listener returns (a conversion on its own thread).
+    void DeferReply() noexcept { deferred_ = true; }
+    // The deferred command has ended: its sender is answered, and the next command is taken.
+    void FinishCommand();
     bool Attached() const noexcept { return attached_; }
     void Attach() noexcept { attached_ = true; }
     void Detach() noexcept { attached_ = false; }
@@ -73,10 +79,13 @@ public:
 private:
     void NewConnection();
     void Receive(QLocalSocket* socket);
+    void Reply(QLocalSocket* socket);
 
     QLocalServer* server_;
     bool attached_ = false;
     bool running_ = false;
+    bool deferred_ = false;
+    QPointer<QLocalSocket> waiting_;  // the sender of the deferred command
 };
 
 }  // namespace duvra::ui

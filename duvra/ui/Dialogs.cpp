@@ -1,6 +1,7 @@
 #include "duvra/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,8 +18,7 @@
 #include "duvra/jobs/ProgramMessages.h"
 #include "duvra/jobs/SubstitutionListFile.h"
 #include "duvra/jobs/TextEncoding.h"
-#include "duvra/ui/Line3D.h"
-#include "duvra/ui/Panel.h"
+#include "duvra/ui/Frames.h"
 #include "duvra/ui/ValueLabel.h"
 #include "duvra/ui/MainWindow.h"
 #include "velkor/io/MapFile.h"
@@ -53,38 +53,22 @@ void DialogFrame(QDialog* dialog, QWidget* owner) {
     dialog->setWindowIcon(owner ? owner->windowIcon() : QIcon(QStringLiteral(":/icons/duvra.svg")));
 }
 
-Panel* Heading(QWidget* parent, const char* name, const QString& caption, int twips) {
-    auto* panel = Named(new Panel(parent), name);
-    QFont bold = parent->font();
-    bold.setBold(true);
-    panel->CaptionFont(bold);
-    panel->Caption(caption);
-    panel->BackColor(parent->palette().color(QPalette::Inactive, QPalette::Highlight));
-    panel->ForeColor(parent->palette().color(QPalette::Inactive, QPalette::HighlightedText));
-    panel->setMinimumHeight(Twips(twips));
-    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    return panel;
-}
-
 bool Blank(const QString& text) { return text.trimmed().isEmpty(); }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
-// frmProperties
+// MapPropertiesDialog
 
-frmProperties::frmProperties(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("frmProperties"));
+MapPropertiesDialog::MapPropertiesDialog(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("mapPropertiesDialog"));
     setWindowTitle(QStringLiteral("Mapfile properties"));
     DialogFrame(this, owner);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
-    Panel1 = Named(new Panel(this), "Panel1");
-    Panel1->ShowCaption(false);
-    Panel1->BorderStyle(Panel::Sunken);
-    Panel1->BackColor(palette().color(QPalette::Base));
-    Panel1->setMinimumSize(Twips(5175), Twips(2655));
-    auto* grid = new QGridLayout(Panel1);
+    valuesFrame = SunkenFrame(this, "valuesFrame", true);
+    valuesFrame->setMinimumSize(Twips(5175), Twips(2655));
+    auto* grid = new QGridLayout(valuesFrame);
     grid->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
     grid->setHorizontalSpacing(Twips(120));
     grid->setColumnStretch(1, 1);
@@ -93,21 +77,21 @@ frmProperties::frmProperties(QWidget* owner) : QDialog(owner) {
         const char* name;
         ValueLabel** value;
     };
-    const Row rows[] = {{"Filename:", "lblFilename", &lblFilename},
-                        {"Filesize:", "lblFilesize", &lblFilesize},
+    const Row rows[] = {{"Filename:", "filenameValue", &filenameValue},
+                        {"Filesize:", "fileSizeValue", &fileSizeValue},
                         {nullptr, nullptr, nullptr},  // the gap between the file and its contents
-                        {"No. of entities:", "lblEntityCount", &lblEntityCount},
-                        {"No. of brushes:", "lblBrushCount", &lblBrushCount},
-                        {"Has worldspawn:", "lblHasWorldspawn", &lblHasWorldspawn}};
+                        {"No. of entities:", "entityCountValue", &entityCountValue},
+                        {"No. of brushes:", "brushCountValue", &brushCountValue},
+                        {"Has worldspawn:", "worldspawnValue", &worldspawnValue}};
     int r = 0;
     for (const Row& row : rows) {
         if (!row.caption) {
             grid->setRowMinimumHeight(r++, Twips(240));
             continue;
         }
-        auto* caption = new QLabel(QString::fromLatin1(row.caption), Panel1);
-        caption->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(row.name).mid(3));
-        auto* value = Named(new ValueLabel(Panel1), row.name);
+        auto* caption = new QLabel(QString::fromLatin1(row.caption), valuesFrame);
+        caption->setObjectName(QString::fromLatin1(row.name).replace(QLatin1String("Value"), QLatin1String("Label")));
+        auto* value = Named(new ValueLabel(valuesFrame), row.name);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setAccessibleName(QString::fromLatin1(row.caption).chopped(1));
         caption->setBuddy(value);
@@ -117,29 +101,29 @@ frmProperties::frmProperties(QWidget* owner) : QDialog(owner) {
         ++r;
     }
     grid->setRowStretch(r, 1);
-    lblFilename->setWordWrap(true);
-    column->addWidget(Panel1, 1);
-    cmdOK = Button(this, "cmdOK", QStringLiteral("OK"));
-    column->addWidget(cmdOK, 0, Qt::AlignHCenter);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    cmdOK->setDefault(true);  // Esc closes through the dialog's own reject
+    filenameValue->setWordWrap(true);
+    column->addWidget(valuesFrame, 1);
+    okButton = Button(this, "okButton", QStringLiteral("OK"));
+    column->addWidget(okButton, 0, Qt::AlignHCenter);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    okButton->setDefault(true);  // Esc closes through the dialog's own reject
 }
 
-void frmProperties::ShowProperties(velkor::MapFile& MapFile) {
-    lblFilename->setText(textencoding::ToQString(MapFile.filename()));
-    lblFilesize->setText(textencoding::ToQString(osroutines::FormatFileSize(MapFile.FileSize())));
-    lblEntityCount->setText(QString::number(MapFile.Entities()->Count()));
-    lblBrushCount->setText(QString::number(MapFile.TotalBrushCount()));
-    lblHasWorldspawn->setText(
-        textencoding::ToQString(msg::LoadMessage(MapFile.GetWorldspawn() ? msg::msgTrue : msg::msgFalse)));
+void MapPropertiesDialog::ShowProperties(velkor::MapFile& map) {
+    filenameValue->setText(textencoding::ToQString(map.filename()));
+    fileSizeValue->setText(textencoding::ToQString(osroutines::FormatFileSize(map.FileSize())));
+    entityCountValue->setText(QString::number(map.Entities()->Count()));
+    brushCountValue->setText(QString::number(map.TotalBrushCount()));
+    worldspawnValue->setText(
+        textencoding::ToQString(msg::LoadMessage(map.GetWorldspawn() ? msg::msgTrue : msg::msgFalse)));
     adjustSize();
     setFixedSize(size());
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// frmAbout
+// AboutDialog
 
-QString frmAbout::ProductLine() {
+QString AboutDialog::ProductLine() {
     return QStringLiteral("%1 %2.%3 (build %4)")
         .arg(QString::fromLatin1(version::Title))
         .arg(version::Major)
@@ -147,229 +131,222 @@ QString frmAbout::ProductLine() {
         .arg(version::Revision);
 }
 
-QString frmAbout::PlatformLine() {
+QString AboutDialog::PlatformLine() {
     return QStringLiteral("For %1-bit platforms").arg(static_cast<int>(sizeof(void*) * 8));
 }
 
-frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("frmAbout"));
+AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(ProgramTitle));
     DialogFrame(this, owner);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, Twips(120));
     column->setSpacing(0);
 
-    ProductDescription = Heading(this, "ProductDescription", ProductLine(), 255);
-    column->addWidget(ProductDescription);
+    productHeading = HeadingStrip(this, "productHeading", ProductLine(), Twips(255));
+    column->addWidget(productHeading);
 
-    Panel1 = Named(new Panel(this), "Panel1");
-    Panel1->ShowCaption(false);
-    Panel1->setMinimumHeight(Twips(2295));
-    auto* row = new QHBoxLayout(Panel1);
+    descriptionArea = Named(new QWidget(this), "descriptionArea");
+    descriptionArea->setMinimumHeight(Twips(2295));
+    auto* row = new QHBoxLayout(descriptionArea);
     row->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
     row->setSpacing(Twips(240));
-    Panel2 = Named(new Panel(Panel1), "Panel2");
-    Panel2->ShowCaption(false);
-    Panel2->BorderStyle(Panel::Sunken);
-    auto* frame = new QVBoxLayout(Panel2);
+    pictureFrame = SunkenFrame(descriptionArea, "pictureFrame");
+    auto* frame = new QVBoxLayout(pictureFrame);
     frame->setContentsMargins(1, 1, 1, 1);
-    Picture1 = Named(new QLabel(Panel2), "Picture1");
+    productPicture = Named(new QLabel(pictureFrame), "productPicture");
     const QPixmap picture = QIcon(QStringLiteral(":/icons/product.svg")).pixmap(QSize(96, 96));
-    Picture1->setPixmap(picture);
-    Picture1->setToolTip(QStringLiteral("Sjek it out!"));
-    Picture1->setAccessibleName(QStringLiteral("Product picture"));
-    frame->addWidget(Picture1);
-    Panel2->setFixedSize(picture.deviceIndependentSize().toSize() + QSize(2, 2));
-    row->addWidget(Panel2, 0, Qt::AlignTop);
+    productPicture->setPixmap(picture);
+    productPicture->setToolTip(QStringLiteral("Sjek it out!"));
+    productPicture->setAccessibleName(QStringLiteral("Product picture"));
+    frame->addWidget(productPicture);
+    pictureFrame->setFixedSize(picture.deviceIndependentSize().toSize() + QSize(2, 2));
+    row->addWidget(pictureFrame, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Twips(60));
-    FileDescription = Named(new QLabel(QString::fromLatin1(version::Description), Panel1), "FileDescription");
-    Label1 = Named(new QLabel(PlatformLine(), Panel1), "Label1");
-    CopyrightNotice = Named(new QLabel(QString::fromLatin1(version::Copyright), Panel1), "CopyrightNotice");
-    CopyrightNotice->setWordWrap(true);
+    descriptionLabel = Named(new QLabel(QString::fromLatin1(version::Description), descriptionArea), "descriptionLabel");
+    platformLabel = Named(new QLabel(PlatformLine(), descriptionArea), "platformLabel");
+    copyrightLabel = Named(new QLabel(QString::fromLatin1(version::Copyright), descriptionArea), "copyrightLabel");
+    copyrightLabel->setWordWrap(true);
     const QString contact = QString::fromLatin1(kContact);
-    mailto = Named(new QLabel(Panel1), "mailto");
-    mailto->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000c0\">%2</a>").arg(contact, contact.mid(7)));
-    mailto->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    mailto->setCursor(Qt::PointingHandCursor);
-    mailto->setProperty("tag", contact);
-    mailto->setAccessibleName(QStringLiteral("Contact"));
-    connect(mailto, &QLabel::linkActivated, this,
+    contactLink = Named(new QLabel(descriptionArea), "contactLink");
+    contactLink->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000c0\">%2</a>").arg(contact, contact.mid(7)));
+    contactLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    contactLink->setCursor(Qt::PointingHandCursor);
+    contactLink->setProperty("tag", contact);
+    contactLink->setAccessibleName(QStringLiteral("Contact"));
+    connect(contactLink, &QLabel::linkActivated, this,
             [](const QString& link) { osroutines::ShellOpen(S(link)); });
-    Label3 = Named(new QLabel(QStringLiteral("Free software: use, copy and change it as you like, at your own "
+    licenceLabel = Named(new QLabel(QStringLiteral("Free software: use, copy and change it as you like, at your own "
                                              "risk. Back up your maps before you convert them."),
-                              Panel1),
-                   "Label3");
-    Label3->setWordWrap(true);
-    Label3->setFixedWidth(Twips(2535));
-    for (QLabel* label : {FileDescription, Label1, CopyrightNotice, mailto}) texts->addWidget(label);
+                              descriptionArea),
+                   "licenceLabel");
+    licenceLabel->setWordWrap(true);
+    licenceLabel->setFixedWidth(Twips(2535));
+    for (QLabel* label : {descriptionLabel, platformLabel, copyrightLabel, contactLink}) texts->addWidget(label);
     texts->addSpacing(Twips(120));
-    texts->addWidget(Label3);
+    texts->addWidget(licenceLabel);
     texts->addStretch(1);
     row->addLayout(texts, 1);
-    column->addWidget(Panel1);
+    column->addWidget(descriptionArea);
 
-    Line3D1 = Named(new Line3D(this), "Line3D1");
-    column->addWidget(Line3D1);
-    Panel6 = Heading(this, "Panel6", QStringLiteral("Credits"), 255);
-    column->addWidget(Panel6);
-    Panel3 = Named(new Panel(this), "Panel3");
-    Panel3->ShowCaption(false);
-    Panel3->setMinimumHeight(Twips(495));
-    auto* credits = new QVBoxLayout(Panel3);
+    creditsSeparator = EtchedLine(this, "creditsSeparator");
+    column->addWidget(creditsSeparator);
+    creditsHeading = HeadingStrip(this, "creditsHeading", QStringLiteral("Credits"), Twips(255));
+    column->addWidget(creditsHeading);
+    creditsArea = Named(new QWidget(this), "creditsArea");
+    creditsArea->setMinimumHeight(Twips(495));
+    auto* credits = new QVBoxLayout(creditsArea);
     credits->setContentsMargins(Twips(120), Twips(60), Twips(120), Twips(60));
     auto* creditText = Named(new QLabel(QStringLiteral("Map reading and transforms by the Velkor library. Thanks to "
                                                        "the level designers who tested the conversions."),
-                                        Panel3),
-                             "lblCredits");
+                                        creditsArea),
+                             "creditsLabel");
     creditText->setWordWrap(true);
     credits->addWidget(creditText);
-    column->addWidget(Panel3);
-    Line3D2 = Named(new Line3D(this), "Line3D2");
-    column->addWidget(Line3D2);
+    column->addWidget(creditsArea);
+    buttonSeparator = EtchedLine(this, "buttonSeparator");
+    column->addWidget(buttonSeparator);
     column->addSpacing(Twips(120));
-    cmdOK = Button(this, "cmdOK", QStringLiteral("OK"));
-    cmdOK->setDefault(true);
-    column->addWidget(cmdOK, 0, Qt::AlignHCenter);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = Button(this, "okButton", QStringLiteral("OK"));
+    okButton->setDefault(true);
+    column->addWidget(okButton, 0, Qt::AlignHCenter);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     setFixedWidth(Twips(4695) + Twips(1200));
     adjustSize();
     setFixedSize(size());
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// frmAddTexture
+// SubstitutionPairDialog
 
-frmAddTexture::frmAddTexture(QWidget* owner, std::shared_ptr<Prompts> prompts)
+SubstitutionPairDialog::SubstitutionPairDialog(QWidget* owner, std::shared_ptr<Prompts> prompts)
     : QDialog(owner), prompts_(std::move(prompts)) {
-    setObjectName(QStringLiteral("frmAddTexture"));
+    setObjectName(QStringLiteral("substitutionPairDialog"));
     DialogFrame(this, owner);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
-    Label1[0] = Named(new QLabel(QStringLiteral("Texture A"), this), "Label1_0");
-    Label1[1] = Named(new QLabel(QStringLiteral("Texture B"), this), "Label1_1");
-    txtBlue = Named(new QLineEdit(this), "txtBlue");
-    txtRed = Named(new QLineEdit(this), "txtRed");
-    txtBlue->setMinimumWidth(Twips(6255));
-    Label1[0]->setBuddy(txtBlue);
-    Label1[1]->setBuddy(txtRed);
-    grid->addWidget(Label1[0], 0, 0, 1, 2);
-    grid->addWidget(txtBlue, 1, 0, 1, 2);
-    grid->addWidget(Label1[1], 2, 0, 1, 2);
-    grid->addWidget(txtRed, 3, 0, 1, 2);
+    nameLabels[0] = Named(new QLabel(QStringLiteral("Texture A"), this), "firstNameLabel");
+    nameLabels[1] = Named(new QLabel(QStringLiteral("Texture B"), this), "secondNameLabel");
+    firstNameEdit = Named(new QLineEdit(this), "firstNameEdit");
+    secondNameEdit = Named(new QLineEdit(this), "secondNameEdit");
+    firstNameEdit->setMinimumWidth(Twips(6255));
+    nameLabels[0]->setBuddy(firstNameEdit);
+    nameLabels[1]->setBuddy(secondNameEdit);
+    grid->addWidget(nameLabels[0], 0, 0, 1, 2);
+    grid->addWidget(firstNameEdit, 1, 0, 1, 2);
+    grid->addWidget(nameLabels[1], 2, 0, 1, 2);
+    grid->addWidget(secondNameEdit, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
-    cmdOK = Button(this, "cmdOK", QStringLiteral("OK"));
-    cmdCancel = Button(this, "cmdCancel", QStringLiteral("Cancel"));
-    cmdOK->setDefault(true);
+    okButton = Button(this, "okButton", QStringLiteral("OK"));
+    cancelButton = Button(this, "cancelButton", QStringLiteral("Cancel"));
+    okButton->setDefault(true);
     buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     buttons->addStretch(1);
     grid->setRowMinimumHeight(4, Twips(120));
     grid->addLayout(buttons, 5, 0, 1, 2);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &frmAddTexture::reject);
+    connect(okButton, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(cancelButton, &QPushButton::clicked, this, &SubstitutionPairDialog::reject);
 }
 
-void frmAddTexture::Prepare(const std::string& TexA, const std::string& TexB, const std::string& sCaption,
-                            const std::string& sType) {
-    Label1[0]->setText(Q(sType) + QStringLiteral(" A"));
-    Label1[1]->setText(Q(sType) + QStringLiteral(" B"));
-    txtBlue->setAccessibleName(Label1[0]->text());
-    txtRed->setAccessibleName(Label1[1]->text());
-    txtBlue->setText(Q(TexA));
-    txtRed->setText(Q(TexB));
-    setWindowTitle(Q(sCaption));
+void SubstitutionPairDialog::Prepare(const std::string& first, const std::string& second, const std::string& caption,
+                            const std::string& kind) {
+    nameLabels[0]->setText(Q(kind) + QStringLiteral(" A"));
+    nameLabels[1]->setText(Q(kind) + QStringLiteral(" B"));
+    firstNameEdit->setAccessibleName(nameLabels[0]->text());
+    secondNameEdit->setAccessibleName(nameLabels[1]->text());
+    firstNameEdit->setText(Q(first));
+    secondNameEdit->setText(Q(second));
+    setWindowTitle(Q(caption));
     adjustSize();
     setFixedSize(size());
 }
 
-void frmAddTexture::cmdOK_Click() {
-    if (Blank(txtBlue->text()) || Blank(txtRed->text())) {
+void SubstitutionPairDialog::Confirm() {
+    if (Blank(firstNameEdit->text()) || Blank(secondNameEdit->text())) {
         msg::ShowMessage(*prompts_, msg::msgSpecifyBothFields, MsgBoxStyle::vbInformation);
         return;
     }
-    if (txtBlue->text() == txtRed->text()) {
+    if (firstNameEdit->text() == secondNameEdit->text()) {
         msg::ShowMessage(*prompts_, msg::msgFieldsEqual, MsgBoxStyle::vbInformation);
         return;
     }
     accept();
 }
 
-void frmAddTexture::reject() {
-    txtBlue->clear();
-    txtRed->clear();
+void SubstitutionPairDialog::reject() {
+    firstNameEdit->clear();
+    secondNameEdit->clear();
     QDialog::reject();
 }
 
-void frmAddTexture::GetTextures(QWidget* owner, Prompts& runner, std::shared_ptr<Prompts> prompts, std::string& TexA,
-                                std::string& TexB, const std::string& sCaption, const std::string& sType) {
-    frmAddTexture dialog(owner, std::move(prompts));
-    dialog.Prepare(TexA, TexB, sCaption, sType);
+void SubstitutionPairDialog::AskPair(QWidget* owner, Prompts& runner, std::shared_ptr<Prompts> prompts, std::string& first,
+                                std::string& second, const std::string& caption, const std::string& kind) {
+    SubstitutionPairDialog dialog(owner, std::move(prompts));
+    dialog.Prepare(first, second, caption, kind);
     runner.RunDialog(dialog);
-    TexA = S(dialog.txtBlue->text());
-    TexB = S(dialog.txtRed->text());
+    first = S(dialog.firstNameEdit->text());
+    second = S(dialog.secondNameEdit->text());
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// frmSubstituteLists
+// SubstitutionListDialog
 
-frmSubstituteLists::frmSubstituteLists(QWidget* owner, std::shared_ptr<Prompts> prompts)
+SubstitutionListDialog::SubstitutionListDialog(QWidget* owner, std::shared_ptr<Prompts> prompts)
     : QDialog(owner), prompts_(std::move(prompts)) {
-    setObjectName(QStringLiteral("frmSubstituteLists"));
+    setObjectName(QStringLiteral("substitutionListDialog"));
     setWindowTitle(QStringLiteral("Substitution list"));
     DialogFrame(this, owner);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
     column->setSpacing(Twips(120));
-    Panel1 = Named(new Panel(this), "Panel1");
-    Panel1->ShowCaption(false);
-    Panel1->BorderStyle(Panel::Sunken);
-    Panel1->BackColor(palette().color(QPalette::Base));
-    auto* inner = new QVBoxLayout(Panel1);
+    pairsFrame = SunkenFrame(this, "pairsFrame", true);
+    auto* inner = new QVBoxLayout(pairsFrame);
     inner->setContentsMargins(1, 1, 1, 1);
-    lv1 = Named(new QTreeWidget(Panel1), "lv1");
-    lv1->setAccessibleName(QStringLiteral("Substitution pairs"));
-    lv1->setColumnCount(2);
-    lv1->setRootIsDecorated(false);
-    lv1->setItemsExpandable(false);
-    lv1->setUniformRowHeights(true);
-    lv1->setAllColumnsShowFocus(true);
-    lv1->setSelectionMode(QAbstractItemView::SingleSelection);
-    lv1->setFrameShape(QFrame::NoFrame);
-    lv1->header()->setSectionResizeMode(QHeaderView::Stretch);
-    lv1->installEventFilter(this);
-    inner->addWidget(lv1);
-    Panel1->setMinimumSize(Twips(7335), Twips(3600));
-    column->addWidget(Panel1, 1);
+    pairList = Named(new QTreeWidget(pairsFrame), "pairList");
+    pairList->setAccessibleName(QStringLiteral("Substitution pairs"));
+    pairList->setColumnCount(2);
+    pairList->setRootIsDecorated(false);
+    pairList->setItemsExpandable(false);
+    pairList->setUniformRowHeights(true);
+    pairList->setAllColumnsShowFocus(true);
+    pairList->setSelectionMode(QAbstractItemView::SingleSelection);
+    pairList->setFrameShape(QFrame::NoFrame);
+    pairList->header()->setSectionResizeMode(QHeaderView::Stretch);
+    pairList->installEventFilter(this);
+    inner->addWidget(pairList);
+    pairsFrame->setMinimumSize(Twips(7335), Twips(3600));
+    column->addWidget(pairsFrame, 1);
 
     auto* edits = new QHBoxLayout;
-    cmdAdd = Button(this, "cmdAdd", QStringLiteral("&Add"));
-    cmdEdit = Button(this, "cmdEdit", QStringLiteral("&Edit"));
-    cmdRemove = Button(this, "cmdRemove", QStringLiteral("&Remove"));
+    addButton = Button(this, "addButton", QStringLiteral("&Add"));
+    editButton = Button(this, "editButton", QStringLiteral("&Edit"));
+    removeButton = Button(this, "removeButton", QStringLiteral("&Remove"));
     edits->addStretch(1);
-    for (QPushButton* b : {cmdAdd, cmdEdit, cmdRemove}) edits->addWidget(b);
+    for (QPushButton* b : {addButton, editButton, removeButton}) edits->addWidget(b);
     column->addLayout(edits);
-    Line3D1 = Named(new Line3D(this), "Line3D1");
-    column->addWidget(Line3D1);
+    buttonSeparator = EtchedLine(this, "buttonSeparator");
+    column->addWidget(buttonSeparator);
     auto* closing = new QVBoxLayout;
-    cmdOK = Button(this, "cmdOK", QStringLiteral("OK"));
-    cmdCancel = Button(this, "cmdCancel", QStringLiteral("Cancel"));
-    cmdOK->setDefault(true);
-    closing->addWidget(cmdOK, 0, Qt::AlignRight);
-    closing->addWidget(cmdCancel, 0, Qt::AlignRight);
+    okButton = Button(this, "okButton", QStringLiteral("OK"));
+    cancelButton = Button(this, "cancelButton", QStringLiteral("Cancel"));
+    okButton->setDefault(true);
+    closing->addWidget(okButton, 0, Qt::AlignRight);
+    closing->addWidget(cancelButton, 0, Qt::AlignRight);
     column->addLayout(closing);
 
-    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
-    connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
-    connect(cmdRemove, &QPushButton::clicked, this, [this] { cmdRemove_Click(); });
-    connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { cmdEdit_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] {
+    connect(addButton, &QPushButton::clicked, this, [this] { AddAsked(); });
+    connect(editButton, &QPushButton::clicked, this, [this] { EditSelected(); });
+    connect(removeButton, &QPushButton::clicked, this, [this] { RemoveSelected(); });
+    connect(pairList, &QTreeWidget::itemDoubleClicked, this, [this] { EditSelected(); });
+    connect(okButton, &QPushButton::clicked, this, [this] {
         Accepted = true;
         accept();
     });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+    connect(cancelButton, &QPushButton::clicked, this, [this] {
         Accepted = false;
         reject();
     });
@@ -377,84 +354,84 @@ frmSubstituteLists::frmSubstituteLists(QWidget* owner, std::shared_ptr<Prompts> 
     connect(this, &QDialog::rejected, this, [this] { Accepted = false; });
 }
 
-bool frmSubstituteLists::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lv1 && event->type() == QEvent::KeyPress) {
+bool SubstitutionListDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pairList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            cmdEdit_Click();
+            EditSelected();
             return true;  // not the default button's Enter
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void frmSubstituteLists::Load(const std::string& Filename, const std::string& sType) {
-    ReadTabFile(Filename, Pairs_);
-    ListKind = sType;
-    lv1->setHeaderLabels({Q(sType) + QStringLiteral(" A"), Q(sType) + QStringLiteral(" B")});
-    lv1->clear();
-    for (std::size_t row = 0; row < Pairs_.Rows(); ++row) AddPair(Pairs_.Cell(0, row), Pairs_.Cell(1, row));
-    if (auto* first = lv1->topLevelItem(0)) lv1->setCurrentItem(first);
+void SubstitutionListDialog::Load(const std::string& path, const std::string& kind) {
+    ReadTabFile(path, pairs_);
+    kind_ = kind;
+    pairList->setHeaderLabels({Q(kind) + QStringLiteral(" A"), Q(kind) + QStringLiteral(" B")});
+    pairList->clear();
+    for (std::size_t row = 0; row < pairs_.Rows(); ++row) AddPair(pairs_.Cell(0, row), pairs_.Cell(1, row));
+    if (auto* first = pairList->topLevelItem(0)) pairList->setCurrentItem(first);
 }
 
-bool frmSubstituteLists::Finish(const std::string& Filename) {
+bool SubstitutionListDialog::Finish(const std::string& path) {
     if (!Accepted) return false;
-    return WriteTabFile(Filename, Pairs_);
+    return WriteTabFile(path, pairs_);
 }
 
-void frmSubstituteLists::ShowList(const std::string& Filename, QWidget* OwnerForm, std::shared_ptr<Prompts> prompts,
-                                  const std::string& sType) {
-    frmSubstituteLists dialog(OwnerForm, prompts);
-    dialog.Load(Filename, sType);
+void SubstitutionListDialog::EditList(const std::string& path, QWidget* owner, std::shared_ptr<Prompts> prompts,
+                                  const std::string& kind) {
+    SubstitutionListDialog dialog(owner, prompts);
+    dialog.Load(path, kind);
     prompts->RunDialog(dialog);
-    dialog.Finish(Filename);
+    dialog.Finish(path);
 }
 
-QTreeWidgetItem* frmSubstituteLists::AddPair(const std::string& A, const std::string& B) {
+QTreeWidgetItem* SubstitutionListDialog::AddPair(const std::string& A, const std::string& B) {
     if (A.empty() || B.empty()) return nullptr;
-    return new QTreeWidgetItem(lv1, QStringList{Q(A), Q(B)});
+    return new QTreeWidgetItem(pairList, QStringList{Q(A), Q(B)});
 }
 
-void frmSubstituteLists::RebuildPairs() {
+void SubstitutionListDialog::RebuildPairs() {
     velkor::SubstitutionTable pairs;
-    for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = lv1->topLevelItem(i);
+    for (int i = 0; i < pairList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = pairList->topLevelItem(i);
         pairs.AddRow(S(row->text(0)), S(row->text(1)));
     }
     if (pairs.Rows() == 0) pairs = velkor::SubstitutionTable(1);
-    Pairs_ = std::move(pairs);
+    pairs_ = std::move(pairs);
 }
 
-QTreeWidgetItem* frmSubstituteLists::Selected() const {
-    const auto rows = lv1->selectedItems();
+QTreeWidgetItem* SubstitutionListDialog::Selected() const {
+    const auto rows = pairList->selectedItems();
     return rows.isEmpty() ? nullptr : rows.front();
 }
 
-void frmSubstituteLists::cmdAdd_Click() {
+void SubstitutionListDialog::AddAsked() {
     std::string a, b;
-    frmAddTexture::GetTextures(this, *prompts_, prompts_, a, b, "Add substitution", ListKind);
+    SubstitutionPairDialog::AskPair(this, *prompts_, prompts_, a, b, "Add substitution", kind_);
     if (Blank(Q(a)) || Blank(Q(b))) return;
-    lv1->setFocus();
+    pairList->setFocus();
     if (QTreeWidgetItem* row = AddPair(a, b)) {
-        lv1->setCurrentItem(row);
-        lv1->scrollToItem(row);
+        pairList->setCurrentItem(row);
+        pairList->scrollToItem(row);
     }
     RebuildPairs();
 }
 
-void frmSubstituteLists::cmdEdit_Click() {
+void SubstitutionListDialog::EditSelected() {
     QTreeWidgetItem* row = Selected();
     if (!row) return;
     std::string a = S(row->text(0)), b = S(row->text(1));
-    frmAddTexture::GetTextures(this, *prompts_, prompts_, a, b, "Edit substitution", ListKind);
+    SubstitutionPairDialog::AskPair(this, *prompts_, prompts_, a, b, "Edit substitution", kind_);
     if (Blank(Q(a)) || Blank(Q(b))) return;
     row->setText(0, Q(a));
     row->setText(1, Q(b));
-    lv1->setFocus();
+    pairList->setFocus();
     RebuildPairs();
 }
 
-void frmSubstituteLists::cmdRemove_Click() {
+void SubstitutionListDialog::RemoveSelected() {
     QTreeWidgetItem* row = Selected();
     if (!row) return;
     const std::string pair = S(row->text(0)) + "-" + S(row->text(1));
@@ -462,11 +439,11 @@ void frmSubstituteLists::cmdRemove_Click() {
                          {pair}) != MsgBoxResult::vbOK)
         return;
     delete row;
-    if (QTreeWidgetItem* current = lv1->currentItem()) {
+    if (QTreeWidgetItem* current = pairList->currentItem()) {
         current->setSelected(true);
-        lv1->scrollToItem(current);
+        pairList->scrollToItem(current);
     }
-    lv1->setFocus();
+    pairList->setFocus();
     RebuildPairs();
 }
 

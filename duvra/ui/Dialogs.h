@@ -11,6 +11,7 @@
 #include "duvra/ui/Prompts.h"
 #include "velkor/ctf/SubstitutionTable.h"
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,30 +24,28 @@ class MapFile;
 
 namespace duvra::ui {
 
-class Line3D;
-class Panel;
 class ValueLabel;
 
 // "Mapfile properties": five values of a loaded map.
-class frmProperties : public QDialog {
+class MapPropertiesDialog : public QDialog {
 public:
-    explicit frmProperties(QWidget* owner);
+    explicit MapPropertiesDialog(QWidget* owner);
     // Fills the values from the map; the dialog keeps no reference to it.
-    void ShowProperties(velkor::MapFile& MapFile);
+    void ShowProperties(velkor::MapFile& map);
 
-    Panel* Panel1 = nullptr;
-    ValueLabel* lblFilename = nullptr;
-    ValueLabel* lblFilesize = nullptr;
-    ValueLabel* lblEntityCount = nullptr;
-    ValueLabel* lblBrushCount = nullptr;
-    ValueLabel* lblHasWorldspawn = nullptr;
-    QPushButton* cmdOK = nullptr;
+    QFrame* valuesFrame = nullptr;
+    ValueLabel* filenameValue = nullptr;
+    ValueLabel* fileSizeValue = nullptr;
+    ValueLabel* entityCountValue = nullptr;
+    ValueLabel* brushCountValue = nullptr;
+    ValueLabel* worldspawnValue = nullptr;
+    QPushButton* okButton = nullptr;
 };
 
 // "About Duvra :::".
-class frmAbout : public QDialog {
+class AboutDialog : public QDialog {
 public:
-    explicit frmAbout(QWidget* owner);
+    explicit AboutDialog(QWidget* owner);
 
     // "Duvra ::: 2.0 (build 1)".
     static QString ProductLine();
@@ -54,76 +53,76 @@ public:
     static QString PlatformLine();
     static constexpr const char* kContact = "mailto:dev@duvra.invalid";
 
-    Panel* ProductDescription = nullptr;
-    Panel* Panel1 = nullptr;
-    Panel* Panel2 = nullptr;
-    QLabel* Picture1 = nullptr;
-    QLabel* FileDescription = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* CopyrightNotice = nullptr;
-    QLabel* mailto = nullptr;
-    QLabel* Label3 = nullptr;
-    Line3D* Line3D1 = nullptr;
-    Panel* Panel6 = nullptr;
-    Panel* Panel3 = nullptr;
-    Line3D* Line3D2 = nullptr;
-    QPushButton* cmdOK = nullptr;
+    QLabel* productHeading = nullptr;
+    QWidget* descriptionArea = nullptr;
+    QFrame* pictureFrame = nullptr;
+    QLabel* productPicture = nullptr;
+    QLabel* descriptionLabel = nullptr;
+    QLabel* platformLabel = nullptr;
+    QLabel* copyrightLabel = nullptr;
+    QLabel* contactLink = nullptr;
+    QLabel* licenceLabel = nullptr;
+    QFrame* creditsSeparator = nullptr;
+    QLabel* creditsHeading = nullptr;
+    QWidget* creditsArea = nullptr;
+    QFrame* buttonSeparator = nullptr;
+    QPushButton* okButton = nullptr;
 };
 
 // One pair of names. Cancel, Esc and the close button leave both fields empty.
-class frmAddTexture : public QDialog {
+class SubstitutionPairDialog : public QDialog {
 public:
-    frmAddTexture(QWidget* owner, std::shared_ptr<Prompts> prompts);
+    SubstitutionPairDialog(QWidget* owner, std::shared_ptr<Prompts> prompts);
 
-    // Shows the dialog modally; TexA and TexB hold what was entered, or two empty texts after a cancel.
-    static void GetTextures(QWidget* owner, Prompts& runner, std::shared_ptr<Prompts> prompts, std::string& TexA,
-                            std::string& TexB, const std::string& sCaption, const std::string& sType);
-    void Prepare(const std::string& TexA, const std::string& TexB, const std::string& sCaption,
-                 const std::string& sType);
+    // Shows the dialog modally; first and second hold what was entered, or two empty texts after a cancel.
+    static void AskPair(QWidget* owner, Prompts& runner, std::shared_ptr<Prompts> prompts, std::string& first,
+                            std::string& second, const std::string& caption, const std::string& kind);
+    void Prepare(const std::string& first, const std::string& second, const std::string& caption,
+                 const std::string& kind);
 
     void reject() override;
 
-    std::array<QLabel*, 2> Label1{};
-    QLineEdit* txtBlue = nullptr;
-    QLineEdit* txtRed = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
+    std::array<QLabel*, 2> nameLabels{};
+    QLineEdit* firstNameEdit = nullptr;
+    QLineEdit* secondNameEdit = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 private:
-    void cmdOK_Click();
+    void Confirm();
     std::shared_ptr<Prompts> prompts_;
 };
 
 // "Substitution list": the pairs of one list file.
-class frmSubstituteLists : public QDialog {
+class SubstitutionListDialog : public QDialog {
 public:
-    frmSubstituteLists(QWidget* owner, std::shared_ptr<Prompts> prompts);
+    SubstitutionListDialog(QWidget* owner, std::shared_ptr<Prompts> prompts);
 
     // Edits the list file: reads it, shows the dialog through the prompts and, after OK, writes it back whole.
-    static void ShowList(const std::string& Filename, QWidget* OwnerForm, std::shared_ptr<Prompts> prompts,
-                         const std::string& sType);
-    // The steps of ShowList before and after the dialog is shown.
-    void Load(const std::string& Filename, const std::string& sType);
+    static void EditList(const std::string& path, QWidget* owner, std::shared_ptr<Prompts> prompts,
+                         const std::string& kind);
+    // The steps of EditList before and after the dialog is shown.
+    void Load(const std::string& path, const std::string& kind);
     // Writes the list after OK; false when nothing was written (cancelled, or the file could not be written).
-    bool Finish(const std::string& Filename);
+    bool Finish(const std::string& path);
 
     QTreeWidgetItem* AddPair(const std::string& A, const std::string& B);
     void RebuildPairs();
-    const velkor::SubstitutionTable& Pairs() const noexcept { return Pairs_; }
+    const velkor::SubstitutionTable& Pairs() const noexcept { return pairs_; }
     bool Accepted = false;
 
-    void cmdAdd_Click();
-    void cmdEdit_Click();
-    void cmdRemove_Click();
+    void AddAsked();
+    void EditSelected();
+    void RemoveSelected();
 
-    Panel* Panel1 = nullptr;
-    QTreeWidget* lv1 = nullptr;
-    QPushButton* cmdAdd = nullptr;
-    QPushButton* cmdEdit = nullptr;
-    QPushButton* cmdRemove = nullptr;
-    Line3D* Line3D1 = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
+    QFrame* pairsFrame = nullptr;
+    QTreeWidget* pairList = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* removeButton = nullptr;
+    QFrame* buttonSeparator = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -132,8 +131,8 @@ private:
     QTreeWidgetItem* Selected() const;
 
     std::shared_ptr<Prompts> prompts_;
-    velkor::SubstitutionTable Pairs_;
-    std::string ListKind;
+    velkor::SubstitutionTable pairs_;
+    std::string kind_;
 };
 
 }  // namespace duvra::ui

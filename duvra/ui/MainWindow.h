@@ -1,162 +1,106 @@
-// The main window: the project's map file list, the option pages of the selected file, the target map and
-// the buttons that start, abort and report a conversion. It is the conversion job's front end; all
-// conversion work is the core's.
+// The main window: the frame, menus, toolbar and status bar around the project's map file list, the option
+// pages of the selected entry, the target map and the buttons that start, abort and report a conversion.
+// Each of those parts is its own class; the window places them, keeps the busy state and its placement.
 #pragma once
 
 #include <QMainWindow>
 #include <QSize>
 #include <QStringList>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "duvra/jobs/DuvraFile.h"
 #include "duvra/jobs/MessageSink.h"
-#include "duvra/jobs/RecentFiles.h"
 #include "duvra/jobs/SettingsStore.h"
+#include "duvra/ui/CommandReceiver.h"
+#include "duvra/ui/EntryOptions.h"
+#include "duvra/ui/MapFileList.h"
+#include "duvra/ui/ProjectCommands.h"
 #include "duvra/ui/Prompts.h"
 
 class QAction;
-class QButtonGroup;
-class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMimeData;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
-class QTabWidget;
 class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
-
-namespace duvra {
-class ConversionJob;
-}
-namespace velkor {
-class MapFile;
-}
 
 namespace duvra::ui {
 
 class CommandChannel;
-class Line3D;
-class OriginEdit;
-class Panel;
+class ConversionController;
 class ValueLabel;
 
 class MainWindow : public QMainWindow, public MessageSink {
 public:
-    // Where a file list is dragged: the window itself, the file list or the toolbar.
-    enum class DropSource { Window, lv1, Toolbar1 };
-
     // programFolder holds the lists and, under "html", the log.
     MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<Prompts> prompts, std::string programFolder,
-            QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Restores the placement, starts an empty project, loads the recent files and sets LogPath.
-    void Form_Load();
+    void Load();
 
-    // Project.
-    DuvraFile& Project() { return *objDuvraFile; }
-    RecentFiles& Recent() { return *objRecentFiles; }
-    // Opens a project file and shows it; false (after telling the user) when it was not opened. A bare file
-    // name is taken from the current folder.
-    bool OpenProject(const std::string& path);
-    // New: after the save-changes question, an empty project.
-    void NewProject();
-    void ResetProject();
-    // Saves to path, or to a path the user chooses when it is empty; false when not saved.
-    bool SaveProject(const std::string& path);
-    // The save-changes question: true means go on, false stop.
-    bool QuerySaveChanges();
-    // The recent projects after the separator mnuRecentFiles[0], one item per entry.
-    std::vector<QAction*> mnuRecentFiles;
-    void RebuildRecentMenu();
-    void MakeDirty();
+    // The parts.
+    ProjectCommands& Projects() { return *projects_; }
+    MapFileList& FileList() { return *fileList; }
+    EntryOptions& Options() { return *entryOptions; }
+    CommandReceiver& Commands() { return commands_; }
+    ConversionController& Conversion() { return *conversion_; }
+    DuvraFile& Project() { return projects_->Project(); }
+    SettingsStore& Settings() { return *settings_; }
+    std::shared_ptr<SettingsStore> SharedSettings() const { return settings_; }
+    Prompts& Ask() { return *prompts_; }
+    // Holds the lists and, under "html", the log.
+    const std::string& ProgramFolder() const noexcept { return programFolder_; }
 
-    // Command lines: the project to open and the run switch "/r". See ParseCommand.
-    void ProcessCommand(const std::string& commandLine);
-    // The channel through which later starts hand over their command lines; the window's listener on it is
-    // attached from loading to unloading, except while a job runs.
-    void CommandChannelToUse(CommandChannel* channel) { channel_ = channel; }
-    void HookCommandMessage();
-    void UnhookCommandMessage();
-    // What a handed-over command does: the window comes forward and, unless busy, carries the command out.
-    void CommandMessage();
+    // Shows the whole project: its target, its entries (the first selected) and that entry's options.
+    void ShowProject();
+    // Shows the options of an entry (from 1) and updates the commands that need a selection.
+    void ShowEntry(int index);
+    // What follows a change of the file list's selection.
+    void SelectionChanged();
 
-    // Help menu and the toolbar's Properties.
+    // Help menu, the toolbar's Properties and the substitution lists.
     // The installed document (beside the program: ../share/doc/duvra/NAME), else the one in the sources.
     static std::string HelpDocument(const std::string& name);
     void ShowMapProperties();
     void ShowAbout();
     // Edits a substitution list of the program folder ("textures.txt", kind "Texture/shader").
     void ShowSubstitutionList(const std::string& file, const std::string& kind);
-    bool TrackChanges = false;
-    std::string LogPath;
-
-    // Title bar.
-    // Rebuilds the caption; 0 shows no percentage.
-    void UpdateCaption(int percent);
-
-    // Busy state.
-    bool IsBusy() const;
-    void SetBusy(bool flag);
-
-    // File dialogs: the chosen path, or nothing after a cancel.
-    std::optional<std::string> ShowOpenDialog(const std::string& filter, const std::string& defaultExt,
-                                              const std::string& initialName);
-    std::optional<std::string> ShowSaveDialog(const std::string& filter, const std::string& defaultExt,
-                                              const std::string& initialName);
-
-    // Option pages.
-    int CurrentPage() const noexcept { return currentPage_; }
-    void ShowOptionPage(int page);
-    void ShowFileOptions(int index);
-    static QString ItemIconKey(const File& file);
-    void UpdateItemIcon(const File& file, QTreeWidgetItem* row);
-
-    // File list.
-    void AddMapFile(const std::string& name);
-    QTreeWidgetItem* AddListItem(const File& file);
-    void FillFileList();
-    void RemoveMapFile(int index);
-    // The 1-based index of the selected row, 0 when none.
-    int SelectedIndex() const;
-    bool AcceptFileDrag(DropSource source, const QMimeData* files, Qt::DropActions allowed) const;
-    void HandleFileDrop(DropSource source, const QMimeData* files);
-
-    // Conversion.
-    void RunConversion();
-    void cmdAbort_Click();
-    void cmdViewlog_Click();
     // Opens a document (the log, a help page) with the desktop's program for it; says so, with its path, when
     // it does not exist or the desktop cannot open it.
     void OpenWithDesktop(const std::string& path);
+    std::string LogPath;
+    // Whether maps are read in the classic form only (a setting of the program).
+    bool ClassicOnly() const;
 
-    // What the job shows: the status text (status panel 3), the percentage and the entry worked on.
-    void SetStatusText(const std::string& text);
-    std::string StatusText() const;
+    // Title bar: the project's name, "*" while changed, and a percentage when not 0.
+    void UpdateCaption(int percent);
+
+    // Busy state: while work runs only Abort and View log respond.
+    bool IsBusy() const;
+    void SetBusy(bool flag);
+
+    // Convert, Abort and View log.
+    void StartConversion();
+    void Abort();
+    void ViewLog();
+
+    // Status bar. The status text as given (the log's text); the bar shows it converted.
+    void ShowStatusText(const std::string& text);
+    std::string StatusText() const { return status_; }
+    // 0 to 100 in the percentage panel and the progress bar, and in the caption while another window is in
+    // front; -1 clears all three.
+    void ShowPercent(int percent);
     bool IsForeground() const;
-    bool CaptionShowsPercent() const;
-    void SetPercentText(const std::string& text);
-    // Values outside 0 to 100 are refused by throwing.
-    void SetProgressBar(int value);
-    // Kept for the report shown when the job completes; the log has them too.
-    void ShowWarning(const std::string& text);
-    void SelectFirstFile();
-    void SelectNextFile();
     void BringToFront();
-    void FocusConvert();
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override;
 
-    // The window's settings store (placement, recent files).
-    SettingsStore& Settings() { return *settings_; }
+    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -167,11 +111,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Asked after the busy test before the window closes.
-    virtual bool QueryClose() { return QuerySaveChanges(); }
+    virtual bool QueryClose() { return projects_->QuerySaveChanges(); }
     // Whether a command of the menus or the toolbar is offered.
     virtual bool CommandAvailable(const QAction* action) const;
-    // After "Conversion complete": shows what the merge did.
-    virtual void ShowConversionReport(const ConversionJob& job);
 
 private:
     // Settings value of the classic-only reading ("1" or "0").
@@ -182,115 +124,66 @@ private:
     QWidget* BuildCentral();
     QWidget* BuildListSide();
     QWidget* BuildOptionSide();
-    Panel* BuildTeamPage();
-    Panel* BuildRotationPage();
-    Panel* BuildFlipPage();
     void BuildStatusBar();
-    Panel* Heading(const char* name, const QString& caption);
-    void ConnectOptionHandlers();
-    void NewProjectState();
     void RestorePlacement();
     void SavePlacement();
     void UpdateSelectionCommands();
     void UpdateSaveCommands();
-    std::shared_ptr<File> SelectedFile() const;
-    void SelectRow(int index);
-    void chkEnable_Click(int page);
-    void txtAngle_Change();
-    void Toolbar1_ButtonClick(QAction* action);
-    void lv1_KeyUp(int key);
-    void cmdBrowse_Click();
+    void BrowseTarget();
 
     std::shared_ptr<SettingsStore> settings_;
     std::shared_ptr<Prompts> prompts_;
     std::string programFolder_;
-    std::unique_ptr<DuvraFile> objDuvraFile;
-    std::unique_ptr<RecentFiles> objRecentFiles;
-    ConversionJob* job_ = nullptr;
-    QStringList jobWarnings_;  // of the job running or last run
-    CommandChannel* channel_ = nullptr;
-    std::shared_ptr<velkor::MapFile> MapSource;  // the map loading for the properties dialog
-    bool propertiesAbort_ = false;
-    int currentPage_ = 1;
+    ProjectCommands* projects_ = nullptr;
+    CommandReceiver commands_{*this};
+    ConversionController* conversion_ = nullptr;
     std::optional<QSize> restoredOuter_;
     Qt::Orientations centreOnShow_;
     bool busy_ = false;
-    bool fillingList_ = false;
-    std::string status_;  // as the job gave it; the status bar shows it converted
+    std::string status_;
 
 public:
-    // Controls, named as the window's layout names them.
-    QToolBar* Toolbar1 = nullptr;
-    QAction* tbNew = nullptr;
-    QAction* tbOpen = nullptr;
-    QAction* tbSave = nullptr;
-    QAction* tbProperties = nullptr;
-    QAction* tbAddMapfile = nullptr;
-    QAction* tbDelete = nullptr;
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuMapfiles = nullptr;
-    QMenu* mnuSubLists = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuNew = nullptr;
-    QAction* mnuOpen = nullptr;
-    QAction* mnuSave = nullptr;
-    QAction* mnuSaveAs = nullptr;
-    QAction* mnuRecentFiles0 = nullptr;
-    QAction* mnuClassicOnly = nullptr;  // a setting of ours: the classic reader only
-    QAction* mnuExit = nullptr;
-    QAction* mnuTexturesShaders = nullptr;
-    QAction* mnuModels = nullptr;
-    QAction* mnuReadme = nullptr;
-    QAction* mnuFixes = nullptr;
-    QAction* mnuAbout = nullptr;
-    Line3D* Line3D1 = nullptr;
-    Line3D* Line3D2 = nullptr;
-    Line3D* Line3D3 = nullptr;
-    Panel* Panel1 = nullptr;
-    Panel* Panel2 = nullptr;
-    Panel* Panel3 = nullptr;
-    Panel* Panel4 = nullptr;
-    Panel* Panel5 = nullptr;
-    Panel* Panel6 = nullptr;
-    Panel* Panel7 = nullptr;
-    Panel* lvPanel = nullptr;
-    QTreeWidget* lv1 = nullptr;
-    QTabWidget* TabStrip1 = nullptr;
-    std::array<Panel*, 4> Props{};        // 1..3
-    std::array<QCheckBox*, 4> chkEnable{};  // 2..3
-    std::array<Panel*, 4> propsEnable{};    // 2..3
-    QCheckBox* chkSwapTextures = nullptr;
-    QCheckBox* chkSwapModels = nullptr;
-    QCheckBox* chkAdjustTeamItems = nullptr;
-    QCheckBox* chkAdjustRedBlueLighting = nullptr;
-    QCheckBox* chkAdjustSpawnFlags = nullptr;
-    QCheckBox* chkAdjust3WAllianceSpawnFlags = nullptr;
-    QCheckBox* chkAdjustRedBlueMessage = nullptr;
-    QCheckBox* chkHonorDuvraKeyValue = nullptr;
-    std::array<QRadioButton*, 3> optRotateAxis{};
-    std::array<QRadioButton*, 3> optFlipAxis{};
-    QButtonGroup* rotateAxisGroup = nullptr;
-    QButtonGroup* flipAxisGroup = nullptr;
-    QLineEdit* txtAngle = nullptr;
-    QCheckBox* chkRotateLockTextures = nullptr;
-    QCheckBox* chkFlipLockTextures = nullptr;
-    OriginEdit* oRotateOrigin = nullptr;
-    OriginEdit* oFlipOrigin = nullptr;
-    QLineEdit* txtTargetMap = nullptr;
-    QPushButton* cmdBrowse = nullptr;
-    QPushButton* cmdConvert = nullptr;
-    QPushButton* cmdAbort = nullptr;
-    QPushButton* cmdViewlog = nullptr;
-    QProgressBar* pbar = nullptr;
-    ValueLabel* statusPercent = nullptr;
-    ValueLabel* statusText = nullptr;
+    // Controls, named by what they are for.
+    QToolBar* toolbar = nullptr;
+    QAction* newToolbarAction = nullptr;
+    QAction* openToolbarAction = nullptr;
+    QAction* saveToolbarAction = nullptr;
+    // Also in the Mapfiles menu.
+    QAction* mapPropertiesAction = nullptr;
+    QAction* addMapAction = nullptr;
+    QAction* removeMapAction = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* mapfilesMenu = nullptr;
+    QMenu* substitutionListsMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* newAction = nullptr;
+    QAction* openAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* recentProjectsSeparator = nullptr;  // shown while there are recent projects
+    QAction* classicOnlyAction = nullptr;        // a setting of ours: the classic reader only
+    QAction* exitAction = nullptr;
+    QAction* textureListAction = nullptr;
+    QAction* modelListAction = nullptr;
+    QAction* readmeAction = nullptr;
+    QAction* historyAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QLabel* fileListHeading = nullptr;
+    QLabel* targetHeading = nullptr;
+    QLabel* conversionHeading = nullptr;
+    MapFileList* fileList = nullptr;
+    EntryOptions* entryOptions = nullptr;
+    QLineEdit* targetMapEdit = nullptr;
+    QPushButton* browseButton = nullptr;
+    QPushButton* convertButton = nullptr;
+    QPushButton* abortButton = nullptr;
+    QPushButton* viewLogButton = nullptr;
+    QProgressBar* progressBar = nullptr;
+    ValueLabel* percentLabel = nullptr;
+    ValueLabel* statusLabel = nullptr;
 };
 
 // 15 twips to a device-independent pixel (96 per inch).
 constexpr int Twips(int twips) { return (twips + 7) / 15; }
-
-// Shows the text (when given) as status text and the percentage (when given); -1 clears the percentage display.
-// The caption carries the percentage only while the window is not in front.
-void ShowStatus(MainWindow& window, std::optional<int> percent, std::optional<std::string> text = std::nullopt);
 
 }  // namespace duvra::ui

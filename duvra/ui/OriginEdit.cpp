@@ -78,16 +78,16 @@ OriginEdit::OriginEdit(QWidget* parent) : QWidget(parent) {
     static const char* const kAxes[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(QString::fromLatin1(kAxes[i]), this);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        label->setObjectName(QStringLiteral("axisLabel%1").arg(QLatin1Char("XYZ"[i])));
         auto* box = new CoordinateBox(this);
-        box->setObjectName(QStringLiteral("txtOrigin_%1").arg(i));
+        box->setObjectName(QStringLiteral("coordinate%1").arg(QLatin1Char("XYZ"[i])));
         box->setAccessibleName(QString::fromLatin1(kAxes[i]));
         label->setBuddy(box);
         grid->addWidget(label, i, 0, Qt::AlignRight);
         grid->addWidget(box, i, 1);
         connect(box, &QLineEdit::textChanged, this, &OriginEdit::Change);
-        txtOrigin[static_cast<std::size_t>(i)] = box;
-        Label1[static_cast<std::size_t>(i)] = label;
+        boxes_[static_cast<std::size_t>(i)] = box;
+        axisLabels_[static_cast<std::size_t>(i)] = label;
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -96,12 +96,12 @@ void OriginEdit::BoxNames(const QString& what) {
     static const char* const kAxes[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
         const QString axis = QString::fromLatin1(kAxes[i]);
-        txtOrigin[static_cast<std::size_t>(i)]->setAccessibleName(what.isEmpty() ? axis : what + QLatin1Char(' ') + axis);
+        boxes_[static_cast<std::size_t>(i)]->setAccessibleName(what.isEmpty() ? axis : what + QLatin1Char(' ') + axis);
     }
 }
 
 std::string OriginEdit::Value() const {
-    return (txtOrigin[0]->text() + QLatin1Char(' ') + txtOrigin[1]->text() + QLatin1Char(' ') + txtOrigin[2]->text())
+    return (boxes_[0]->text() + QLatin1Char(' ') + boxes_[1]->text() + QLatin1Char(' ') + boxes_[2]->text())
         .toLocal8Bit()
         .toStdString();
 }
@@ -111,10 +111,10 @@ void OriginEdit::Value(const std::string& value) {
     for (int i = 0; i < 2; ++i) {
         const qsizetype blank = t.indexOf(QLatin1Char(' '));
         if (blank < 0) continue;  // no blank: this box stays, and t stays whole
-        txtOrigin[static_cast<std::size_t>(i)]->setText(t.left(blank));
+        boxes_[static_cast<std::size_t>(i)]->setText(t.left(blank));
         t = t.mid(blank + 1);
     }
-    txtOrigin[2]->setText(t);
+    boxes_[2]->setText(t);
 }
 
 }  // namespace duvra::ui

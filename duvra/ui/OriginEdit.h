@@ -40,7 +40,7 @@ public:
     // A part without a blank after it leaves boxes 0 and 1 as they are ("5" changes only box 2).
     void Value(const std::string& value);
 
-    CoordinateBox* Box(int index) const { return txtOrigin.at(static_cast<std::size_t>(index)); }
+    CoordinateBox* Box(int index) const { return boxes_.at(static_cast<std::size_t>(index)); }
     // The boxes' accessible names: what the point is for, then the axis ("Rotation origin X"); alone "X".
     void BoxNames(const QString& what);
 
@@ -49,8 +49,8 @@ signals:
     void Change();
 
 private:
-    std::array<CoordinateBox*, 3> txtOrigin{};
-    std::array<QLabel*, 3> Label1{};
+    std::array<CoordinateBox*, 3> boxes_{};
+    std::array<QLabel*, 3> axisLabels_{};
 };
 
 }  // namespace duvra::ui

@@ -39,10 +39,10 @@ int main(int argc, char* argv[]) {
     auto prompts = std::make_shared<duvra::ui::DesktopPrompts>(nullptr);
     duvra::ui::MainWindow window(settings, prompts, folder);
     prompts->Owner(&window);
-    window.CommandChannelToUse(&channel);
-    window.Form_Load();
+    window.Commands().Channel(&channel);
+    window.Load();
     window.show();
     // The program's own command line, once the window is in view: a conversion it asks for shows its progress.
-    window.ProcessCommand(command);
+    window.Commands().Process(command);
     return QApplication::exec();
 }

@@ -7,11 +7,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "duvra/ui/ConversionReport.h"
-#include "duvra/ui/Line3D.h"
 #include "duvra/ui/OriginEdit.h"
-#include "duvra/ui/Panel.h"
 
 using namespace duvra::ui;
 
@@ -29,64 +28,7 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const
     QApplication::sendEvent(w, &press);
 }
 
-// Whether the widget's own enabled state is on, whatever its parents'.
-bool OwnEnabled(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
-
 }  // namespace
-
-TEST(Panel, CaptionShowsOnlyWhenAskedFor) {
-    Panel p;
-    p.Caption(QStringLiteral("Mapfiles for conversion"));
-    EXPECT_TRUE(p.CaptionLabel()->isVisibleTo(&p));
-    p.ShowCaption(false);
-    EXPECT_FALSE(p.CaptionLabel()->isVisibleTo(&p));
-    EXPECT_EQ(p.Caption(), QStringLiteral("Mapfiles for conversion"));
-    p.ShowCaption(true);
-    EXPECT_TRUE(p.CaptionLabel()->isVisibleTo(&p));
-}
-
-TEST(Panel, EnabledCascadesToContainedPanelsAndOriginEditors) {
-    Panel page;
-    auto* inner = new Panel(&page);
-    auto* innerBox = new QLineEdit(inner);
-    auto* origin = new OriginEdit(&page);
-    int asked = 0;
-    page.EnableChildControls = [&](bool&, bool NewValue) {
-        ++asked;
-        EXPECT_FALSE(NewValue);
-    };
-    page.Enabled(false);
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(page.isEnabled());
-    EXPECT_FALSE(OwnEnabled(inner));
-    EXPECT_FALSE(OwnEnabled(innerBox));
-    EXPECT_FALSE(OwnEnabled(origin));
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(origin->Box(i)->isEnabled());
-    // The caption label is not a contained control.
-    EXPECT_TRUE(OwnEnabled(page.CaptionLabel()));
-}
-
-TEST(Panel, AVetoKeepsContainedControlsAsTheyWere) {
-    Panel page;
-    auto* inner = new Panel(&page);
-    auto* box = new QLineEdit(&page);
-    box->setEnabled(false);
-    page.EnableChildControls = [](bool& Allow, bool) { Allow = false; };
-    page.Enabled(true);
-    EXPECT_TRUE(page.isEnabled());
-    EXPECT_TRUE(OwnEnabled(inner));
-    EXPECT_FALSE(OwnEnabled(box));
-    page.Enabled(false);
-    EXPECT_FALSE(page.isEnabled());
-    EXPECT_TRUE(OwnEnabled(inner));  // unchanged, though not usable inside a disabled page
-}
-
-TEST(Line3D, NeverTallerThanItsTwoLines) {
-    Line3D line;
-    line.resize(200, 100);
-    EXPECT_EQ(line.height(), 2);
-    EXPECT_EQ(line.width(), 200);
-}
 
 TEST(OriginEdit, ValueGetAndSet) {
     struct Case {
@@ -153,10 +95,27 @@ TEST(ConversionReport, ShowsTheTextForReadingAndCopying) {
     const QString text = QStringLiteral("Team items: 4 red, 4 blue\nRenamed target \"t1\" to \"t6\".\n");
     duvra::ui::ConversionReport report(text);
     EXPECT_EQ(report.Text(), text);
-    auto* box = report.findChild<QPlainTextEdit*>(QStringLiteral("txtReport"));
+    auto* box = report.findChild<QPlainTextEdit*>(QStringLiteral("reportText"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isReadOnly());
     QApplication::clipboard()->clear();
-    report.findChild<QPushButton*>(QStringLiteral("cmdCopy"))->click();
+    report.findChild<QPushButton*>(QStringLiteral("copyButton"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), text);
+}
+
+// A long report fills its box over several passes of the event loop and ends up showing the text exactly;
+// copying takes the whole text at any time.
+TEST(ConversionReport, ALongTextFillsInStepsAndArrivesWhole) {
+    QString text;
+    for (int i = 0; i < 20000; ++i) text += QStringLiteral("Renamed target \"t%1\" to \"t%2\".\n").arg(i).arg(i + 20000);
+    text += QStringLiteral("no line break at the end");
+    duvra::ui::ConversionReport report(text);
+    auto* box = report.findChild<QPlainTextEdit*>(QStringLiteral("reportText"));
+    ASSERT_FALSE(report.Filled());
+    EXPECT_LT(box->toPlainText().size(), text.size());
+    report.CopyAll();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    while (!report.Filled()) QApplication::processEvents();
+    EXPECT_EQ(box->toPlainText(), text);
+    EXPECT_EQ(box->document()->blockCount(), 20001);
 }

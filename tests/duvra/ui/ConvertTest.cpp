@@ -1,3 +1,7 @@
+#include <chrono>
+#include <filesystem>
+#include <future>
+
 #include <QTimer>
 
 #include "duvra/ui/ConversionReport.h"
@@ -5,37 +9,69 @@
 #include "velkor/io/MapFile.h"
 
 using namespace duvra;
-using uitest::LargeMap;
 using uitest::Window;
 
 namespace {
 
 std::string Example(const char* name) { return std::string(EXAMPLES_DIR) + "/" + name; }
 
+// Holds the job on its own thread when it reports its first "Loading" step, until the test lets it go on:
+// the test then acts while the job is known to be running.
+class HoldAtFirstLoad final : public JobObserver {
+public:
+    // Waits on the window's thread until the job is held; false when it never got there.
+    bool WaitUntilHeld() { return reached_.get_future().wait_for(std::chrono::minutes(5)) == std::future_status::ready; }
+    void Release() {
+        if (!releasedOnce_) release_.set_value();
+        releasedOnce_ = true;
+    }
+    // A test that stopped early lets the job go on.
+    ~HoldAtFirstLoad() override { Release(); }
+
+    void StatusChanged(const std::string& text) override {
+        if (held_ || text.rfind("Loading ", 0) != 0) return;
+        held_ = true;
+        reached_.set_value();
+        released_.wait();
+    }
+    void PercentChanged(int) override {}
+    void EntryStarted(int) override {}
+    void Warning(const std::string&) override {}
+    void Finished(const JobOutcome&) override {}
+
+private:
+    bool held_ = false;
+    bool releasedOnce_ = false;
+    std::promise<void> reached_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+};
+
 }  // namespace
 
 TEST(Convert, TheExampleThroughTheWindow) {
     Window t;
-    ASSERT_TRUE(t.w->OpenProject(Example("ctf_twin.dvr")));
+    ASSERT_TRUE(t.w->Projects().Open(Example("ctf_twin.dvr")));
     const std::string target = (t.dir.path() / "twin.map").string();
-    t.w->txtTargetMap->setText(QString::fromStdString(target));
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
     t.w->show();
     std::vector<int> selectedDuringJob;
     std::vector<bool> busyDuringMessages;
     t.prompts->onMessage = [&] {
-        selectedDuringJob.push_back(t.w->SelectedIndex());
+        selectedDuringJob.push_back(t.w->FileList().SelectedIndex());
         busyDuringMessages.push_back(t.w->IsBusy());
     };
-    t.w->cmdConvert->click();
+    t.w->convertButton->click();
+    uitest::WaitForWork(*t.w);
 
     ASSERT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
     EXPECT_EQ(busyDuringMessages, std::vector<bool>{false});
     EXPECT_EQ(selectedDuringJob, std::vector<int>{2});  // the selection followed the entries to the last one
     EXPECT_EQ(t.w->StatusText().rfind("Done... (time elapsed: ", 0), 0u) << t.w->StatusText();
-    EXPECT_EQ(t.w->statusPercent->text(), QString());
+    EXPECT_EQ(t.w->percentLabel->text(), QString());
     EXPECT_FALSE(t.w->IsBusy());
-    EXPECT_TRUE(t.w->cmdConvert->isEnabled());
-    EXPECT_FALSE(t.w->cmdAbort->isEnabled());
+    EXPECT_TRUE(t.w->convertButton->isEnabled());
+    EXPECT_FALSE(t.w->abortButton->isEnabled());
     EXPECT_EQ(t.Caption().rfind("Duvra ::: [", 0), 0u);
 
     auto merged = velkor::CreateMapFile();
@@ -52,7 +88,7 @@ TEST(Convert, TheExampleThroughTheWindow) {
     EXPECT_EQ(t.w->LogPath, t.folder + "/html/conversionlog.html");
 
     // What the merge did is shown in a window the user can read and copy.
-    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("frmReport"));
+    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("conversionReport"));
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->isVisible());
     EXPECT_TRUE(report->Text().contains(QStringLiteral("Red team: 1 flag"))) << report->Text().toStdString();
@@ -62,12 +98,13 @@ TEST(Convert, TheExampleThroughTheWindow) {
 TEST(Convert, TheJobsWarningsHeadTheReport) {
     Window t;
     std::filesystem::remove(t.folder + "/textures.txt");
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     t.w->Project().Files()->Item(1)->SwapTextures(true);
-    t.w->txtTargetMap->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
-    t.w->cmdConvert->click();
+    t.w->targetMapEdit->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
+    t.w->convertButton->click();
+    uitest::WaitForWork(*t.w);
     ASSERT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
-    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("frmReport"));
+    auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("conversionReport"));
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->Text().startsWith(QString::fromStdString(
         "Warning: the texture list " + t.folder +
@@ -77,43 +114,79 @@ TEST(Convert, TheJobsWarningsHeadTheReport) {
 
 TEST(Convert, PreconditionsAreAskedThroughTheWindow) {
     Window t;
-    t.w->cmdConvert->click();
+    t.w->convertButton->click();
     EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{"Nothing to do..."});
-    t.w->AddMapFile(t.Map("a.map"));
-    t.w->cmdConvert->click();
+    t.w->FileList().Add(t.Map("a.map"));
+    t.w->convertButton->click();
     EXPECT_EQ(t.prompts->Texts().back(), "Invalid or no target mapfile specified...");
     const std::string target = t.dir.Write("out.map", "keep");
-    t.w->txtTargetMap->setText(QString::fromStdString(target));
-    t.w->cmdConvert->click();  // the script answers No to the overwrite question
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.w->convertButton->click();  // the script answers No to the overwrite question
     EXPECT_EQ(t.prompts->shown.back().style, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbExclamation);
     EXPECT_EQ(testsupport::ReadFile(target), "keep");
     EXPECT_FALSE(std::filesystem::exists(t.folder + "/html/conversionlog.html"));
 }
 
-TEST(Convert, AbortWhileALargeMapLoads) {
+TEST(Convert, AbortWhileTheJobRuns) {
     Window t;
-    t.w->AddMapFile(LargeMap(t.dir));
+    t.w->FileList().Add(t.Map("a.map"));
     const std::string target = t.dir.Write("out.map", "keep");
-    t.w->txtTargetMap->setText(QString::fromStdString(target));
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
     t.prompts->answers.push_back(MsgBoxResult::vbYes);  // overwrite
     t.w->show();
-    bool closedWhileBusy = true;
-    // Runs at the first pass of the window's event processing inside the load.
-    QTimer::singleShot(0, t.w.get(), [&] {
-        EXPECT_TRUE(t.w->IsBusy());
-        closedWhileBusy = t.w->close();
-        t.w->cmdAbort->click();
-    });
-    t.w->cmdConvert->click();
+    HoldAtFirstLoad hold;
+    t.w->Conversion().ObserveOnWorker(&hold);
+    t.w->convertButton->click();
+    ASSERT_TRUE(hold.WaitUntilHeld());
 
-    EXPECT_FALSE(closedWhileBusy);
+    EXPECT_TRUE(t.w->IsBusy());
+    EXPECT_FALSE(t.w->close());
     EXPECT_EQ(t.prompts->Texts().back(), "Application busy, cancel current operation first...");
+    t.w->abortButton->click();
+    hold.Release();
+    uitest::WaitForWork(*t.w);
+    t.w->Conversion().ObserveOnWorker(nullptr);
+
     EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...");
     EXPECT_EQ(testsupport::ReadFile(target), "keep");
     EXPECT_FALSE(t.w->IsBusy());
-    EXPECT_TRUE(t.w->cmdConvert->isEnabled());
-    EXPECT_FALSE(t.w->cmdAbort->isEnabled());
+    EXPECT_TRUE(t.w->convertButton->isEnabled());
+    EXPECT_FALSE(t.w->abortButton->isEnabled());
     EXPECT_TRUE(t.w->isVisible());
     t.prompts->answers = {MsgBoxResult::vbNo};  // the changed project is not saved
     EXPECT_TRUE(t.w->close());  // after the job, closing works
+}
+
+// A message box the window opens while it converts ("close refused") leaves the job running: the job ends
+// while the box is still open, and the window shows the outcome once the box is answered.
+TEST(Convert, AMessageBoxWhileConvertingDoesNotPauseTheJob) {
+    Window t;
+    t.w->FileList().Add(t.Map("a.map"));
+    const std::string target = (t.dir.path() / "out.map").string();
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.w->show();
+    HoldAtFirstLoad hold;
+    t.w->Conversion().ObserveOnWorker(&hold);
+    t.w->convertButton->click();
+    ASSERT_TRUE(hold.WaitUntilHeld());
+
+    bool endedWhileOpen = false;
+    t.prompts->onMessage = [&] {
+        if (t.prompts->shown.back().text != "Application busy, cancel current operation first...") return;
+        // The job goes on from its first map while the window's thread stays in the box. The limit only
+        // keeps a job that waits for the window from hanging the test.
+        hold.Release();
+        endedWhileOpen = t.w->Conversion().WaitForWorker(std::chrono::minutes(5));
+        EXPECT_TRUE(std::filesystem::exists(target));
+    };
+    EXPECT_FALSE(t.w->close());
+    EXPECT_TRUE(endedWhileOpen);
+    // The outcome is the window's to show, after the box.
+    EXPECT_TRUE(t.w->IsBusy());
+    uitest::WaitForWork(*t.w);
+    t.w->Conversion().ObserveOnWorker(nullptr);
+    EXPECT_EQ(t.prompts->Texts(), (std::vector<std::string>{"Application busy, cancel current operation first...",
+                                                            "Conversion complete"}));
+    EXPECT_FALSE(t.w->IsBusy());
+    EXPECT_EQ(t.w->StatusText().rfind("Done...", 0), 0u) << t.w->StatusText();
 }

@@ -29,19 +29,20 @@ struct PropertiesSeen {
 
 // Shows the properties of the map in the window's only row; what the dialog showed, if it opened.
 std::optional<PropertiesSeen> Properties(Window& t, const std::string& map) {
-    t.w->AddMapFile(map);
+    t.w->FileList().Add(map);
     std::optional<PropertiesSeen> seen;
     t.prompts->onDialog = [&](QDialog& dialog) {
-        auto* d = dynamic_cast<ui::frmProperties*>(&dialog);
+        auto* d = dynamic_cast<ui::MapPropertiesDialog*>(&dialog);
         if (!d) return 0;
         EXPECT_FALSE(t.w->IsBusy());
-        seen = PropertiesSeen{d->lblFilename->text().toStdString(), d->lblFilesize->text().toStdString(),
-                              d->lblEntityCount->text().toStdString(), d->lblBrushCount->text().toStdString(),
-                              d->lblHasWorldspawn->text().toStdString()};
-        d->cmdOK->click();
+        seen = PropertiesSeen{d->filenameValue->text().toStdString(), d->fileSizeValue->text().toStdString(),
+                              d->entityCountValue->text().toStdString(), d->brushCountValue->text().toStdString(),
+                              d->worldspawnValue->text().toStdString()};
+        d->okButton->click();
         return d->result();
     };
-    t.w->tbProperties->trigger();
+    t.w->mapPropertiesAction->trigger();
+    uitest::WaitForWork(*t.w);
     return seen;
 }
 
@@ -76,7 +77,7 @@ TEST(MapProperties, ValuesAreReadWithTheirCurrentText) {
     const std::string path = dir.Write("a.map", "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n}\n");
     velkor::MapFile map;
     map.LoadFile(path);
-    ui::frmProperties d(nullptr);
+    ui::MapPropertiesDialog d(nullptr);
     d.ShowProperties(map);
     struct Case {
         QWidget* label;
@@ -84,11 +85,11 @@ TEST(MapProperties, ValuesAreReadWithTheirCurrentText) {
         QString value;
     };
     const Case cases[] = {
-        {d.lblFilename, QStringLiteral("Filename"), QString::fromStdString(path)},
-        {d.lblFilesize, QStringLiteral("Filesize"), QStringLiteral("1KB")},
-        {d.lblEntityCount, QStringLiteral("No. of entities"), QStringLiteral("2")},
-        {d.lblBrushCount, QStringLiteral("No. of brushes"), QStringLiteral("0")},
-        {d.lblHasWorldspawn, QStringLiteral("Has worldspawn"), QStringLiteral("true")},
+        {d.filenameValue, QStringLiteral("Filename"), QString::fromStdString(path)},
+        {d.fileSizeValue, QStringLiteral("Filesize"), QStringLiteral("1KB")},
+        {d.entityCountValue, QStringLiteral("No. of entities"), QStringLiteral("2")},
+        {d.brushCountValue, QStringLiteral("No. of brushes"), QStringLiteral("0")},
+        {d.worldspawnValue, QStringLiteral("Has worldspawn"), QStringLiteral("true")},
     };
     for (const Case& c : cases) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.label);
@@ -100,10 +101,11 @@ TEST(MapProperties, ValuesAreReadWithTheirCurrentText) {
 
 TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
     Window t;
-    t.w->AddMapFile(t.Map("gone.map"));
+    t.w->FileList().Add(t.Map("gone.map"));
     std::filesystem::remove(t.dir.path() / "gone.map");
     t.prompts->onDialog = [](QDialog&) { return 0; };
-    t.w->tbProperties->trigger();
+    t.w->mapPropertiesAction->trigger();
+    uitest::WaitForWork(*t.w);
     EXPECT_EQ(t.prompts->dialogs.size(), 0u);
     EXPECT_EQ(t.w->StatusText(), "Aborted...");
     EXPECT_TRUE(t.prompts->shown.empty());
@@ -114,15 +116,15 @@ TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
     testsupport::SteppingClock clock;  // a percentage shown at every check point of the load
     bool busyWhileLoading = false;
     QTimer::singleShot(0, u.w.get(), [&] {
-        busyWhileLoading = u.w->IsBusy() && !u.w->cmdConvert->isEnabled();
-        u.w->cmdAbort->click();
+        busyWhileLoading = u.w->IsBusy() && !u.w->convertButton->isEnabled();
+        u.w->abortButton->click();
     });
     EXPECT_FALSE(Properties(u, LargeMap(u.dir)));
     EXPECT_TRUE(busyWhileLoading);
     EXPECT_EQ(u.w->StatusText(), "Aborted...");
     EXPECT_FALSE(u.w->IsBusy());
-    EXPECT_TRUE(u.w->cmdConvert->isEnabled());
-    EXPECT_EQ(u.w->pbar->value(), 0);
+    EXPECT_TRUE(u.w->convertButton->isEnabled());
+    EXPECT_EQ(u.w->progressBar->value(), 0);
 }
 
 // The setting for the classic reader only applies to what the window loads, and is kept for the next start.
@@ -134,44 +136,45 @@ TEST(MapProperties, ClassicOnlyRefusesTheEditorsFormsAndIsRemembered) {
         "( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/caulk 0 0 0\n"
         "}\n}\n}\n";
     Window t;
-    ASSERT_FALSE(t.w->mnuClassicOnly->isChecked());
+    ASSERT_FALSE(t.w->classicOnlyAction->isChecked());
     const auto seen = Properties(t, t.dir.Write("primitives.map", brushDef));
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->brushes, "1");
 
-    t.w->mnuClassicOnly->trigger();
+    t.w->classicOnlyAction->trigger();
     t.prompts->onDialog = [](QDialog&) { return 0; };
-    t.w->tbProperties->trigger();
+    t.w->mapPropertiesAction->trigger();
+    uitest::WaitForWork(*t.w);
     EXPECT_EQ(t.w->StatusText(), "Aborted...");
     EXPECT_EQ(t.settings->GetSetting("Settings", "ClassicOnly", ""), "1");
 
     Window u(false);
     u.settings = t.settings;
     u.w = std::make_unique<ui::MainWindow>(u.settings, u.prompts, u.folder);
-    u.w->Form_Load();
-    EXPECT_TRUE(u.w->mnuClassicOnly->isChecked());
+    u.w->Load();
+    EXPECT_TRUE(u.w->classicOnlyAction->isChecked());
 }
 
 TEST(About, ShowsTheGeneratedVersionAndTheWordSize) {
     Window t;
     std::string product, platform, caption;
     t.prompts->onDialog = [&](QDialog& dialog) {
-        auto& d = dynamic_cast<ui::frmAbout&>(dialog);
+        auto& d = dynamic_cast<ui::AboutDialog&>(dialog);
         caption = d.windowTitle().toStdString();
-        product = d.ProductDescription->Caption().toStdString();
-        platform = d.Label1->text().toStdString();
-        EXPECT_FALSE(d.CopyrightNotice->text().isEmpty());
-        EXPECT_FALSE(d.FileDescription->text().isEmpty());
-        EXPECT_EQ(d.Picture1->toolTip(), QStringLiteral("Sjek it out!"));
-        emit d.mailto->linkActivated(d.mailto->property("tag").toString());
-        d.cmdOK->click();
+        product = d.productHeading->text().toStdString();
+        platform = d.platformLabel->text().toStdString();
+        EXPECT_FALSE(d.copyrightLabel->text().isEmpty());
+        EXPECT_FALSE(d.descriptionLabel->text().isEmpty());
+        EXPECT_EQ(d.productPicture->toolTip(), QStringLiteral("Sjek it out!"));
+        emit d.contactLink->linkActivated(d.contactLink->property("tag").toString());
+        d.okButton->click();
         return d.result();
     };
-    t.w->mnuAbout->trigger();
+    t.w->aboutAction->trigger();
     EXPECT_EQ(caption, "About Duvra :::");
     EXPECT_EQ(product, "Duvra ::: 2.0 (build 1)");
     EXPECT_EQ(platform, "For " + std::to_string(sizeof(void*) * 8) + "-bit platforms");
-    EXPECT_EQ(t.opened, std::vector<std::string>{ui::frmAbout::kContact});
+    EXPECT_EQ(t.opened, std::vector<std::string>{ui::AboutDialog::kContact});
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -184,27 +187,27 @@ struct PairAnswers {
     std::deque<std::optional<std::pair<std::string, std::string>>> pairs;
     std::vector<std::string> seen;  // title, labels and fields as shown
     int Run(QDialog& dialog) {
-        auto& d = dynamic_cast<ui::frmAddTexture&>(dialog);
-        seen.push_back(d.windowTitle().toStdString() + "|" + d.Label1[0]->text().toStdString() + "|" +
-                       d.Label1[1]->text().toStdString() + "|" + d.txtBlue->text().toStdString() + "|" +
-                       d.txtRed->text().toStdString());
+        auto& d = dynamic_cast<ui::SubstitutionPairDialog&>(dialog);
+        seen.push_back(d.windowTitle().toStdString() + "|" + d.nameLabels[0]->text().toStdString() + "|" +
+                       d.nameLabels[1]->text().toStdString() + "|" + d.firstNameEdit->text().toStdString() + "|" +
+                       d.secondNameEdit->text().toStdString());
         auto next = pairs.empty() ? std::nullopt : pairs.front();
         if (!pairs.empty()) pairs.pop_front();
         if (!next) {
-            d.cmdCancel->click();
+            d.cancelButton->click();
         } else {
-            d.txtBlue->setText(QString::fromStdString(next->first));
-            d.txtRed->setText(QString::fromStdString(next->second));
-            d.cmdOK->click();
+            d.firstNameEdit->setText(QString::fromStdString(next->first));
+            d.secondNameEdit->setText(QString::fromStdString(next->second));
+            d.okButton->click();
         }
         return d.result();
     }
 };
 
-std::vector<std::string> Rows(const ui::frmSubstituteLists& d) {
+std::vector<std::string> Rows(const ui::SubstitutionListDialog& d) {
     std::vector<std::string> rows;
-    for (int i = 0; i < d.lv1->topLevelItemCount(); ++i)
-        rows.push_back(d.lv1->topLevelItem(i)->text(0).toStdString() + "=" + d.lv1->topLevelItem(i)->text(1).toStdString());
+    for (int i = 0; i < d.pairList->topLevelItemCount(); ++i)
+        rows.push_back(d.pairList->topLevelItem(i)->text(0).toStdString() + "=" + d.pairList->topLevelItem(i)->text(1).toStdString());
     return rows;
 }
 
@@ -212,7 +215,7 @@ std::vector<std::string> Rows(const ui::frmSubstituteLists& d) {
 
 TEST(SubstitutionLists, PairDialogRefusesEmptyAndEqualNames) {
     auto prompts = std::make_shared<uitest::ScriptedPrompts>();
-    ui::frmAddTexture d(nullptr, prompts);
+    ui::SubstitutionPairDialog d(nullptr, prompts);
     d.Prepare("", "", "Add substitution", "Model");
     const struct {
         const char* a;
@@ -225,9 +228,9 @@ TEST(SubstitutionLists, PairDialogRefusesEmptyAndEqualNames) {
     for (const auto& c : cases) {
         prompts->shown.clear();
         d.setResult(0);
-        d.txtBlue->setText(QString::fromLatin1(c.a));
-        d.txtRed->setText(QString::fromLatin1(c.b));
-        d.cmdOK->click();
+        d.firstNameEdit->setText(QString::fromLatin1(c.a));
+        d.secondNameEdit->setText(QString::fromLatin1(c.b));
+        d.okButton->click();
         if (c.message) {
             ASSERT_EQ(prompts->Texts(), std::vector<std::string>{c.message}) << c.a;
             EXPECT_EQ(prompts->shown[0].style & 0x70, MsgBoxStyle::vbInformation);
@@ -248,41 +251,41 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
 
     // Cancel writes nothing, whatever was changed.
     t.prompts->onDialog = [&](QDialog& dialog) {
-        if (dialog.objectName() == QLatin1String("frmAddTexture")) return answers.Run(dialog);
-        auto& d = dynamic_cast<ui::frmSubstituteLists&>(dialog);
-        EXPECT_EQ(d.lv1->headerItem()->text(0), QStringLiteral("Model A"));
+        if (dialog.objectName() == QLatin1String("substitutionPairDialog")) return answers.Run(dialog);
+        auto& d = dynamic_cast<ui::SubstitutionListDialog&>(dialog);
+        EXPECT_EQ(d.pairList->headerItem()->text(0), QStringLiteral("Model A"));
         EXPECT_EQ(Rows(d), (std::vector<std::string>{"models/red.md3=models/blue.md3", "x=y"}));
         answers.pairs = {std::pair{"a", "b"}};
-        d.cmdAdd->click();
-        d.cmdCancel->click();
+        d.addButton->click();
+        d.cancelButton->click();
         return d.result();
     };
-    t.w->mnuModels->trigger();
+    t.w->modelListAction->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), original);
 
     // Add (one cancelled), edit by Enter, remove after the question, then OK.
     t.prompts->onDialog = [&](QDialog& dialog) {
-        if (dialog.objectName() == QLatin1String("frmAddTexture")) return answers.Run(dialog);
-        auto& d = dynamic_cast<ui::frmSubstituteLists&>(dialog);
+        if (dialog.objectName() == QLatin1String("substitutionPairDialog")) return answers.Run(dialog);
+        auto& d = dynamic_cast<ui::SubstitutionListDialog&>(dialog);
         answers.pairs = {std::nullopt, std::pair{"Flag_A", "flag_b"}, std::pair{"x2", "y2"}};
-        d.cmdAdd->click();  // cancelled
-        d.cmdAdd->click();
-        EXPECT_EQ(d.lv1->currentItem()->text(0), QStringLiteral("Flag_A"));
-        d.lv1->setCurrentItem(d.lv1->topLevelItem(1));
+        d.addButton->click();  // cancelled
+        d.addButton->click();
+        EXPECT_EQ(d.pairList->currentItem()->text(0), QStringLiteral("Flag_A"));
+        d.pairList->setCurrentItem(d.pairList->topLevelItem(1));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(d.lv1, &enter);
-        d.lv1->setCurrentItem(d.lv1->topLevelItem(0));
+        QApplication::sendEvent(d.pairList, &enter);
+        d.pairList->setCurrentItem(d.pairList->topLevelItem(0));
         t.prompts->answers = {MsgBoxResult::vbCancel, MsgBoxResult::vbOK};
-        d.cmdRemove->click();  // cancelled
-        d.cmdRemove->click();
+        d.removeButton->click();  // cancelled
+        d.removeButton->click();
         EXPECT_EQ(t.prompts->shown.back().text,
                   "Are you sure you want to remove \"models/red.md3-models/blue.md3\" from the list?");
         EXPECT_EQ(t.prompts->shown.back().style, MsgBoxStyle::vbOKCancel | MsgBoxStyle::vbQuestion);
         EXPECT_EQ(Rows(d), (std::vector<std::string>{"x2=y2", "Flag_A=flag_b"}));
-        d.cmdOK->click();
+        d.okButton->click();
         return d.result();
     };
-    t.w->mnuModels->trigger();
+    t.w->modelListAction->trigger();
     EXPECT_EQ(answers.seen[1], "Add substitution|Model A|Model B||");
     EXPECT_EQ(answers.seen[3], "Edit substitution|Model A|Model B|x|y");
     const std::string header = "// Duvra ::: 2.0 (build 1) by Velkor and Duvra developers\r\n"
@@ -291,44 +294,48 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
 
     // OK without changes rewrites the list in lower case; removing every row leaves the header.
     t.prompts->onDialog = [&](QDialog& dialog) {
-        auto& d = dynamic_cast<ui::frmSubstituteLists&>(dialog);
-        d.cmdOK->click();
+        auto& d = dynamic_cast<ui::SubstitutionListDialog&>(dialog);
+        d.okButton->click();
         return d.result();
     };
-    t.w->mnuModels->trigger();
+    t.w->modelListAction->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), header + "x2\ty2\r\nflag_a\tflag_b\r\n");
     t.prompts->onDialog = [&](QDialog& dialog) {
-        auto& d = dynamic_cast<ui::frmSubstituteLists&>(dialog);
+        auto& d = dynamic_cast<ui::SubstitutionListDialog&>(dialog);
         t.prompts->answers = {MsgBoxResult::vbOK, MsgBoxResult::vbOK};
-        d.cmdRemove->click();
-        d.cmdRemove->click();
-        d.cmdRemove->click();  // empty: nothing
-        d.cmdEdit->click();
-        d.cmdOK->click();
+        d.removeButton->click();
+        d.removeButton->click();
+        d.removeButton->click();  // empty: nothing
+        d.editButton->click();
+        d.okButton->click();
         return d.result();
     };
-    t.w->mnuModels->trigger();
+    t.w->modelListAction->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), header);
 }
 
 TEST(Dialogs, EveryControlHasItsNameAndEveryActionableOneAnAccessibleName) {
     auto prompts = std::make_shared<uitest::ScriptedPrompts>();
-    ui::frmProperties properties(nullptr);
-    ui::frmAbout about(nullptr);
-    ui::frmAddTexture pair(nullptr, prompts);
+    ui::MapPropertiesDialog properties(nullptr);
+    ui::AboutDialog about(nullptr);
+    ui::SubstitutionPairDialog pair(nullptr, prompts);
     pair.Prepare("", "", "Add substitution", "Model");
-    ui::frmSubstituteLists lists(nullptr, prompts);
+    ui::SubstitutionListDialog lists(nullptr, prompts);
     const struct {
         QDialog* dialog;
         std::vector<const char*> names;
     } dialogs[] = {
         {&properties,
-         {"Panel1", "lblFilename", "lblFilesize", "lblEntityCount", "lblBrushCount", "lblHasWorldspawn", "cmdOK"}},
+         {"valuesFrame", "filenameLabel", "filenameValue", "fileSizeValue", "entityCountValue", "brushCountValue",
+          "worldspawnValue", "okButton"}},
         {&about,
-         {"ProductDescription", "Panel1", "Panel2", "Picture1", "FileDescription", "Label1", "CopyrightNotice", "mailto",
-          "Label3", "Line3D1", "Panel6", "Panel3", "Line3D2", "cmdOK"}},
-        {&pair, {"Label1_0", "Label1_1", "txtBlue", "txtRed", "cmdOK", "cmdCancel"}},
-        {&lists, {"Panel1", "lv1", "cmdAdd", "cmdEdit", "cmdRemove", "Line3D1", "cmdOK", "cmdCancel"}},
+         {"productHeading", "descriptionArea", "pictureFrame", "productPicture", "descriptionLabel", "platformLabel",
+          "copyrightLabel", "contactLink", "licenceLabel", "creditsSeparator", "creditsHeading", "creditsArea",
+          "creditsLabel", "buttonSeparator", "okButton"}},
+        {&pair, {"firstNameLabel", "secondNameLabel", "firstNameEdit", "secondNameEdit", "okButton", "cancelButton"}},
+        {&lists,
+         {"pairsFrame", "pairList", "addButton", "editButton", "removeButton", "buttonSeparator", "okButton",
+          "cancelButton"}},
     };
     for (const auto& d : dialogs) {
         const std::string dialog = d.dialog->objectName().toStdString();

@@ -25,16 +25,16 @@ using uitest::Window;
 TEST(MainWindow, CaptionNamesTheProjectAndItsChanges) {
     Window t;
     EXPECT_EQ(t.Caption(), "Duvra ::: [Untitled]");
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     EXPECT_EQ(t.Caption(), "Duvra ::: [Untitled*]");
     t.w->UpdateCaption(42);
     EXPECT_EQ(t.Caption(), "(42%) Duvra ::: [Untitled*]");
 
     const std::string project = t.dir.Write("p.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=a.map\n");
     t.prompts->answers = {MsgBoxResult::vbNo};  // drop the changes
-    ASSERT_TRUE(t.w->OpenProject(project));
+    ASSERT_TRUE(t.w->Projects().Open(project));
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + project + "]");
-    t.w->txtTargetMap->setText(QStringLiteral("other.map"));
+    t.w->targetMapEdit->setText(QStringLiteral("other.map"));
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + project + "*]");
 }
 
@@ -46,44 +46,50 @@ TEST(MainWindow, PercentageInTheCaptionOnlyWhileAnotherWindowIsInFront) {
     other.activateWindow();
     QApplication::processEvents();
     ASSERT_FALSE(t.w->IsForeground());
-    ShowStatus(*t.w, 42);
+    t.w->ShowPercent(42);
     EXPECT_EQ(t.Caption(), "(42%) Duvra ::: [Untitled]");
-    EXPECT_EQ(t.w->statusPercent->text(), QStringLiteral("42%"));
-    EXPECT_EQ(t.w->pbar->value(), 42);
+    EXPECT_EQ(t.w->percentLabel->text(), QStringLiteral("42%"));
+    EXPECT_EQ(t.w->progressBar->value(), 42);
 
     t.w->activateWindow();
     QApplication::processEvents();
     ASSERT_TRUE(t.w->IsForeground());
-    ShowStatus(*t.w, 43, "Loading x");
+    t.w->ShowStatusText("Loading x");
+    t.w->ShowPercent(43);
     EXPECT_EQ(t.Caption(), "Duvra ::: [Untitled]");
     EXPECT_EQ(t.w->StatusText(), "Loading x");
-    ShowStatus(*t.w, 250);  // outside the bar's range: the bar keeps its value
-    EXPECT_EQ(t.w->pbar->value(), 43);
-    ShowStatus(*t.w, -1, "Done");
-    EXPECT_EQ(t.w->statusPercent->text(), QString());
-    EXPECT_EQ(t.w->pbar->value(), 0);
+    t.w->ShowPercent(250);  // outside the bar's range: the bar keeps its value
+    EXPECT_EQ(t.w->progressBar->value(), 43);
+    t.w->ShowStatusText("Done");
+    t.w->ShowPercent(-1);
+    EXPECT_EQ(t.w->percentLabel->text(), QString());
+    EXPECT_EQ(t.w->progressBar->value(), 0);
     EXPECT_EQ(t.w->StatusText(), "Done");
 }
 
 TEST(MainWindow, EveryControlHasItsNameAndEveryActionableOneAnAccessibleName) {
     Window t;
     const char* names[] = {
-        "Toolbar1", "Line3D1", "Line3D2", "Line3D3", "Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6",
-        "Panel7", "lvPanel", "lv1", "TabStrip1", "Props_1", "Props_2", "Props_3", "chkEnable_2", "chkEnable_3",
-        "propsEnable_2", "propsEnable_3", "chkSwapTextures", "chkSwapModels", "chkAdjustTeamItems",
-        "chkAdjustRedBlueLighting", "chkAdjustSpawnFlags", "chkAdjust3WAllianceSpawnFlags",
-        "chkAdjustRedBlueMessage", "chkHonorDuvraKeyValue", "optRotateAxis_0", "optRotateAxis_1", "optRotateAxis_2",
-        "txtAngle", "chkRotateLockTextures", "oRotateOrigin", "optFlipAxis_0", "optFlipAxis_1", "optFlipAxis_2",
-        "chkFlipLockTextures", "oFlipOrigin", "txtTargetMap", "cmdBrowse", "cmdConvert", "cmdAbort", "cmdViewlog",
-        "status", "pbar"};
+        "toolbar", "fileListSeparator", "fileListHeading", "fileListArea", "fileListFrame", "fileList",
+        "optionsArea", "entryOptions", "teamPage", "rotationPage", "flipPage", "rotateCheck", "flipCheck",
+        "rotationSettings", "flipSettings", "swapTexturesCheck", "swapModelsCheck", "teamItemsCheck",
+        "lightingCheck", "spawnFlagsCheck", "allianceFlagsCheck", "messagesCheck", "overrideKeysCheck",
+        "rotateAxisX", "rotateAxisY", "rotateAxisZ", "rotateDegreesEdit", "rotateLockTexturesCheck",
+        "rotateOriginEdit", "flipAxisX", "flipAxisY", "flipAxisZ", "flipLockTexturesCheck", "flipOriginEdit",
+        "targetSeparator", "targetHeading", "targetArea", "targetMapEdit", "browseButton", "conversionSeparator",
+        "conversionHeading", "conversionArea", "convertButton", "abortButton", "viewLogButton", "statusBar",
+        "progressBar", "percentLabel", "statusLabel", "newToolbarButton", "openToolbarButton", "saveToolbarButton",
+        "mapPropertiesButton", "addMapButton", "removeMapButton"};
     for (const char* name : names)
         EXPECT_NE(t.w->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-    auto* rotate = t.w->findChild<duvra::ui::OriginEdit*>(QStringLiteral("oRotateOrigin"));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NE(rotate->findChild<QLineEdit*>(QStringLiteral("txtOrigin_%1").arg(i)), nullptr);
-    const char* actions[] = {"mnuFile", "mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuRecentFiles_0", "mnuExit",
-                             "mnuSubLists", "mnuTexturesShaders", "mnuModels", "mnuHelp", "mnuReadme", "mnuFixes",
-                             "mnuAbout", "New", "Open", "Save", "Properties", "AddMapfile", "Delete"};
+    auto* rotate = t.w->findChild<duvra::ui::OriginEdit*>(QStringLiteral("rotateOriginEdit"));
+    for (const char* axis : {"X", "Y", "Z"})
+        EXPECT_NE(rotate->findChild<QLineEdit*>(QStringLiteral("coordinate") + QLatin1String(axis)), nullptr) << axis;
+    const char* actions[] = {"fileMenu", "newAction", "openAction", "saveAction", "saveAsAction",
+                             "recentProjectsSeparator", "classicOnlyAction", "exitAction", "mapfilesMenu",
+                             "substitutionListsMenu", "textureListAction", "modelListAction", "helpMenu",
+                             "readmeAction", "historyAction", "aboutAction", "newToolbarAction", "openToolbarAction",
+                             "saveToolbarAction", "mapPropertiesAction", "addMapAction", "removeMapAction"};
     for (const char* name : actions)
         EXPECT_NE(t.w->findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
 
@@ -95,43 +101,43 @@ TEST(MainWindow, EveryControlHasItsNameAndEveryActionableOneAnAccessibleName) {
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString() << " "
                                                     << w->metaObject()->className();
     }
-    EXPECT_EQ(t.w->cmdConvert->accessibleName(), QStringLiteral("Convert"));
-    EXPECT_EQ(t.w->chkEnable[2]->accessibleName(), QStringLiteral("Do rotation?"));
+    EXPECT_EQ(t.w->convertButton->accessibleName(), QStringLiteral("Convert"));
+    EXPECT_EQ(t.w->entryOptions->rotateCheck->accessibleName(), QStringLiteral("Do rotation?"));
 }
 
 TEST(MainWindow, MenusAndShortcuts) {
     Window t;
-    EXPECT_EQ(t.w->mnuOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(t.w->mnuNew->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-    EXPECT_EQ(t.w->mnuSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(t.w->mnuSaveAs->shortcut(), QKeySequence(QStringLiteral("F12")));
-    EXPECT_EQ(t.w->mnuFixes->text(), QStringLiteral("&Fixes, todo's && history of Duvra"));
-    EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("AddMapfile"))->toolTip(), QStringLiteral("Add mapfile to list"));
-    EXPECT_FALSE(t.w->mnuRecentFiles0->isVisible());
+    EXPECT_EQ(t.w->openAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(t.w->newAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(t.w->saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(t.w->saveAsAction->shortcut(), QKeySequence(QStringLiteral("F12")));
+    EXPECT_EQ(t.w->historyAction->text(), QStringLiteral("&Fixes, todo's && history of Duvra"));
+    EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("addMapAction"))->toolTip(), QStringLiteral("Add mapfile to list"));
+    EXPECT_FALSE(t.w->recentProjectsSeparator->isVisible());
 }
 
 TEST(MainWindow, BusyStateLeavesOnlyAbortAndViewLog) {
     Window t;
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     t.w->SetBusy(true);
     EXPECT_TRUE(t.w->IsBusy());
     EXPECT_EQ(t.w->cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(t.w->cmdAbort->cursor().shape(), Qt::BusyCursor);
-    for (QWidget* w : std::initializer_list<QWidget*>{t.w->Toolbar1, t.w->TabStrip1, t.w->lv1, t.w->txtTargetMap,
-                                                      t.w->cmdBrowse, t.w->cmdConvert, t.w->Props[1],
-                                                      t.w->Props[2], t.w->Props[3]})
+    EXPECT_EQ(t.w->abortButton->cursor().shape(), Qt::BusyCursor);
+    for (QWidget* w : std::initializer_list<QWidget*>{t.w->toolbar, t.w->entryOptions, t.w->fileList, t.w->targetMapEdit,
+                                                      t.w->browseButton, t.w->convertButton, t.w->entryOptions->teamPage,
+                                                      t.w->entryOptions->rotationPage, t.w->entryOptions->flipPage})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_FALSE(t.w->mnuFile->menuAction()->isEnabled());
-    EXPECT_FALSE(t.w->mnuHelp->menuAction()->isEnabled());
-    EXPECT_TRUE(t.w->cmdAbort->isEnabled());
-    EXPECT_TRUE(t.w->cmdViewlog->isEnabled());
+    EXPECT_FALSE(t.w->fileMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(t.w->helpMenu->menuAction()->isEnabled());
+    EXPECT_TRUE(t.w->abortButton->isEnabled());
+    EXPECT_TRUE(t.w->viewLogButton->isEnabled());
 
     t.w->SetBusy(false);
     EXPECT_FALSE(t.w->IsBusy());
     EXPECT_NE(t.w->cursor().shape(), Qt::WaitCursor);
-    EXPECT_FALSE(t.w->cmdAbort->isEnabled());
-    EXPECT_TRUE(t.w->cmdConvert->isEnabled());
-    EXPECT_TRUE(t.w->lv1->isEnabled());
+    EXPECT_FALSE(t.w->abortButton->isEnabled());
+    EXPECT_TRUE(t.w->convertButton->isEnabled());
+    EXPECT_TRUE(t.w->fileList->isEnabled());
 }
 
 TEST(MainWindow, CloseIsRefusedWhileBusy) {
@@ -163,7 +169,7 @@ TEST(MainWindow, PlacementIsSavedInTwipsAndRestored) {
 
     // The next start restores it.
     duvra::ui::MainWindow next(t.settings, t.prompts, t.folder);
-    next.Form_Load();
+    next.Load();
     next.show();
     QApplication::processEvents();
     EXPECT_EQ(next.frameGeometry(), frame);
@@ -175,7 +181,7 @@ TEST(MainWindow, PlacementOfAMaximisedWindowAndBadStoredValuesAreLeftAlone) {
     t.settings->SaveSetting("Settings", "Left", "1500");
     t.settings->SaveSetting("Settings", "Top", "not a number");
     t.settings->SaveSetting("Settings", "Width", "9000");
-    t.w->Form_Load();
+    t.w->Load();
     t.w->show();
     QApplication::processEvents();
     EXPECT_EQ(t.w->frameGeometry().x(), 100);
@@ -190,19 +196,19 @@ TEST(MainWindow, PlacementOfAMaximisedWindowAndBadStoredValuesAreLeftAlone) {
 
 TEST(MainWindow, TargetBoxAndBrowse) {
     Window t;
-    t.w->txtTargetMap->setText(QStringLiteral("/maps/a.map"));
+    t.w->targetMapEdit->setText(QStringLiteral("/maps/a.map"));
     EXPECT_EQ(t.w->Project().TargetMapFile(), "/maps/a.map");
     EXPECT_TRUE(t.w->Project().IsDirty());
 
-    t.w->cmdBrowse->click();  // cancelled: nothing changes
-    EXPECT_EQ(t.w->txtTargetMap->text(), QStringLiteral("/maps/a.map"));
+    t.w->browseButton->click();  // cancelled: nothing changes
+    EXPECT_EQ(t.w->targetMapEdit->text(), QStringLiteral("/maps/a.map"));
     ASSERT_EQ(t.prompts->dialogFilters.size(), 1u);
     EXPECT_EQ(t.prompts->dialogFilters[0], "Map-files (*.map)|*.map|All files (*.*)|*.*");
     EXPECT_EQ(t.prompts->dialogInitialNames[0], "/maps/a.map");
 
     t.prompts->files.push_back("/maps/b.map");
-    t.w->cmdBrowse->click();
-    EXPECT_EQ(t.w->txtTargetMap->text(), QStringLiteral("/maps/b.map"));
+    t.w->browseButton->click();
+    EXPECT_EQ(t.w->targetMapEdit->text(), QStringLiteral("/maps/b.map"));
     EXPECT_EQ(t.w->Project().TargetMapFile(), "/maps/b.map");
 }
 
@@ -229,7 +235,7 @@ TEST(MainWindow, ViewLogOpensTheLogOrSaysWhereItIs) {
             t.opened.push_back(path);
             return c.desktopOpens;
         });
-        t.w->cmdViewlog->click();
+        t.w->viewLogButton->click();
         EXPECT_EQ(t.opened, c.opened ? std::vector<std::string>{log} : std::vector<std::string>{});
         if (!c.message) {
             EXPECT_TRUE(t.prompts->shown.empty());
@@ -269,7 +275,7 @@ TEST(MainWindow, ViewLogSaysWhereTheLogIsWhenTheOpenerFindsNoProgram) {
             std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
         }
         qputenv("PATH", QByteArray::fromStdString(bin.string()));
-        t.w->cmdViewlog->click();
+        t.w->viewLogButton->click();
         qputenv("PATH", path);
         if (c.opener) {
             // The opener ran with the log; its end arrives through the event loop.
@@ -313,17 +319,17 @@ TEST(MainWindow, NameFiltersForQtDialogs) {
 TEST(MainWindow, WhileBusyTheProjectCannotBeReplacedOrItsListChanged) {
     Window t;
     const std::string map = t.Map("a.map");
-    t.w->AddMapFile(map);
+    t.w->FileList().Add(map);
     const std::string project = t.dir.Write("p.dvr", "[Global]\nTargetMapfile=out.map\n");
     t.w->SetBusy(true);
     t.prompts->files.push_back(project);
-    t.w->mnuOpen->trigger();
-    EXPECT_FALSE(t.w->OpenProject(project));
-    t.w->AddMapFile(map);
+    t.w->openAction->trigger();
+    EXPECT_FALSE(t.w->Projects().Open(project));
+    t.w->FileList().Add(map);
     auto files = uitest::FileList({map});
-    EXPECT_FALSE(t.w->AcceptFileDrag(duvra::ui::MainWindow::DropSource::Window, files.get(), Qt::CopyAction));
-    t.w->HandleFileDrop(duvra::ui::MainWindow::DropSource::Window, files.get());
-    t.w->RemoveMapFile(1);
+    EXPECT_FALSE(t.w->FileList().AcceptDrag(duvra::ui::MapFileList::DropSource::Window, files.get(), Qt::CopyAction));
+    t.w->FileList().Drop(duvra::ui::MapFileList::DropSource::Window, files.get());
+    t.w->FileList().Remove(1);
     EXPECT_EQ(t.Rows(), 1);
     EXPECT_EQ(t.w->Project().Files()->count(), 1);
     EXPECT_EQ(t.w->Project().Filename(), "");
@@ -349,9 +355,9 @@ TEST(MainWindow, HeadingsKeepOneHeightWhateverTheWindowsSize) {
     for (const QSize& size : sizes) {
         t.w->resize(size);
         QApplication::processEvents();
-        const int height = t.w->Panel6->height();
-        EXPECT_EQ(t.w->Panel5->height(), height) << size.width() << "x" << size.height();
-        EXPECT_EQ(t.w->Panel7->height(), height) << size.width() << "x" << size.height();
+        const int height = t.w->targetHeading->height();
+        EXPECT_EQ(t.w->fileListHeading->height(), height) << size.width() << "x" << size.height();
+        EXPECT_EQ(t.w->conversionHeading->height(), height) << size.width() << "x" << size.height();
     }
 }
 
@@ -370,8 +376,8 @@ TEST(MainWindow, StatusTextsShowAsTheyReadAndReturnUnchanged) {
         {"Loading /maps/caf\xE9.map", QStringLiteral("Loading /maps/caf\u00E9.map")},
     };
     for (const Case& c : cases) {
-        ShowStatus(*t.w, 0, c.given);
-        EXPECT_EQ(t.w->statusText->text(), c.shown) << c.given;
+        t.w->ShowStatusText(c.given);
+        EXPECT_EQ(t.w->statusLabel->text(), c.shown) << c.given;
         EXPECT_EQ(t.w->StatusText(), c.given);
     }
 }
@@ -384,39 +390,40 @@ TEST(MainWindow, LongStatusTextIsElidedAndWholeInItsTooltip) {
     QApplication::processEvents();
     const std::string shortText = "Loading a.map";
     const std::string longText = "Loading /home/someone/maps/" + std::string(200, 'x') + "/the_last_part.map";
-    ShowStatus(*t.w, 0, longText);
-    const QString shown = t.w->statusText->ShownText();
+    t.w->ShowStatusText(longText);
+    const QString shown = t.w->statusLabel->ShownText();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Loading "))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("part.map"))) << shown.toStdString();
-    EXPECT_LE(t.w->statusText->fontMetrics().horizontalAdvance(shown), t.w->statusText->width());
-    EXPECT_EQ(t.w->statusText->toolTip().toStdString(), longText);
+    EXPECT_LE(t.w->statusLabel->fontMetrics().horizontalAdvance(shown), t.w->statusLabel->width());
+    EXPECT_EQ(t.w->statusLabel->toolTip().toStdString(), longText);
     // The window did not grow to hold it.
     EXPECT_EQ(t.w->width(), 500);
 
     t.w->resize(4000, 400);  // wide enough now
     QApplication::processEvents();
-    EXPECT_EQ(t.w->statusText->ShownText().toStdString(), longText);
-    EXPECT_EQ(t.w->statusText->toolTip(), QString());
-    ShowStatus(*t.w, 0, shortText);
+    EXPECT_EQ(t.w->statusLabel->ShownText().toStdString(), longText);
+    EXPECT_EQ(t.w->statusLabel->toolTip(), QString());
+    t.w->ShowStatusText(shortText);
     t.w->resize(500, 400);
     QApplication::processEvents();
-    EXPECT_EQ(t.w->statusText->ShownText().toStdString(), shortText);
-    EXPECT_EQ(t.w->statusText->toolTip(), QString());
+    EXPECT_EQ(t.w->statusLabel->ShownText().toStdString(), shortText);
+    EXPECT_EQ(t.w->statusLabel->toolTip(), QString());
 }
 
 // Assistive technology reads what the status and percentage say now, not only what they are.
 TEST(MainWindow, StatusAndPercentageAreReadWithTheirCurrentText) {
     Window t;
-    ShowStatus(*t.w, 42, "Loading a.map");
+    t.w->ShowStatusText("Loading a.map");
+    t.w->ShowPercent(42);
     struct Case {
         QWidget* label;
         QString name;
         QString value;
     };
     const Case cases[] = {
-        {t.w->statusText, QStringLiteral("Status: Loading a.map"), QStringLiteral("Loading a.map")},
-        {t.w->statusPercent, QStringLiteral("Percentage: 42%"), QStringLiteral("42%")},
+        {t.w->statusLabel, QStringLiteral("Status: Loading a.map"), QStringLiteral("Loading a.map")},
+        {t.w->percentLabel, QStringLiteral("Percentage: 42%"), QStringLiteral("42%")},
     };
     for (const Case& c : cases) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.label);
@@ -424,9 +431,10 @@ TEST(MainWindow, StatusAndPercentageAreReadWithTheirCurrentText) {
         EXPECT_EQ(a->text(QAccessible::Name), c.name);
         EXPECT_EQ(a->text(QAccessible::Value), c.value);
     }
-    ShowStatus(*t.w, -1, "");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->statusText)->text(QAccessible::Name), QStringLiteral("Status"));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->statusPercent)->text(QAccessible::Value), QString());
+    t.w->ShowStatusText("");
+    t.w->ShowPercent(-1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->statusLabel)->text(QAccessible::Name), QStringLiteral("Status"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->percentLabel)->text(QAccessible::Value), QString());
 }
 
 // The origin boxes say which point they edit: both pages have an X, a Y and a Z.
@@ -434,8 +442,8 @@ TEST(MainWindow, OriginBoxesAreNamedAfterTheirPage) {
     Window t;
     const char* axes[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(t.w->oRotateOrigin->Box(i)->accessibleName().toStdString(), std::string("Rotation origin ") + axes[i]);
-        EXPECT_EQ(t.w->oFlipOrigin->Box(i)->accessibleName().toStdString(), std::string("Flip origin ") + axes[i]);
+        EXPECT_EQ(t.w->entryOptions->rotateOriginEdit->Box(i)->accessibleName().toStdString(), std::string("Rotation origin ") + axes[i]);
+        EXPECT_EQ(t.w->entryOptions->flipOriginEdit->Box(i)->accessibleName().toStdString(), std::string("Flip origin ") + axes[i]);
     }
 }
 
@@ -452,7 +460,7 @@ TEST(MainWindow, FirstStartCentresTheWindow) {
         Window t(false);
         if (c.left) t.settings->SaveSetting("Settings", "Left", c.left);
         if (c.top) t.settings->SaveSetting("Settings", "Top", c.top);
-        t.w->Form_Load();
+        t.w->Load();
         t.w->show();
         QApplication::processEvents();
         const QRect room = t.w->screen()->availableGeometry();
@@ -472,21 +480,21 @@ TEST(MainWindow, FirstStartCentresTheWindow) {
 // The toolbar's Save and File > Save follow one rule: enabled exactly while the project has unsaved changes.
 TEST(MainWindow, BothSaveCommandsAreEnabledExactlyWhileThereAreChanges) {
     Window t;
-    auto enabled = [&] { return std::make_pair(t.w->tbSave->isEnabled(), t.w->mnuSave->isEnabled()); };
+    auto enabled = [&] { return std::make_pair(t.w->saveToolbarAction->isEnabled(), t.w->saveAction->isEnabled()); };
     const auto off = std::make_pair(false, false);
     const auto on = std::make_pair(true, true);
     EXPECT_EQ(enabled(), off);  // an empty untitled project
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     EXPECT_EQ(enabled(), on);
     t.prompts->files.push_back((t.dir.path() / "p.dvr").string());
-    t.w->mnuSaveAs->trigger();
+    t.w->saveAsAction->trigger();
     EXPECT_EQ(enabled(), off);
-    t.w->txtTargetMap->setText(QStringLiteral("out.map"));
+    t.w->targetMapEdit->setText(QStringLiteral("out.map"));
     EXPECT_EQ(enabled(), on);
     t.prompts->answers = {MsgBoxResult::vbNo};  // drop the changes
-    t.w->mnuNew->trigger();
+    t.w->newAction->trigger();
     EXPECT_EQ(enabled(), off);
-    ASSERT_TRUE(t.w->OpenProject((t.dir.path() / "p.dvr").string()));
+    ASSERT_TRUE(t.w->Projects().Open((t.dir.path() / "p.dvr").string()));
     EXPECT_EQ(enabled(), off);
 }
 
@@ -494,11 +502,11 @@ TEST(MainWindow, BothSaveCommandsAreEnabledExactlyWhileThereAreChanges) {
 // shortcuts, and no two controls of the window share an Alt letter.
 TEST(MainWindow, TheListsCommandsHaveAMenuAndShortcutsAndAltLettersDoNotClash) {
     Window t;
-    EXPECT_EQ(t.w->mnuMapfiles->actions(), (QList<QAction*>{t.w->tbAddMapfile, t.w->tbProperties, t.w->tbDelete}));
-    EXPECT_EQ(t.w->tbAddMapfile->shortcut(), QKeySequence(Qt::Key_Insert));
-    EXPECT_EQ(t.w->tbProperties->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
-    EXPECT_EQ(t.w->cmdAbort->text(), QStringLiteral("&Abort"));
-    EXPECT_EQ(t.w->cmdViewlog->text(), QStringLiteral("&View log"));
+    EXPECT_EQ(t.w->mapfilesMenu->actions(), (QList<QAction*>{t.w->addMapAction, t.w->mapPropertiesAction, t.w->removeMapAction}));
+    EXPECT_EQ(t.w->addMapAction->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(t.w->mapPropertiesAction->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+    EXPECT_EQ(t.w->abortButton->text(), QStringLiteral("&Abort"));
+    EXPECT_EQ(t.w->viewLogButton->text(), QStringLiteral("&View log"));
 
     auto letter = [](const QString& text) {
         const qsizetype at = QString(text).replace(QStringLiteral("&&"), QStringLiteral("__")).indexOf(QLatin1Char('&'));
@@ -531,8 +539,8 @@ TEST(MainWindow, TheListsCommandsHaveAMenuAndShortcutsAndAltLettersDoNotClash) {
     EXPECT_EQ(t.Rows(), 1);
     t.w->SetBusy(true);
     QTest::keyClick(t.w.get(), Qt::Key_V, Qt::AltModifier);
-    EXPECT_TRUE(t.w->cmdViewlog->isDown());
+    EXPECT_TRUE(t.w->viewLogButton->isDown());
     QTest::keyClick(t.w.get(), Qt::Key_A, Qt::AltModifier);
-    EXPECT_TRUE(t.w->cmdAbort->isDown());
+    EXPECT_TRUE(t.w->abortButton->isDown());
     t.w->SetBusy(false);
 }

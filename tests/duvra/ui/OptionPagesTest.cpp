@@ -1,8 +1,10 @@
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include "UiTestSupport.h"
+#include "duvra/jobs/TeamSwitches.h"
 #include "duvra/ui/OriginEdit.h"
 
 using namespace duvra;
@@ -32,54 +34,56 @@ TEST(OptionPages, EnablingRule) {
     };
     for (const Case& c : cases) {
         Window t;
-        t.w->AddMapFile(t.Map("a.map"));
-        t.w->ShowOptionPage(c.page);
-        if (c.page >= 2) t.w->chkEnable[static_cast<std::size_t>(c.page)]->setChecked(c.enableTicked);
-        if (!c.rowSelected) t.w->lv1->clearSelection();
+        t.w->FileList().Add(t.Map("a.map"));
+        t.w->Options().ShowPage(c.page);
+        QCheckBox* enable = c.page == 2 ? t.w->entryOptions->rotateCheck : t.w->entryOptions->flipCheck;
+        if (c.page >= 2) enable->setChecked(c.enableTicked);
+        if (!c.rowSelected) t.w->fileList->clearSelection();
         const std::string label = "row " + std::to_string(c.rowSelected) + " page " + std::to_string(c.page) +
                                   " ticked " + std::to_string(c.enableTicked);
-        auto* page = t.w->Props[static_cast<std::size_t>(c.page)];
+        QWidget* page = std::array{t.w->entryOptions->teamPage, t.w->entryOptions->rotationPage,
+                                   t.w->entryOptions->flipPage}[static_cast<std::size_t>(c.page - 1)];
         EXPECT_EQ(Usable(page), c.pageEnabled) << label;
         if (c.page == 1) {
-            EXPECT_EQ(Usable(t.w->chkSwapTextures), c.pageEnabled) << label;
+            EXPECT_EQ(Usable(t.w->entryOptions->teamChecks[0]), c.pageEnabled) << label;
             continue;
         }
-        const auto i = static_cast<std::size_t>(c.page);
-        EXPECT_EQ(Usable(t.w->chkEnable[i]), c.pageEnabled) << label;
-        EXPECT_EQ(Usable(t.w->propsEnable[i]), c.innerEnabled) << label;
-        OriginEdit* origin = c.page == 2 ? t.w->oRotateOrigin : t.w->oFlipOrigin;
+        EXPECT_EQ(Usable(enable), c.pageEnabled) << label;
+        QWidget* settings = c.page == 2 ? t.w->entryOptions->rotationSettings : t.w->entryOptions->flipSettings;
+        EXPECT_EQ(Usable(settings), c.innerEnabled) << label;
+        OriginEdit* origin = c.page == 2 ? t.w->entryOptions->rotateOriginEdit : t.w->entryOptions->flipOriginEdit;
         EXPECT_EQ(Usable(origin->Box(2)), c.innerEnabled) << label;
     }
 }
 
 TEST(OptionPages, SwitchingTabsShowsOnePageAndChangesNothing) {
     Window t;
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     t.w->Project().IsDirty(false);
-    t.w->TabStrip1->setCurrentIndex(2);
-    EXPECT_EQ(t.w->CurrentPage(), 3);
-    EXPECT_TRUE(t.w->Props[3]->isEnabled());
-    t.w->ShowOptionPage(2);
-    EXPECT_EQ(t.w->TabStrip1->currentIndex(), 1);
-    EXPECT_EQ(t.w->SelectedIndex(), 1);
+    t.w->entryOptions->setCurrentIndex(2);
+    EXPECT_EQ(t.w->Options().CurrentPage(), 3);
+    EXPECT_TRUE(t.w->entryOptions->flipPage->isEnabled());
+    t.w->Options().ShowPage(2);
+    EXPECT_EQ(t.w->entryOptions->currentIndex(), 1);
+    EXPECT_EQ(t.w->FileList().SelectedIndex(), 1);
     EXPECT_FALSE(t.w->Project().IsDirty());
 }
 
 TEST(OptionPages, EveryControlWritesItsProperty) {
     Window t;
-    t.w->AddMapFile(t.Map("a.map"));
-    t.w->AddMapFile(t.Map("b.map"));
-    t.w->chkSwapTextures->setChecked(true);
-    t.w->chkAdjustRedBlueMessage->setChecked(true);
-    t.w->chkEnable[2]->setChecked(true);
-    t.w->optRotateAxis[0]->setChecked(true);
-    t.w->txtAngle->setText(QStringLiteral("90"));
-    t.w->chkRotateLockTextures->setChecked(true);
-    t.w->oRotateOrigin->Value("64 -32 8");
-    t.w->chkEnable[3]->setChecked(true);
-    t.w->optFlipAxis[1]->setChecked(true);
-    t.w->chkFlipLockTextures->setChecked(true);
-    t.w->oFlipOrigin->Value("1 2 3");
+    t.w->FileList().Add(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("b.map"));
+    t.w->entryOptions->teamChecks[0]->setChecked(true);
+    t.w->entryOptions->teamChecks[6]->setChecked(true);
+    t.w->entryOptions->rotateCheck->setChecked(true);
+    t.w->entryOptions->rotateAxisButtons[0]->setChecked(true);
+    t.w->entryOptions->rotateDegreesEdit->setText(QStringLiteral("90"));
+    t.w->entryOptions->rotateLockTexturesCheck->setChecked(true);
+    t.w->entryOptions->rotateOriginEdit->Value("64 -32 8");
+    t.w->entryOptions->flipCheck->setChecked(true);
+    t.w->entryOptions->flipAxisButtons[1]->setChecked(true);
+    t.w->entryOptions->flipLockTexturesCheck->setChecked(true);
+    t.w->entryOptions->flipOriginEdit->Value("1 2 3");
 
     const File& b = *t.w->Project().Files()->Item(2);
     EXPECT_TRUE(b.SwapTextures());
@@ -96,19 +100,42 @@ TEST(OptionPages, EveryControlWritesItsProperty) {
     EXPECT_EQ(b.FlipOrigin(), (velkor::vec3_t{1, 2, 3}));
     // The first file keeps its defaults, and showing it again shows them.
     EXPECT_FALSE(t.w->Project().Files()->Item(1)->RotateMap());
-    t.w->lv1->setCurrentItem(t.w->lv1->topLevelItem(0));
-    EXPECT_FALSE(t.w->chkEnable[2]->isChecked());
-    EXPECT_FALSE(t.w->chkSwapTextures->isChecked());
-    EXPECT_TRUE(t.w->optRotateAxis[2]->isChecked());
-    EXPECT_EQ(t.w->txtAngle->text(), QStringLiteral("0"));
-    EXPECT_EQ(t.w->oRotateOrigin->Value(), "0 0 0");
+    t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(0));
+    EXPECT_FALSE(t.w->entryOptions->rotateCheck->isChecked());
+    EXPECT_FALSE(t.w->entryOptions->teamChecks[0]->isChecked());
+    EXPECT_TRUE(t.w->entryOptions->rotateAxisButtons[2]->isChecked());
+    EXPECT_EQ(t.w->entryOptions->rotateDegreesEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(t.w->entryOptions->rotateOriginEdit->Value(), "0 0 0");
+}
+
+// The team page has one box per team switch, found by its name: each box writes its own switch of the selected
+// entry, and showing an entry ticks each box from its own switch.
+TEST(OptionPages, EachTeamBoxWritesAndShowsItsOwnSwitch) {
+    for (const TeamSwitch& row : kTeamSwitches) {
+        Window t;
+        t.w->FileList().Add(t.Map("a.map"));
+        t.w->FileList().Add(t.Map("b.map"));
+        auto* box = t.w->findChild<QCheckBox*>(QString::fromLatin1(row.ObjectName));
+        ASSERT_NE(box, nullptr) << row.ObjectName;
+        EXPECT_EQ(box->text(), QString::fromLatin1(row.Caption)) << row.ObjectName;
+        EXPECT_EQ(box->toolTip(), QString::fromLatin1(row.ToolTip)) << row.ObjectName;
+        box->setChecked(true);
+        const File& b = *t.w->Project().Files()->Item(2);
+        for (const TeamSwitch& other : kTeamSwitches)
+            EXPECT_EQ((b.*other.Get)(), &other == &row) << row.ObjectName << " wrote " << other.ObjectName;
+
+        t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(0));
+        EXPECT_FALSE(box->isChecked()) << row.ObjectName;
+        t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(1));
+        EXPECT_TRUE(box->isChecked()) << row.ObjectName;
+    }
 }
 
 TEST(OptionPages, AngleField) {
     Window t;
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     const File& f = *t.w->Project().Files()->Item(1);
-    QLineEdit* angle = t.w->txtAngle;
+    QLineEdit* angle = t.w->entryOptions->rotateDegreesEdit;
     angle->setText(QStringLiteral("45"));
     EXPECT_EQ(f.RotateDegrees(), 45.0);
     angle->setText(QString());  // empty means 0, and the box stays empty
@@ -155,9 +182,9 @@ TEST(OptionPages, TypingIntoNumberBoxesKeepsWhatCanBecomeANumber) {
     };
     Window t;
     t.w->show();
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     const File& f = *t.w->Project().Files()->Item(1);
-    t.w->chkEnable[2]->setChecked(true);
+    t.w->entryOptions->rotateCheck->setChecked(true);
     auto leave = [](QLineEdit* box) {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(box, &out);
@@ -168,15 +195,15 @@ TEST(OptionPages, TypingIntoNumberBoxesKeepsWhatCanBecomeANumber) {
         QTest::keyClicks(box, QString::fromLatin1(c.keys));
     };
     for (const Case& c : angleCases) {
-        type(t.w->txtAngle, c);
+        type(t.w->entryOptions->rotateDegreesEdit, c);
         const std::string what = std::string(c.before) + (c.selectAll ? " selected, " : ", ") + c.keys;
-        EXPECT_EQ(t.w->txtAngle->text().toStdString(), c.shown) << what;
+        EXPECT_EQ(t.w->entryOptions->rotateDegreesEdit->text().toStdString(), c.shown) << what;
         EXPECT_EQ(f.RotateDegrees(), c.stored) << what;
-        leave(t.w->txtAngle);
-        EXPECT_EQ(t.w->txtAngle->text().toStdString(), c.left) << what;
+        leave(t.w->entryOptions->rotateDegreesEdit);
+        EXPECT_EQ(t.w->entryOptions->rotateDegreesEdit->text().toStdString(), c.left) << what;
         EXPECT_EQ(f.RotateDegrees(), c.stored) << what;
     }
-    QLineEdit* x = t.w->oRotateOrigin->Box(0);
+    QLineEdit* x = t.w->entryOptions->rotateOriginEdit->Box(0);
     for (const Case& c : originCases) {
         type(x, c);
         const std::string what = std::string(c.before) + (c.selectAll ? " selected, " : ", ") + c.keys;
@@ -190,11 +217,11 @@ TEST(OptionPages, TypingIntoNumberBoxesKeepsWhatCanBecomeANumber) {
 
 TEST(OptionPages, OriginBoxesStoreWholeNumbersAndZeroForWhatDoesNotConvert) {
     Window t;
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     const File& f = *t.w->Project().Files()->Item(1);
-    t.w->oFlipOrigin->Box(0)->setText(QStringLiteral("12-3"));
-    t.w->oFlipOrigin->Box(1)->setText(QStringLiteral("-16"));
-    t.w->oFlipOrigin->Box(2)->setText(QString());
+    t.w->entryOptions->flipOriginEdit->Box(0)->setText(QStringLiteral("12-3"));
+    t.w->entryOptions->flipOriginEdit->Box(1)->setText(QStringLiteral("-16"));
+    t.w->entryOptions->flipOriginEdit->Box(2)->setText(QString());
     EXPECT_EQ(f.FlipOrigin(), (velkor::vec3_t{0, -16, 0}));
 }
 
@@ -209,17 +236,17 @@ TEST(OptionPages, RowIconFollowsRotateAndFlip) {
         File f;
         f.RotateMap(c.rotate);
         f.FlipMap(c.flip);
-        EXPECT_EQ(duvra::ui::MainWindow::ItemIconKey(f).toStdString(), c.key);
+        EXPECT_EQ(duvra::ui::MapFileList::IconKey(f).toStdString(), c.key);
     }
     Window t;
-    t.w->AddMapFile(t.Map("a.map"));
-    auto key = [&] { return t.w->lv1->topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString(); };
+    t.w->FileList().Add(t.Map("a.map"));
+    auto key = [&] { return t.w->fileList->topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString(); };
     EXPECT_EQ(key(), "txt");
-    t.w->chkEnable[2]->setChecked(true);
+    t.w->entryOptions->rotateCheck->setChecked(true);
     EXPECT_EQ(key(), "rotate");
-    t.w->chkEnable[3]->setChecked(true);  // a rotated row that is flipped too
+    t.w->entryOptions->flipCheck->setChecked(true);  // a rotated row that is flipped too
     EXPECT_EQ(key(), "fliprotate");
-    EXPECT_FALSE(t.w->lv1->topLevelItem(0)->icon(0).isNull());
+    EXPECT_FALSE(t.w->fileList->topLevelItem(0)->icon(0).isNull());
 }
 
 TEST(OptionPages, ShowingAFileDoesNotMarkTheProjectChanged) {
@@ -228,13 +255,13 @@ TEST(OptionPages, ShowingAFileDoesNotMarkTheProjectChanged) {
     const std::string project = t.dir.Write(
         "p.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=a.map\nRotateMap=1\nRotateDegrees=22.5\n"
                  "RotateOrigin=1.5 -2 3\n[File2]\nFilename=a.map\nFlipMap=1\nFlipAxis=1\n");
-    ASSERT_TRUE(t.w->OpenProject(project));
-    EXPECT_EQ(t.w->txtAngle->text(), QStringLiteral("22.5"));
-    EXPECT_EQ(t.w->oRotateOrigin->Value(), "1.5 -2 3");
-    t.w->lv1->setCurrentItem(t.w->lv1->topLevelItem(1));
-    EXPECT_TRUE(t.w->chkEnable[3]->isChecked());
-    EXPECT_TRUE(t.w->optFlipAxis[1]->isChecked());
-    t.w->lv1->setCurrentItem(t.w->lv1->topLevelItem(0));
+    ASSERT_TRUE(t.w->Projects().Open(project));
+    EXPECT_EQ(t.w->entryOptions->rotateDegreesEdit->text(), QStringLiteral("22.5"));
+    EXPECT_EQ(t.w->entryOptions->rotateOriginEdit->Value(), "1.5 -2 3");
+    t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(1));
+    EXPECT_TRUE(t.w->entryOptions->flipCheck->isChecked());
+    EXPECT_TRUE(t.w->entryOptions->flipAxisButtons[1]->isChecked());
+    t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(0));
     EXPECT_FALSE(t.w->Project().IsDirty());
     EXPECT_EQ(t.Caption().find('*'), std::string::npos);
     EXPECT_EQ(t.w->Project().Files()->Item(1)->RotateOrigin(), (velkor::vec3_t{1.5, -2, 3}));

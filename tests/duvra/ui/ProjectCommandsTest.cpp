@@ -21,8 +21,8 @@ constexpr const char* kProject = "[Global]\nTargetMapfile=out.map\n[File1]\nFile
 
 std::vector<std::string> RecentMenu(const Window& t) {
     std::vector<std::string> items;
-    for (std::size_t i = 1; i < t.w->mnuRecentFiles.size(); ++i)
-        if (t.w->mnuRecentFiles[i]->isVisible()) items.push_back(t.w->mnuRecentFiles[i]->data().toString().toStdString());
+    for (QAction* item : t.w->Projects().RecentItems())
+        if (item->isVisible()) items.push_back(item->data().toString().toStdString());
     return items;
 }
 
@@ -54,16 +54,16 @@ TEST(ProjectCommands, QuerySaveChangesAsksOnlyForChangesAndSavesOnYes) {
         if (c.savedBefore) {
             t.dir.Write("p.dvr", kProject);
             t.dir.Write("a.map", "");
-            ASSERT_TRUE(t.w->OpenProject(path)) << c.label;
+            ASSERT_TRUE(t.w->Projects().Open(path)) << c.label;
         }
-        if (c.changed) t.w->txtTargetMap->setText(QStringLiteral("changed.map"));
+        if (c.changed) t.w->targetMapEdit->setText(QStringLiteral("changed.map"));
         std::string target = (t.dir.path() / "new.dvr").string();
         if (c.readOnlyTarget) target = (t.dir.path() / "missing-folder" / "new.dvr").string();
         if (c.dialog) t.prompts->files.push_back(target);
         if (c.answer) t.prompts->answers.push_back(c.answer);
         t.prompts->shown.clear();
 
-        EXPECT_EQ(t.w->QuerySaveChanges(), c.goOn) << c.label;
+        EXPECT_EQ(t.w->Projects().QuerySaveChanges(), c.goOn) << c.label;
         if (!c.changed) {
             EXPECT_TRUE(t.prompts->shown.empty()) << c.label;
             continue;
@@ -93,16 +93,16 @@ TEST(ProjectCommands, QuerySaveChangesAsksOnlyForChangesAndSavesOnYes) {
 
 TEST(ProjectCommands, NewIsCancelledWithTheQuestionOrTheSaveDialog) {
     Window t;
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     t.prompts->answers = {MsgBoxResult::vbCancel};
-    t.w->mnuNew->trigger();
+    t.w->newAction->trigger();
     EXPECT_EQ(t.Rows(), 1);
     t.prompts->answers = {MsgBoxResult::vbYes};  // the save dialog is then cancelled
-    t.w->tbNew->trigger();
+    t.w->newToolbarAction->trigger();
     EXPECT_EQ(t.Rows(), 1);
     EXPECT_EQ(t.prompts->dialogInitialNames.size(), 1u);
     t.prompts->answers = {MsgBoxResult::vbNo};
-    t.w->mnuNew->trigger();
+    t.w->newAction->trigger();
     EXPECT_EQ(t.Rows(), 0);
     EXPECT_EQ(t.Caption(), "Duvra ::: [Untitled]");
     EXPECT_FALSE(t.w->Project().IsDirty());
@@ -112,18 +112,18 @@ TEST(ProjectCommands, OpeningAMissingOldOrBrokenProject) {
     Window t;
     const std::string gone = t.dir.Write("gone.dvr", kProject);
     t.Map("a.map");
-    ASSERT_TRUE(t.w->OpenProject(gone));
-    ASSERT_TRUE(t.w->OpenProject(t.dir.Write("other.dvr", kProject)));
+    ASSERT_TRUE(t.w->Projects().Open(gone));
+    ASSERT_TRUE(t.w->Projects().Open(t.dir.Write("other.dvr", kProject)));
     std::filesystem::remove(gone);
     t.prompts->shown.clear();
 
-    EXPECT_FALSE(t.w->OpenProject(gone));
+    EXPECT_FALSE(t.w->Projects().Open(gone));
     EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{"File \"" + gone + "\" does not exist."});
     EXPECT_EQ(RecentMenu(t), std::vector<std::string>{(t.dir.path() / "other.dvr").string()});
     EXPECT_EQ(t.w->Project().Filename(), (t.dir.path() / "other.dvr").string());  // untouched
 
     t.prompts->shown.clear();
-    EXPECT_FALSE(t.w->OpenProject(t.dir.Write("old.dvr", "{ old format\n")));
+    EXPECT_FALSE(t.w->Projects().Open(t.dir.Write("old.dvr", "{ old format\n")));
     EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{
                                       "The file you tried to open is an older or unsupported fileformat and can't be opened..."});
 
@@ -142,7 +142,7 @@ TEST(ProjectCommands, OpeningAMissingOldOrBrokenProject) {
         SCOPED_TRACE(other.name);
         t.prompts->shown.clear();
         const std::string path = t.dir.Write(other.name, other.bytes);
-        EXPECT_FALSE(t.w->OpenProject(path));
+        EXPECT_FALSE(t.w->Projects().Open(path));
         EXPECT_EQ(t.prompts->Texts(),
                   std::vector<std::string>{
                       "The file you tried to open is an older or unsupported fileformat and can't be opened..."});
@@ -150,14 +150,14 @@ TEST(ProjectCommands, OpeningAMissingOldOrBrokenProject) {
         EXPECT_EQ(testsupport::ReadFile(path), other.bytes);
     }
     t.prompts->shown.clear();
-    EXPECT_TRUE(t.w->OpenProject(t.dir.Write("empty.dvr", "")));
+    EXPECT_TRUE(t.w->Projects().Open(t.dir.Write("empty.dvr", "")));
     EXPECT_TRUE(t.prompts->shown.empty());
-    ASSERT_TRUE(t.w->OpenProject((t.dir.path() / "other.dvr").string()));
+    ASSERT_TRUE(t.w->Projects().Open((t.dir.path() / "other.dvr").string()));
 
     // A map of the project is missing: one message while the list fills; the project opens unchanged.
     t.prompts->shown.clear();
     const std::string missing = t.dir.Write("missing.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=nomap.map\n");
-    EXPECT_TRUE(t.w->OpenProject(missing));
+    EXPECT_TRUE(t.w->Projects().Open(missing));
     EXPECT_EQ(t.prompts->shown.size(), 1u);
     EXPECT_FALSE(t.w->Project().IsDirty());
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + missing + "]");
@@ -165,45 +165,45 @@ TEST(ProjectCommands, OpeningAMissingOldOrBrokenProject) {
     // A bare name is a file in the current folder.
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(t.dir.path());
-    EXPECT_TRUE(t.w->OpenProject("other.dvr"));
+    EXPECT_TRUE(t.w->Projects().Open("other.dvr"));
     std::filesystem::current_path(before);
     EXPECT_EQ(t.w->Project().Filename(), (t.dir.path() / "other.dvr").string());
 }
 
 TEST(ProjectCommands, SaveAsNamesTheNewPathAndTheRecentMenuFollows) {
     Window t;
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     const std::string target = (t.dir.path() / "saved.dvr").string();
     t.prompts->files = {target};
-    t.w->mnuSaveAs->trigger();
+    t.w->saveAsAction->trigger();
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + target + "]");
-    EXPECT_FALSE(t.w->tbSave->isEnabled());
+    EXPECT_FALSE(t.w->saveToolbarAction->isEnabled());
     EXPECT_EQ(RecentMenu(t), std::vector<std::string>{target});
-    EXPECT_TRUE(t.w->mnuRecentFiles[0]->isVisible());
+    EXPECT_TRUE(t.w->recentProjectsSeparator->isVisible());
     // The File menu offers Save only while there are changes.
-    emit t.w->mnuFile->aboutToShow();
-    EXPECT_FALSE(t.w->mnuSave->isEnabled());
-    t.w->txtTargetMap->setText(QStringLiteral("x.map"));
-    emit t.w->mnuFile->aboutToShow();
-    EXPECT_TRUE(t.w->mnuSave->isEnabled());
-    EXPECT_TRUE(t.w->tbSave->isEnabled());
+    emit t.w->fileMenu->aboutToShow();
+    EXPECT_FALSE(t.w->saveAction->isEnabled());
+    t.w->targetMapEdit->setText(QStringLiteral("x.map"));
+    emit t.w->fileMenu->aboutToShow();
+    EXPECT_TRUE(t.w->saveAction->isEnabled());
+    EXPECT_TRUE(t.w->saveToolbarAction->isEnabled());
 
     // Five projects: the menu keeps the latest four, the latest first; a click opens the item.
     t.prompts->answers = {MsgBoxResult::vbNo};
     std::vector<std::string> paths;
     for (int i = 1; i <= 5; ++i) {
         paths.push_back(t.dir.Write(testsupport::Numbered("p", i, ".dvr"), kProject));
-        ASSERT_TRUE(t.w->OpenProject(paths.back()));
+        ASSERT_TRUE(t.w->Projects().Open(paths.back()));
     }
     EXPECT_EQ(RecentMenu(t), (std::vector<std::string>{paths[4], paths[3], paths[2], paths[1]}));
-    t.w->mnuRecentFiles[4]->trigger();
+    t.w->Projects().RecentItems()[3]->trigger();
     EXPECT_EQ(t.w->Project().Filename(), paths[1]);
     EXPECT_EQ(RecentMenu(t).front(), paths[1]);
 }
 
 TEST(ProjectCommands, ClosingAsksAboutChanges) {
     Window t;
-    t.w->AddMapFile(t.Map("a.map"));
+    t.w->FileList().Add(t.Map("a.map"));
     t.prompts->answers = {MsgBoxResult::vbCancel};
     EXPECT_FALSE(t.w->close());
     t.prompts->answers = {MsgBoxResult::vbNo};
@@ -212,8 +212,8 @@ TEST(ProjectCommands, ClosingAsksAboutChanges) {
 
 TEST(ProjectCommands, HelpDocumentsOpenThroughTheDesktop) {
     Window t;
-    t.w->mnuReadme->trigger();
-    t.w->mnuFixes->trigger();
+    t.w->readmeAction->trigger();
+    t.w->historyAction->trigger();
     ASSERT_EQ(t.opened.size(), 2u);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(t.opened[0]))) << t.opened[0];
     EXPECT_TRUE(t.opened[0].ends_with("/readme.html"));
@@ -254,9 +254,9 @@ TEST(CommandLine, ArgumentsBecomeOneTextWithAbsolutePaths) {
 TEST(CommandLine, ProcessCommandOpensAndConverts) {
     Window t;
     const std::string project = std::string(EXAMPLES_DIR) + "/ctf_twin.dvr";
-    t.w->ProcessCommand("/r");  // nothing to open: nothing happens
+    t.w->Commands().Process("/r");  // nothing to open: nothing happens
     EXPECT_TRUE(t.prompts->shown.empty());
-    t.w->ProcessCommand("\"" + project + "\"");
+    t.w->Commands().Process("\"" + project + "\"");
     EXPECT_EQ(t.w->Project().Filename(), project);
 }
 
@@ -300,8 +300,8 @@ TEST(SingleInstance, ALaterStartHandsItsCommandToTheRunningWindow) {
     ui::CommandChannel channel;
     ASSERT_TRUE(channel.Listen());
     EXPECT_TRUE(channel.Endpoint().startsWith(later.runtime.path())) << channel.Endpoint().toStdString();
-    t.w->CommandChannelToUse(&channel);
-    t.w->Form_Load();
+    t.w->Commands().Channel(&channel);
+    t.w->Load();
     t.w->show();
 
     const std::string project = std::string(EXAMPLES_DIR) + "/ctf_twin.dvr";
@@ -321,11 +321,11 @@ TEST(SingleInstance, ALaterStartHandsItsCommandToTheRunningWindow) {
     t.w->SetBusy(false);
 
     // While a job runs the listener is detached: the later start ends, nothing happens.
-    t.w->UnhookCommandMessage();
+    t.w->Commands().Detach();
     second = later.Start({QString::fromStdString(other)});
     ASSERT_TRUE(WaitForEnd(*second));
     EXPECT_EQ(t.w->Project().Filename(), project);
-    t.w->HookCommandMessage();
+    t.w->Commands().Attach();
 
     // With "/r" it converts: the project's target is written.
     t.Map("a.map");

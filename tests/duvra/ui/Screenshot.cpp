@@ -54,19 +54,19 @@ int Dialog(const std::string& kind, int argc, char* argv[]) {
     if (kind == "--properties" && argc == 4) {
         velkor::MapFile map;
         map.LoadFile(argv[2]);
-        duvra::ui::frmProperties dialog(nullptr);
+        duvra::ui::MapPropertiesDialog dialog(nullptr);
         dialog.ShowProperties(map);
         // The name as a user would see it, wherever the sources are.
-        dialog.lblFilename->setText(QStringLiteral("/home/me/maps/") + QFileInfo(QString::fromLocal8Bit(argv[2])).fileName());
+        dialog.filenameValue->setText(QStringLiteral("/home/me/maps/") + QFileInfo(QString::fromLocal8Bit(argv[2])).fileName());
         return Save(dialog, argv[3]);
     }
     if (kind == "--list" && argc == 3) {
-        duvra::ui::frmSubstituteLists dialog(nullptr, prompts);
+        duvra::ui::SubstitutionListDialog dialog(nullptr, prompts);
         dialog.Load(folder.path().toStdString() + "/textures.txt", "Texture/shader");
         return Save(dialog, argv[2]);
     }
     if (kind == "--about" && argc == 3) {
-        duvra::ui::frmAbout dialog(nullptr);
+        duvra::ui::AboutDialog dialog(nullptr);
         return Save(dialog, argv[2]);
     }
     std::fprintf(stderr, "usage: duvra_screenshot --properties MAP OUT.png | --list OUT.png | --about OUT.png\n");
@@ -87,17 +87,17 @@ int main(int argc, char* argv[]) {
     duvra::ui::PrepareProgramFolder(folder.path().toStdString());
     duvra::ui::MainWindow window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<NoPrompts>(),
                               folder.path().toStdString());
-    window.Form_Load();
+    window.Load();
     const QFileInfo project(QString::fromLocal8Bit(argv[1]));
     const QString stage = QDir::tempPath() + QStringLiteral("/duvra-screenshot/maps");
     QDir(stage).removeRecursively();
     QDir().mkpath(stage);
     for (const QFileInfo& f : project.dir().entryInfoList({QStringLiteral("*.dvr"), QStringLiteral("*.map")}, QDir::Files))
         QFile::copy(f.filePath(), stage + QLatin1Char('/') + f.fileName());
-    if (!window.OpenProject((stage + QLatin1Char('/') + project.fileName()).toStdString())) return 1;
-    window.lv1->setCurrentItem(window.lv1->topLevelItem(window.lv1->topLevelItemCount() - 1));
-    window.ShowOptionPage(argc == 4 ? std::atoi(argv[3]) : 2);
-    window.SetStatusText("Ready");
+    if (!window.Projects().Open((stage + QLatin1Char('/') + project.fileName()).toStdString())) return 1;
+    window.fileList->setCurrentItem(window.fileList->topLevelItem(window.fileList->topLevelItemCount() - 1));
+    window.Options().ShowPage(argc == 4 ? std::atoi(argv[3]) : 2);
+    window.ShowStatusText("Ready");
     window.show();
     QApplication::processEvents();
     if (!window.grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {

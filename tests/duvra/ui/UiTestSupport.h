@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -20,8 +21,8 @@
 #include <vector>
 
 #include "duvra/jobs/SystemRoutines.h"
-#include "duvra/ui/Panel.h"
 #include "duvra/ui/ProgramFolder.h"
+#include "duvra/ui/ConversionController.h"
 #include "duvra/ui/ValueLabel.h"
 #include "duvra/ui/MainWindow.h"
 #include "support/TestSupport.h"
@@ -109,7 +110,7 @@ struct Window {
             return true;
         });
         w = std::make_unique<duvra::ui::MainWindow>(settings, prompts, folder);
-        if (load) w->Form_Load();
+        if (load) w->Load();
     }
     ~Window() {
         w.reset();
@@ -120,8 +121,8 @@ struct Window {
     std::string Map(const std::string& name) const {
         return dir.Write(name, "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"info_player_deathmatch\"\n}\n");
     }
-    int Rows() const { return w->lv1->topLevelItemCount(); }
-    std::string RowText(int i) const { return w->lv1->topLevelItem(i)->text(0).toStdString(); }
+    int Rows() const { return w->fileList->topLevelItemCount(); }
+    std::string RowText(int i) const { return w->fileList->topLevelItem(i)->text(0).toStdString(); }
     std::string Caption() const { return w->windowTitle().toStdString(); }
 };
 
@@ -134,6 +135,15 @@ inline std::string LargeMap(const testsupport::TempDir& dir) {
                 " 0 0 ) ( 0 64 0 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) T 0 0 0 0.5 0.5 0 0 0\n}\n";
     }
     return dir.Write("large.map", text + "}\n");
+}
+
+// Runs the window's events until the work it started last (a conversion, a map load for Properties) has
+// ended and the window has shown its outcome; returns at once when nothing runs.
+inline void WaitForWork(duvra::ui::MainWindow& window) {
+    if (!window.Conversion().Running()) return;
+    QEventLoop loop;
+    QObject::connect(&window.Conversion(), &duvra::ui::ConversionController::Finished, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 inline std::unique_ptr<QMimeData> FileList(const std::vector<std::string>& paths) {
