@@ -105,6 +105,21 @@ const bool tasks[] = {
                             RunConversion(args.at(0));
                             return std::shared_ptr<void>();
                         }),
+    // What "duvra-cli info" and "duvra-cli resave" of one half do, for the whole conversion to be set beside.
+    bench::AddChildTask("info",
+                        [](const std::vector<std::string>& args) {
+                            auto map = velkor::CreateMapFile();
+                            map->LoadFile(args.at(0));
+                            benchmark::DoNotOptimize(map->TotalBrushCount() + map->HighestTarget());
+                            return std::static_pointer_cast<void>(map);
+                        }),
+    bench::AddChildTask("resave",
+                        [](const std::vector<std::string>& args) {
+                            auto map = velkor::CreateMapFile();
+                            map->LoadFile(args.at(0));
+                            map->SaveFile((WorkDir() / "resaved.map").string());
+                            return std::static_pointer_cast<void>(map);
+                        }),
     bench::AddChildTask("load",
                         [](const std::vector<std::string>& args) {
                             auto map = velkor::CreateMapFile();
@@ -114,12 +129,18 @@ const bool tasks[] = {
 };
 
 void BM_ConvertPeakMemory(benchmark::State& state) {
-    bench::ChildFigures idle, load, convert;
+    bench::ChildFigures idle, load, convert, info, resave;
     for (auto _ : state) {
         idle = bench::RunChild("idle");
         load = bench::RunChild("load", {MapPath()});
         convert = bench::RunChild("convert", {MapPath()});
+        info = bench::RunChild("info", {MapPath()});
+        resave = bench::RunChild("resave", {MapPath()});
     }
+    // Against what the user gets: the whole process's peak per byte of the merged map written.
+    state.counters["convert_peak_per_output_byte"] =
+        static_cast<double>(convert.peakBytes) / static_cast<double>(bench::FileBytes(TargetPath()));
+    state.counters["fresh_convert_per_info_resave"] = convert.seconds / (info.seconds + resave.seconds);
     const double loadNet = static_cast<double>(load.peakBytes - idle.peakBytes);
     const double convertNet = static_cast<double>(convert.peakBytes - idle.peakBytes);
     state.counters["idle_MB"] = static_cast<double>(idle.peakBytes) / kMB;
@@ -135,6 +156,10 @@ const bool bars[] = {
     bench::AddBar({"Convert / (two loads + save alone)", {"BM_Convert"}, {"BM_ConvertParts"}, 1.5, Bar::AtMost}),
     bench::AddBar({"Convert peak memory / peak of one load", {"BM_ConvertPeakMemory", "convert_per_load"}, {}, 2.2,
                    Bar::AtMost}),
+    bench::AddBar({"Convert peak memory / bytes of the merged map", {"BM_ConvertPeakMemory", "convert_peak_per_output_byte"},
+                   {}, 2.2, Bar::AtMost}),
+    bench::AddBar({"Convert in a fresh process / (info + resave of one half)",
+                   {"BM_ConvertPeakMemory", "fresh_convert_per_info_resave"}, {}, 1.3, Bar::AtMost}),
 };
 
 }  // namespace

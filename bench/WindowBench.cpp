@@ -29,14 +29,17 @@ namespace {
 constexpr std::size_t kMB = 1024 * 1024;
 using Clock = std::chrono::steady_clock;
 
+// Left alive to the end of the process: destroyed among the static objects, after Qt's own are gone, the
+// application would crash the benchmark at its exit.
 void EnsureApplication() {
-    static std::unique_ptr<QApplication> app = [] {
+    static QApplication* app = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "duvra_window_bench";
         static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
+    (void)app;
 }
 
 // Answers every question with its first button: overwrite the target, OK to "Conversion complete".
