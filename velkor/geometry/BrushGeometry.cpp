@@ -1,0 +1,290 @@
+#include "velkor/geometry/BrushGeometry.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace velkor::geometry {
+
+namespace {
+
+// Beyond any map's coordinates, so that the first polygon of a plane covers the whole brush.
+constexpr double kHalfExtent = 1 << 18;
+constexpr double kWorldLimit = kHalfExtent / 2;
+
+struct Plane {
+    vec3_t normal;
+    double dist = 0;
+    bool valid = false;
+};
+
+double Dot(const vec3_t& a, const vec3_t& b) noexcept { return a.x * b.x + a.y * b.y + a.z * b.z; }
+vec3_t Cross(const vec3_t& a, const vec3_t& b) noexcept {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+vec3_t Add(const vec3_t& a, const vec3_t& b) noexcept { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+vec3_t Sub(const vec3_t& a, const vec3_t& b) noexcept { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+vec3_t Scale(const vec3_t& v, double s) noexcept { return {v.x * s, v.y * s, v.z * s}; }
+
+Plane PlaneOf(const face_t& face) noexcept {
+    Plane plane;
+    if (face.planepts.size() < 3) return plane;
+    const vec3_t& p0 = face.planepts[0];
+    const vec3_t& p1 = face.planepts[1];
+    const vec3_t& p2 = face.planepts[2];
+    vec3_t n = Cross(Sub(p0, p1), Sub(p2, p1));
+    const double length = std::sqrt(Dot(n, n));
+    if (!(length > 0) || !std::isfinite(length)) return plane;
+    plane.normal = Scale(n, 1 / length);
+    // Axial planes are kept exact: their clipped corners then land on whole coordinates.
+    for (double* c : {&plane.normal.x, &plane.normal.y, &plane.normal.z}) {
+        if (std::fabs(*c - 1) < 1e-12) *c = 1;
+        else if (std::fabs(*c + 1) < 1e-12) *c = -1;
+        else if (std::fabs(*c) < 1e-12) *c = 0;
+    }
+    plane.dist = Dot(p1, plane.normal);
+    plane.valid = true;
+    return plane;
+}
+
+bool SamePlane(const Plane& a, const Plane& b) noexcept {
+    return std::fabs(a.normal.x - b.normal.x) < 1e-6 && std::fabs(a.normal.y - b.normal.y) < 1e-6 &&
+           std::fabs(a.normal.z - b.normal.z) < 1e-6 && std::fabs(a.dist - b.dist) < kPlaneEpsilon;
+}
+
+// A square on the plane, larger than any map, wound as the faces' polygons are.
+Polygon BaseWinding(const Plane& plane) {
+    const vec3_t& n = plane.normal;
+    const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    vec3_t up = (az >= ax && az >= ay) ? vec3_t{1, 0, 0} : vec3_t{0, 0, 1};
+    up = Sub(up, Scale(n, Dot(up, n)));
+    up = Scale(up, 1 / std::sqrt(Dot(up, up)));
+    const vec3_t right = Cross(up, n);
+    const vec3_t centre = Scale(n, plane.dist);
+    const vec3_t u = Scale(up, kHalfExtent);
+    const vec3_t r = Scale(right, kHalfExtent);
+    return {Add(Sub(centre, r), u), Add(Add(centre, r), u), Sub(Add(centre, r), u), Sub(Sub(centre, r), u)};
+}
+
+// Keeps the part of the polygon behind the plane (points on it stay); empties it when nothing is behind.
+void ClipBehind(Polygon& polygon, const Plane& plane, Polygon& scratch) {
+    enum Side { Front, Back, On };
+    const std::size_t count = polygon.size();
+    std::array<double, 64> fixedDists;
+    std::vector<double> moreDists;
+    double* dists = fixedDists.data();
+    if (count + 1 > fixedDists.size()) {
+        moreDists.resize(count + 1);
+        dists = moreDists.data();
+    }
+    bool anyFront = false, anyBack = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double d = Dot(polygon[i], plane.normal) - plane.dist;
+        dists[i] = d;
+        if (d > kPlaneEpsilon) anyFront = true;
+        else if (d < -kPlaneEpsilon) anyBack = true;
+    }
+    if (!anyFront) {
+        if (!anyBack) polygon.clear();  // lies in the plane itself
+        return;
+    }
+    if (!anyBack) {
+        polygon.clear();
+        return;
+    }
+    const auto side = [&](std::size_t i) {
+        return dists[i] > kPlaneEpsilon ? Front : dists[i] < -kPlaneEpsilon ? Back : On;
+    };
+    scratch.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const vec3_t& p1 = polygon[i];
+        const Side s1 = side(i);
+        if (s1 != Front) scratch.push_back(p1);
+        const std::size_t next = i + 1 == count ? 0 : i + 1;
+        const Side s2 = side(next);
+        if (s1 == On || s2 == On || s1 == s2) continue;
+        const vec3_t& p2 = polygon[next];
+        const double t = dists[i] / (dists[i] - dists[next]);
+        vec3_t mid;
+        double* m[] = {&mid.x, &mid.y, &mid.z};
+        const double a[] = {p1.x, p1.y, p1.z};
+        const double b[] = {p2.x, p2.y, p2.z};
+        const double n[] = {plane.normal.x, plane.normal.y, plane.normal.z};
+        for (int k = 0; k < 3; ++k) {
+            if (n[k] == 1) *m[k] = plane.dist;
+            else if (n[k] == -1) *m[k] = -plane.dist;
+            else *m[k] = a[k] + t * (b[k] - a[k]);
+        }
+        scratch.push_back(mid);
+    }
+    polygon.swap(scratch);
+}
+
+// A plane that only grazes the solid at an edge or corner leaves points on top of each other.
+void DropRepeatedPoints(Polygon& polygon) {
+    const auto near = [](const vec3_t& a, const vec3_t& b) {
+        return std::fabs(a.x - b.x) < kPlaneEpsilon && std::fabs(a.y - b.y) < kPlaneEpsilon &&
+               std::fabs(a.z - b.z) < kPlaneEpsilon;
+    };
+    Polygon kept;
+    for (const vec3_t& p : polygon) {
+        if (kept.empty() || !near(kept.back(), p)) kept.push_back(p);
+    }
+    while (kept.size() > 1 && near(kept.front(), kept.back())) kept.pop_back();
+    polygon.swap(kept);
+}
+
+void AddAll(Bounds& bounds, const Polygon& polygon) noexcept {
+    for (const vec3_t& p : polygon) bounds.Add(p);
+}
+
+bool ParseOrigin(std::string_view text, vec3_t& origin) {
+    double values[3];
+    const char* at = text.data();
+    const char* end = at + text.size();
+    for (double& v : values) {
+        while (at < end && (*at == ' ' || *at == '\t')) ++at;
+        const auto [next, ec] = std::from_chars(at, end, v);
+        if (ec != std::errc() || !std::isfinite(v)) return false;
+        at = next;
+    }
+    origin = {values[0], values[1], values[2]};
+    return true;
+}
+
+bool IsWorldspawn(const std::string& classname) {
+    constexpr std::string_view world = "worldspawn";
+    return classname.size() == world.size() &&
+           std::equal(classname.begin(), classname.end(), world.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
+
+}  // namespace
+
+void Bounds::Add(const vec3_t& point) noexcept {
+    if (empty) {
+        mins = maxs = point;
+        empty = false;
+        return;
+    }
+    mins = {std::min(mins.x, point.x), std::min(mins.y, point.y), std::min(mins.z, point.z)};
+    maxs = {std::max(maxs.x, point.x), std::max(maxs.y, point.y), std::max(maxs.z, point.z)};
+}
+
+void Bounds::Add(const Bounds& other) noexcept {
+    if (other.empty) return;
+    Add(other.mins);
+    Add(other.maxs);
+}
+
+BrushShape FaceWindings(const std::vector<face_t>& faces) {
+    BrushShape shape;
+    const std::size_t count = faces.size();
+    shape.faces.resize(count);
+    std::vector<Plane> planes(count);
+    for (std::size_t i = 0; i < count; ++i) planes[i] = PlaneOf(faces[i]);
+    Polygon scratch;
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!planes[i].valid) continue;
+        bool repeated = false;
+        for (std::size_t j = 0; j < i && !repeated; ++j) repeated = planes[j].valid && SamePlane(planes[i], planes[j]);
+        if (repeated) continue;  // the first face of a plane carries its polygon
+        Polygon polygon = BaseWinding(planes[i]);
+        for (std::size_t j = 0; j < count && !polygon.empty(); ++j) {
+            if (j == i || !planes[j].valid || SamePlane(planes[i], planes[j])) continue;
+            ClipBehind(polygon, planes[j], scratch);
+        }
+        DropRepeatedPoints(polygon);
+        if (polygon.size() < 3) continue;
+        made += 1;
+        shape.faces[i] = std::move(polygon);
+    }
+    for (const Polygon& polygon : shape.faces) AddAll(shape.bounds, polygon);
+    // A solid needs at least four sides, some depth along every axis and an end in every direction (a side
+    // left reaching the first polygon's corners is open); anything less is no brush.
+    const auto open = [](const vec3_t& p) {
+        return std::fabs(p.x) >= kWorldLimit || std::fabs(p.y) >= kWorldLimit || std::fabs(p.z) >= kWorldLimit;
+    };
+    const bool flat = shape.bounds.empty || open(shape.bounds.mins) || open(shape.bounds.maxs) || shape.bounds.maxs.x - shape.bounds.mins.x < kPlaneEpsilon ||
+                      shape.bounds.maxs.y - shape.bounds.mins.y < kPlaneEpsilon ||
+                      shape.bounds.maxs.z - shape.bounds.mins.z < kPlaneEpsilon;
+    if (made < 4 || flat) {
+        for (Polygon& polygon : shape.faces) polygon.clear();
+        shape.bounds = {};
+    }
+    return shape;
+}
+
+BrushShape BrushWindings(Brush& brush) {
+    BrushShape shape = FaceWindings(brush.facesRef());
+    brush.mins(shape.bounds.mins);
+    brush.maxs(shape.bounds.maxs);
+    return shape;
+}
+
+BrushShape BrushWindings(const BrushDef& brush) { return FaceWindings(brush.facesRef()); }
+
+PatchShape PatchOutline(const PatchDef2& patch) {
+    PatchShape shape;
+    const std::vector<face_t>& rows = patch.facesRef();
+    for (const face_t& row : rows) {
+        for (const vec3_t& p : row.planepts) shape.bounds.Add(p);
+    }
+    if (rows.empty() || rows.front().planepts.size() == 0) return shape;
+    Polygon& outline = shape.outline;
+    const auto& first = rows.front().planepts;
+    for (const vec3_t& p : first) outline.push_back(p);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        if (rows[r].planepts.size() != 0) outline.push_back(rows[r].planepts[rows[r].planepts.size() - 1]);
+    }
+    if (rows.size() > 1) {
+        const auto& last = rows.back().planepts;
+        for (std::size_t c = last.size() - 1; c-- > 0;) outline.push_back(last[c]);
+        for (std::size_t r = rows.size() - 1; r-- > 1;) {
+            if (rows[r].planepts.size() != 0) outline.push_back(rows[r].planepts[0]);
+        }
+    }
+    return shape;
+}
+
+Bounds ItemBounds(BrushItem& item) {
+    if (auto* brush = dynamic_cast<Brush*>(&item)) return BrushWindings(*brush).bounds;
+    if (auto* def = dynamic_cast<BrushDef*>(&item)) return BrushWindings(*def).bounds;
+    if (auto* patch = dynamic_cast<PatchDef2*>(&item)) return PatchOutline(*patch).bounds;
+    return {};
+}
+
+MapBounds BoundsOfMap(const Entities& entities) {
+    MapBounds result;
+    bool worldSeen = false;
+    std::int32_t position = 0;
+    for (const auto& entity : entities) {
+        const std::int32_t at = position++;
+        if (!entity) continue;
+        Bounds bounds;
+        if (const velkor::Brushes* items = entity->BrushesIfAny()) {
+            for (const auto& item : *items) {
+                if (item) bounds.Add(ItemBounds(*item));
+            }
+        }
+        if (!worldSeen && IsWorldspawn(entity->Classname())) {
+            worldSeen = true;
+            result.world = bounds;
+            result.all.Add(bounds);
+            continue;
+        }
+        if (bounds.empty) {
+            vec3_t origin;
+            if (const auto key = entity->FindKey("origin"); key && ParseOrigin(key->Value(), origin)) bounds.Add(origin);
+        }
+        if (bounds.empty) continue;
+        result.entities.push_back({at, bounds});
+        result.all.Add(bounds);
+    }
+    return result;
+}
+
+}  // namespace velkor::geometry
