@@ -12,8 +12,10 @@
 #include "duvra/jobs/ProjectFormat.h"
 #include "duvra/jobs/TextEncoding.h"
 #include "velkor/Version.h"
+#include "velkor/geometry/BrushGeometry.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
+#include "velkor/io/MapTextRules.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {
@@ -184,6 +186,16 @@ int Info(const std::string& path) {
                   << "lines: " << map->LineNumber() << '\n'
                   << "bytes read: " << map->BytesRead() << '\n'
                   << "file size: " << map->FileSize() << '\n';
+        // A map with no brush and no origin has no extent: the two lines are left out rather than filled with
+        // numbers that mean nothing.
+        if (const auto bounds = velkor::geometry::BoundsOfMap(*map->Entities()).all; !bounds.empty) {
+            const auto point = [](const velkor::vec3_t& p) {
+                // + 0.0 turns a negative zero into the zero a map writer prints.
+                return velkor::maptext::FormatMapNumber(p.x + 0.0) + ' ' +
+                       velkor::maptext::FormatMapNumber(p.y + 0.0) + ' ' + velkor::maptext::FormatMapNumber(p.z + 0.0);
+            };
+            std::cout << "bounds min: " << point(bounds.mins) << '\n' << "bounds max: " << point(bounds.maxs) << '\n';
+        }
     } catch (const velkor::Error& e) {
         return ReportError(e, "cannot load " + path);
     }

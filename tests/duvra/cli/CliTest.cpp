@@ -93,7 +93,16 @@ TEST(CliInfo, AgreesWithTheExpectedFiguresOfEveryRealMap) {
             }
         } else {
             EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.out, AsLines(row.info));
+            const std::string expected = AsLines(row.info);
+            if (row.info.find("bounds min: ") != std::string::npos || row.info.find("entities: 0;") == 0) {
+                EXPECT_EQ(r.out, expected);
+            } else {
+                // A row measured before the bounds were printed pins the seven figures; the bounds follow them.
+                EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+                EXPECT_TRUE(std::regex_match(r.out.substr(std::min(expected.size(), r.out.size())),
+                                             std::regex(R"(bounds min: \S+ \S+ \S+\nbounds max: \S+ \S+ \S+\n)")))
+                    << r.out;
+            }
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(extended.out, r.out);
         }
@@ -105,6 +114,41 @@ TEST(CliInfo, PrintsTheSummaryOfTheBundledExample) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("^entities: [0-9]+\nbrush items: [0-9]+\nworldspawn: true\n")))
         << r.out;
+}
+
+TEST(CliInfo, PrintsTheBoundsOfBrushesAndOriginsOrNoneAtAll) {
+    TempDir dir;
+    const std::string box = "{\n( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) t 0 0 0 1 1 0 0 0\n"
+                            "( 0 0 -8 ) ( 1 0 -8 ) ( 0 1 -8 ) t 0 0 0 1 1 0 0 0\n"
+                            "( 32 0 0 ) ( 32 0 1 ) ( 32 1 0 ) t 0 0 0 1 1 0 0 0\n"
+                            "( -16 0 0 ) ( -16 1 0 ) ( -16 0 1 ) t 0 0 0 1 1 0 0 0\n"
+                            "( 0 48 0 ) ( 1 48 0 ) ( 0 48 1 ) t 0 0 0 1 1 0 0 0\n"
+                            "( 0 -0.5 0 ) ( 0 -0.5 1 ) ( 1 -0.5 0 ) t 0 0 0 1 1 0 0 0\n}\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string bounds;  // the lines after the seven figures
+    };
+    const Case cases[] = {
+        {"no entities", "", ""},
+        {"entities without place", "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"target_score\"\n}\n", ""},
+        {"a world brush", "{\n\"classname\" \"worldspawn\"\n" + box + "}\n",
+         "bounds min: -16 -0.5 -8\nbounds max: 32 48 64\n"},
+        {"origins only", "{\n\"classname\" \"worldspawn\"\n}\n{\n\"origin\" \"-0 2.25 -300\"\n}\n"
+                         "{\n\"origin\" \"10 -4 0\"\n}\n",
+         "bounds min: 0 -4 -300\nbounds max: 10 2.25 0\n"},
+        {"a brush entity and a point entity",
+         "{\n\"classname\" \"func_door\"\n" + box + "}\n{\n\"origin\" \"0 0 100\"\n}\n",
+         "bounds min: -16 -0.5 -8\nbounds max: 32 48 100\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = RunCli({"info", dir.Write("m.map", c.text)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto seventh = r.out.find("file size: ");
+        ASSERT_NE(seventh, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.find('\n', seventh) + 1), c.bounds);
+    }
 }
 
 TEST(CliInfo, ReportsLoadErrorsAsTheLastLineWithStatusOne) {
