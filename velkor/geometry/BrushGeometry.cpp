@@ -1,9 +1,9 @@
 #include "velkor/geometry/BrushGeometry.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string_view>
 
 namespace velkor::geometry {
@@ -54,8 +54,8 @@ bool SamePlane(const Plane& a, const Plane& b) noexcept {
            std::fabs(a.normal.z - b.normal.z) < 1e-6 && std::fabs(a.dist - b.dist) < kPlaneEpsilon;
 }
 
-// A square on the plane, larger than any map, wound as the faces' polygons are.
-Polygon BaseWinding(const Plane& plane) {
+// A square on the plane, larger than any map, wound as the faces' polygons are; returns its point count.
+std::size_t BaseWinding(const Plane& plane, vec3_t* polygon) noexcept {
     const vec3_t& n = plane.normal;
     const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
     vec3_t up = (az >= ax && az >= ay) ? vec3_t{1, 0, 0} : vec3_t{0, 0, 1};
@@ -65,20 +65,17 @@ Polygon BaseWinding(const Plane& plane) {
     const vec3_t centre = Scale(n, plane.dist);
     const vec3_t u = Scale(up, kHalfExtent);
     const vec3_t r = Scale(right, kHalfExtent);
-    return {Add(Sub(centre, r), u), Add(Add(centre, r), u), Sub(Add(centre, r), u), Sub(Sub(centre, r), u)};
+    polygon[0] = Add(Sub(centre, r), u);
+    polygon[1] = Add(Add(centre, r), u);
+    polygon[2] = Sub(Add(centre, r), u);
+    polygon[3] = Sub(Sub(centre, r), u);
+    return 4;
 }
 
-// Keeps the part of the polygon behind the plane (points on it stay); empties it when nothing is behind.
-void ClipBehind(Polygon& polygon, const Plane& plane, Polygon& scratch) {
-    enum Side { Front, Back, On };
-    const std::size_t count = polygon.size();
-    std::array<double, 64> fixedDists;
-    std::vector<double> moreDists;
-    double* dists = fixedDists.data();
-    if (count + 1 > fixedDists.size()) {
-        moreDists.resize(count + 1);
-        dists = moreDists.data();
-    }
+// Writes to out the part of the polygon behind the plane (points on it stay) and returns its point count: 0
+// when nothing is behind. out holds at least one point more than the polygon, dists as many as the polygon.
+std::size_t ClipBehind(const vec3_t* polygon, std::size_t count, const Plane& plane, vec3_t* out,
+                       double* dists) noexcept {
     bool anyFront = false, anyBack = false;
     for (std::size_t i = 0; i < count; ++i) {
         const double d = Dot(polygon[i], plane.normal) - plane.dist;
@@ -86,59 +83,65 @@ void ClipBehind(Polygon& polygon, const Plane& plane, Polygon& scratch) {
         if (d > kPlaneEpsilon) anyFront = true;
         else if (d < -kPlaneEpsilon) anyBack = true;
     }
+    // Wholly in front, or lying in the plane itself: nothing of it is inside.
+    if (!anyBack) return 0;
     if (!anyFront) {
-        if (!anyBack) polygon.clear();  // lies in the plane itself
-        return;
+        std::copy(polygon, polygon + count, out);
+        return count;
     }
-    if (!anyBack) {
-        polygon.clear();
-        return;
-    }
-    const auto side = [&](std::size_t i) {
-        return dists[i] > kPlaneEpsilon ? Front : dists[i] < -kPlaneEpsilon ? Back : On;
-    };
-    scratch.clear();
+    // -1 behind, 0 on, 1 in front.
+    const auto side = [&](std::size_t i) { return dists[i] > kPlaneEpsilon ? 1 : dists[i] < -kPlaneEpsilon ? -1 : 0; };
+    std::size_t made = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const vec3_t& p1 = polygon[i];
-        const Side s1 = side(i);
-        if (s1 != Front) scratch.push_back(p1);
+        const int s1 = side(i);
+        if (s1 != 1) out[made++] = p1;
         const std::size_t next = i + 1 == count ? 0 : i + 1;
-        const Side s2 = side(next);
-        if (s1 == On || s2 == On || s1 == s2) continue;
+        const int s2 = side(next);
+        if (s1 == 0 || s2 == 0 || s1 == s2) continue;
         const vec3_t& p2 = polygon[next];
         const double t = dists[i] / (dists[i] - dists[next]);
-        vec3_t mid;
-        double* m[] = {&mid.x, &mid.y, &mid.z};
-        const double a[] = {p1.x, p1.y, p1.z};
-        const double b[] = {p2.x, p2.y, p2.z};
-        const double n[] = {plane.normal.x, plane.normal.y, plane.normal.z};
-        for (int k = 0; k < 3; ++k) {
-            if (n[k] == 1) *m[k] = plane.dist;
-            else if (n[k] == -1) *m[k] = -plane.dist;
-            else *m[k] = a[k] + t * (b[k] - a[k]);
-        }
-        scratch.push_back(mid);
+        const auto between = [&](double a, double b, double normal) {
+            if (normal == 1) return plane.dist;
+            if (normal == -1) return -plane.dist;
+            return a + t * (b - a);
+        };
+        out[made++] = {between(p1.x, p2.x, plane.normal.x), between(p1.y, p2.y, plane.normal.y),
+                       between(p1.z, p2.z, plane.normal.z)};
     }
-    polygon.swap(scratch);
+    return made;
 }
 
-// A plane that only grazes the solid at an edge or corner leaves points on top of each other.
-void DropRepeatedPoints(Polygon& polygon) {
+// A plane that only grazes the solid at an edge or corner leaves points on top of each other; returns the
+// count left.
+std::size_t DropRepeatedPoints(vec3_t* polygon, std::size_t count) noexcept {
     const auto near = [](const vec3_t& a, const vec3_t& b) {
         return std::fabs(a.x - b.x) < kPlaneEpsilon && std::fabs(a.y - b.y) < kPlaneEpsilon &&
                std::fabs(a.z - b.z) < kPlaneEpsilon;
     };
-    Polygon kept;
-    for (const vec3_t& p : polygon) {
-        if (kept.empty() || !near(kept.back(), p)) kept.push_back(p);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (kept == 0 || !near(polygon[kept - 1], polygon[i])) polygon[kept++] = polygon[i];
     }
-    while (kept.size() > 1 && near(kept.front(), kept.back())) kept.pop_back();
-    polygon.swap(kept);
+    while (kept > 1 && near(polygon[0], polygon[kept - 1])) --kept;
+    return kept;
 }
 
-void AddAll(Bounds& bounds, const Polygon& polygon) noexcept {
-    for (const vec3_t& p : polygon) bounds.Add(p);
-}
+// Room for the brushes of real maps on the stack, the heap for the rare larger one. The stack room is left
+// uninitialized (T is a plain aggregate, made by its first assignment): clearing it would cost more than the
+// clipping of a small brush.
+template <class T, std::size_t N>
+class Scratch {
+public:
+    explicit Scratch(std::size_t size) {
+        if (size > N) heap_.resize(size);
+    }
+    T* data() noexcept { return heap_.empty() ? std::launder(reinterpret_cast<T*>(fixed_)) : heap_.data(); }
+
+private:
+    alignas(T) unsigned char fixed_[N * sizeof(T)];
+    std::vector<T> heap_;
+};
 
 bool ParseOrigin(std::string_view text, vec3_t& origin) {
     double values[3];
@@ -182,37 +185,49 @@ void Bounds::Add(const Bounds& other) noexcept {
 BrushShape FaceWindings(const std::vector<face_t>& faces) {
     BrushShape shape;
     const std::size_t count = faces.size();
-    shape.faces.resize(count);
-    std::vector<Plane> planes(count);
+    shape.ends.assign(count, 0);
+    constexpr std::size_t kFixed = 64;
+    Scratch<Plane, kFixed> planeRoom(count);
+    Plane* planes = planeRoom.data();
     for (std::size_t i = 0; i < count; ++i) planes[i] = PlaneOf(faces[i]);
-    Polygon scratch;
+    // Each cut adds at most one point to the first four.
+    Scratch<vec3_t, kFixed + 4> first(count + 4), second(count + 4);
+    Scratch<double, kFixed + 4> dists(count + 4);
+    shape.points.reserve(count * 4);
     std::size_t made = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        shape.ends[i] = static_cast<std::uint32_t>(shape.points.size());
         if (!planes[i].valid) continue;
         bool repeated = false;
         for (std::size_t j = 0; j < i && !repeated; ++j) repeated = planes[j].valid && SamePlane(planes[i], planes[j]);
         if (repeated) continue;  // the first face of a plane carries its polygon
-        Polygon polygon = BaseWinding(planes[i]);
-        for (std::size_t j = 0; j < count && !polygon.empty(); ++j) {
+        vec3_t* polygon = first.data();
+        vec3_t* spare = second.data();
+        std::size_t size = BaseWinding(planes[i], polygon);
+        for (std::size_t j = 0; j < count && size != 0; ++j) {
             if (j == i || !planes[j].valid || SamePlane(planes[i], planes[j])) continue;
-            ClipBehind(polygon, planes[j], scratch);
+            size = ClipBehind(polygon, size, planes[j], spare, dists.data());
+            std::swap(polygon, spare);
         }
-        DropRepeatedPoints(polygon);
-        if (polygon.size() < 3) continue;
+        size = DropRepeatedPoints(polygon, size);
+        if (size < 3) continue;
         made += 1;
-        shape.faces[i] = std::move(polygon);
+        shape.points.insert(shape.points.end(), polygon, polygon + size);
+        shape.ends[i] = static_cast<std::uint32_t>(shape.points.size());
     }
-    for (const Polygon& polygon : shape.faces) AddAll(shape.bounds, polygon);
+    for (const vec3_t& p : shape.points) shape.bounds.Add(p);
     // A solid needs at least four sides, some depth along every axis and an end in every direction (a side
     // left reaching the first polygon's corners is open); anything less is no brush.
     const auto open = [](const vec3_t& p) {
         return std::fabs(p.x) >= kWorldLimit || std::fabs(p.y) >= kWorldLimit || std::fabs(p.z) >= kWorldLimit;
     };
-    const bool flat = shape.bounds.empty || open(shape.bounds.mins) || open(shape.bounds.maxs) || shape.bounds.maxs.x - shape.bounds.mins.x < kPlaneEpsilon ||
+    const bool flat = shape.bounds.empty || open(shape.bounds.mins) || open(shape.bounds.maxs) ||
+                      shape.bounds.maxs.x - shape.bounds.mins.x < kPlaneEpsilon ||
                       shape.bounds.maxs.y - shape.bounds.mins.y < kPlaneEpsilon ||
                       shape.bounds.maxs.z - shape.bounds.mins.z < kPlaneEpsilon;
     if (made < 4 || flat) {
-        for (Polygon& polygon : shape.faces) polygon.clear();
+        shape.points.clear();
+        shape.ends.assign(count, 0);
         shape.bounds = {};
     }
     return shape;

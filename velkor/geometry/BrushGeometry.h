@@ -8,7 +8,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <vector>
 
 #include "velkor/Export.h"
@@ -39,11 +39,20 @@ struct VELKOR_API Bounds {
 using Polygon = std::vector<vec3_t>;
 
 struct BrushShape {
-    // One polygon per face, in face order; empty for a face whose plane adds nothing to the solid (a duplicate
-    // or a plane that lies wholly outside the others), and all empty for a brush that encloses no volume.
-    std::vector<Polygon> faces;
+    // Every face's polygon, face after face: face i's points are points[ends[i - 1]] up to points[ends[i]]
+    // (from 0 for the first). One array for all, as a plan computes these for every brush of a level.
+    std::vector<vec3_t> points;
+    std::vector<std::uint32_t> ends;
     // The bounds of all polygons; empty when there is none.
     Bounds bounds;
+
+    std::size_t FaceCount() const noexcept { return ends.size(); }
+    // The polygon of face i, in face order; empty for a face whose plane adds nothing to the solid (a duplicate,
+    // or a plane wholly outside the others), and for every face of a brush that encloses no volume.
+    std::span<const vec3_t> Face(std::size_t i) const noexcept {
+        const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        return {points.data() + begin, ends[i] - begin};
+    }
 };
 
 // The polygons of a set of brush faces.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ std::vector<face_t> Box(const vec3_t& mins, const vec3_t& maxs) {
             FaceFacing({0, -1, 0}, mins), FaceFacing({0, 0, 1}, maxs),  FaceFacing({0, 0, -1}, mins)};
 }
 
-bool HasPoint(const Polygon& polygon, const vec3_t& p, double tolerance = 0) {
+bool HasPoint(std::span<const vec3_t> polygon, const vec3_t& p, double tolerance = 0) {
     return std::any_of(polygon.begin(), polygon.end(), [&](const vec3_t& q) {
         return std::fabs(q.x - p.x) <= tolerance && std::fabs(q.y - p.y) <= tolerance &&
                std::fabs(q.z - p.z) <= tolerance;
@@ -59,9 +60,9 @@ bool HasPoint(const Polygon& polygon, const vec3_t& p, double tolerance = 0) {
 
 // Every polygon lies in its face's plane, turns the way its face faces, and keeps within all other planes.
 void ExpectSound(const std::vector<face_t>& faces, const BrushShape& shape) {
-    ASSERT_EQ(shape.faces.size(), faces.size());
+    ASSERT_EQ(shape.FaceCount(), faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i) {
-        const Polygon& polygon = shape.faces[i];
+        const auto polygon = shape.Face(i);
         if (polygon.empty()) continue;
         ASSERT_GE(polygon.size(), 3u) << "face " << i;
         const plane_t& plane = faces[i].plane;
@@ -85,7 +86,8 @@ TEST(BrushGeometry, CubeGivesSixSquaresWithExactCorners) {
     brush.faces(Box({-16, 0, 8}, {48, 64, 72}));
     const BrushShape shape = BrushWindings(brush);
     ExpectSound(brush.facesRef(), shape);
-    for (const Polygon& square : shape.faces) {
+    for (std::size_t i = 0; i < shape.FaceCount(); ++i) {
+        const auto square = shape.Face(i);
         ASSERT_EQ(square.size(), 4u);
         for (const vec3_t& p : square) {
             EXPECT_TRUE(p.x == -16 || p.x == 48) << p;
@@ -93,8 +95,8 @@ TEST(BrushGeometry, CubeGivesSixSquaresWithExactCorners) {
             EXPECT_TRUE(p.z == 8 || p.z == 72) << p;
         }
     }
-    EXPECT_TRUE(HasPoint(shape.faces[4], {-16, 0, 72}));
-    EXPECT_TRUE(HasPoint(shape.faces[4], {48, 64, 72}));
+    EXPECT_TRUE(HasPoint(shape.Face(4), {-16, 0, 72}));
+    EXPECT_TRUE(HasPoint(shape.Face(4), {48, 64, 72}));
     const Bounds expected{{-16, 0, 8}, {48, 64, 72}, false};
     EXPECT_EQ(shape.bounds, expected);
     // The brush's own declared bounds come from the same computation.
@@ -109,11 +111,11 @@ TEST(BrushGeometry, WedgeHasTwoTrianglesAndThreeQuads) {
     const BrushShape shape = FaceWindings(faces);
     ExpectSound(faces, shape);
     std::vector<std::size_t> sizes;
-    for (const Polygon& p : shape.faces) sizes.push_back(p.size());
+    for (std::size_t i = 0; i < shape.FaceCount(); ++i) sizes.push_back(shape.Face(i).size());
     // +x, -x triangles; +y (back) and +z (top) no longer part of the solid; -y, -z and the slope quads.
     EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 3, 0, 4, 0, 4, 4}));
-    EXPECT_TRUE(HasPoint(shape.faces[6], {0, 0, 64}, 1e-9));
-    EXPECT_TRUE(HasPoint(shape.faces[6], {64, 64, 0}, 1e-9));
+    EXPECT_TRUE(HasPoint(shape.Face(6), {0, 0, 64}, 1e-9));
+    EXPECT_TRUE(HasPoint(shape.Face(6), {64, 64, 0}, 1e-9));
     EXPECT_EQ(shape.bounds, (Bounds{{0, 0, 0}, {64, 64, 64}, false}));
 }
 
@@ -129,10 +131,10 @@ TEST(BrushGeometry, EightSidedPrismSidesAreRectanglesOnTheCircle) {
     ExpectSound(faces, shape);
     const double corner = radius / std::cos(kPi / 8);  // distance of the octagon's corners from the axis
     const double side = 2 * radius * std::tan(kPi / 8);
-    EXPECT_EQ(shape.faces[0].size(), 8u);
-    EXPECT_EQ(shape.faces[1].size(), 8u);
+    EXPECT_EQ(shape.Face(0).size(), 8u);
+    EXPECT_EQ(shape.Face(1).size(), 8u);
     for (std::size_t k = 2; k < faces.size(); ++k) {
-        const Polygon& rect = shape.faces[k];
+        const auto rect = shape.Face(k);
         ASSERT_EQ(rect.size(), 4u);
         for (const vec3_t& p : rect) {
             EXPECT_NEAR(std::hypot(p.x, p.y), corner, 1e-9);
@@ -166,8 +168,8 @@ TEST(BrushGeometry, PlanesThatAddNothingGiveNoPolygon) {
         faces.push_back(c.extra);
         const BrushShape shape = FaceWindings(faces);
         ExpectSound(faces, shape);
-        for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(shape.faces[i].size(), 4u);
-        EXPECT_TRUE(shape.faces[6].empty());
+        for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(shape.Face(i).size(), 4u);
+        EXPECT_TRUE(shape.Face(6).empty());
         EXPECT_EQ(shape.bounds, (Bounds{{0, 0, 0}, {64, 64, 64}, false}));
     }
 }
@@ -191,8 +193,8 @@ TEST(BrushGeometry, BrushWithoutVolumeGivesNothing) {
         brush.maxs({4, 5, 6});
         brush.faces(faces);
         const BrushShape shape = BrushWindings(brush);
-        EXPECT_EQ(shape.faces.size(), faces.size());
-        for (const Polygon& p : shape.faces) EXPECT_TRUE(p.empty());
+        EXPECT_EQ(shape.FaceCount(), faces.size());
+        for (std::size_t i = 0; i < shape.FaceCount(); ++i) EXPECT_TRUE(shape.Face(i).empty());
         EXPECT_TRUE(shape.bounds.empty);
         EXPECT_EQ(brush.mins(), vec3_t{});
         EXPECT_EQ(brush.maxs(), vec3_t{});
@@ -218,11 +220,12 @@ TEST(BrushGeometry, EveryBrushFormOfTheSamePointsGivesTheSamePolygons) {
 
     const BrushShape expected = BrushWindings(classic);
     ExpectSound(faces, expected);
-    EXPECT_EQ(expected.faces[0].size(), 4u);
+    EXPECT_EQ(expected.Face(0).size(), 4u);
     for (const auto& [name, shape] : {std::pair{"Valve 220", BrushWindings(valve)},
                                       std::pair{"brush primitives", BrushWindings(primitive)}}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(shape.faces, expected.faces);
+        EXPECT_EQ(shape.points, expected.points);
+        EXPECT_EQ(shape.ends, expected.ends);
         EXPECT_EQ(shape.bounds, expected.bounds);
     }
     EXPECT_EQ(valve.mins(), classic.mins());
@@ -300,7 +303,7 @@ TEST(BrushGeometry, EveryBrushOfARealLevelIsClosed) {
             ++brushes;
             const BrushShape shape = BrushWindings(*brush);
             ExpectSound(brush->facesRef(), shape);
-            for (const Polygon& polygon : shape.faces) EXPECT_GE(polygon.size(), 3u);
+            for (std::size_t i = 0; i < shape.FaceCount(); ++i) EXPECT_GE(shape.Face(i).size(), 3u);
         }
     }
     EXPECT_EQ(brushes, 338u);
