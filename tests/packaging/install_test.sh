@@ -14,7 +14,7 @@ soname="$(readelf -d "$P/lib/libvelkor.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p
 [[ "$soname" =~ ^libvelkor\.so\.[0-9]+$ ]] || fail "SONAME is '$soname'"
 expect_link "$P/lib/$soname"
 for h in Version.h io/MapFile.h operations/MirrorTools.h model/Entities.h ctf/ConversionProperties.h \
-  merge/MapMerge.h merge/BrushForms.h; do
+  merge/MapMerge.h merge/BrushForms.h geometry/BrushGeometry.h; do
   expect_file "$P/include/velkor/$h"
 done
 # Every installed header stands on its own: none reaches for an internal (detail/) header, which is not installed.
