@@ -1,5 +1,6 @@
-// A classic brush: its faces in file order, and two stored bounds that nothing computes. A brush read in the
-// Valve 220 form also holds one set of texture axes per face.
+// A classic brush: its faces in file order, and two stored bounds that a load leaves alone and the geometry
+// fills (velkor/geometry/BrushGeometry.h). A brush read in the Valve 220 form also holds one set of texture
+// axes per face.
 #pragma once
 
 #include <vector>

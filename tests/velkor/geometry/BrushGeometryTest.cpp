@@ -301,7 +301,12 @@ TEST(BrushGeometry, EveryBrushOfARealLevelIsClosed) {
             auto* brush = dynamic_cast<Brush*>(item.get());
             if (!brush) continue;
             ++brushes;
+            // The load leaves the declared bounds alone; the geometry fills them.
+            EXPECT_EQ(brush->mins(), vec3_t{});
+            EXPECT_EQ(brush->maxs(), vec3_t{});
             const BrushShape shape = BrushWindings(*brush);
+            EXPECT_EQ(brush->mins(), shape.bounds.mins);
+            EXPECT_EQ(brush->maxs(), shape.bounds.maxs);
             ExpectSound(brush->facesRef(), shape);
             for (std::size_t i = 0; i < shape.FaceCount(); ++i) EXPECT_GE(shape.Face(i).size(), 3u);
         }
