@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <iostream>
@@ -90,6 +92,13 @@ const CommandText kCommands[] = {
      "             list swaps nothing\n"
      "Ctrl-C aborts the conversion; the target is then left as\n"
      "it was."},
+    {"plan", "MAP|PROJECT.dvr --out FILE.png|FILE.svg [--view top|front|side] [--width PIXELS]",
+     "draw MAP, or the maps of a project turned, mirrored and\n"
+     "team-converted as their entries say, seen from above\n"
+     "(default), the front or the side: brushes filled,\n"
+     "patches outlined, red, blue and other point entities as\n"
+     "marks; written as a PNG or an SVG by the extension of\n"
+     "--out, PIXELS wide (default 1024)"},
     {"project new", "PROJECT.dvr --target MAP [--yes]",
      "make a project without map files that merges into MAP;\n"
      "an existing project is replaced only with --yes"},
@@ -299,7 +308,7 @@ std::optional<velkor::vec3_t> ParseOrigin(std::string_view text) {
 // What a command collected from the command line before its own checks.
 struct Collected {
     std::optional<std::string> axis, degrees, origin, notices, log, lists, target, rotate, flip, swapTextures,
-        swapModels;
+        swapModels, out, view, width;
     std::vector<std::string> operands;
 };
 
@@ -541,6 +550,46 @@ int Run(int argc, const char* const* argv) {
         convert.log = FileName(c.log, "--log").value_or("");
         convert.lists = FileName(c.lists, "--lists").value_or("");
         return Convert(convert);
+    });
+
+    CLI::App* planCommand = AddCommand(app, "plan", c.operands, "the map or project");
+    ValueOption(*planCommand, "--out", c.out, "FILE", "the picture to write, a .png or an .svg");
+    ValueOption(*planCommand, "--view", c.view, "top|front|side", "seen from above (default), the front or the side");
+    ValueOption(*planCommand, "--width", c.width, "PIXELS", "the picture's width (default 1024)");
+    commands.emplace_back(planCommand, [&] {
+        ExpectOperands(c.operands, {"MAP"});
+        PlanOptions o;
+        o.in = c.operands[0];
+        const auto out = FileName(c.out, "--out");
+        if (!out) throw UsageError{"--out is required"};
+        o.out = *out;
+        std::string extension = std::filesystem::path(o.out).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (extension != ".png" && extension != ".svg")
+            throw UsageError{"--out must end in .png or .svg, not \"" + o.out + "\""};
+        o.svg = extension == ".svg";
+        if (c.view) {
+            if (*c.view == "top") {
+                o.view = plan::View::top;
+            } else if (*c.view == "front") {
+                o.view = plan::View::front;
+            } else if (*c.view == "side") {
+                o.view = plan::View::side;
+            } else {
+                throw UsageError{"--view must be top, front or side, not \"" + *c.view + "\""};
+            }
+        }
+        if (c.width) {
+            // Narrower shows nothing; wider is an image no viewer opens.
+            double width = 0;
+            if (!velkor::maptext::TryParseMapNumber(*c.width, width) || width != std::floor(width) || width < 16 ||
+                width > 16384)
+                throw UsageError{"--width must be a whole number from 16 to 16384, not \"" + *c.width + "\""};
+            o.width = static_cast<int>(width);
+        }
+        if (SameFile(o.in, o.out)) throw UsageError{"--out must name a file other than the map or project"};
+        return Plan(o);
     });
 
     // project new, add, show.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "duvra/jobs/File.h"
+#include "duvra/plan/PlanDrawing.h"
 #include "velkor/model/Records.h"
 #include "velkor/operations/MirrorTools.h"
 
@@ -52,6 +53,13 @@ struct ConvertOptions {
     bool overwrite = false;
 };
 
+struct PlanOptions {
+    std::string in, out;  // a map or a project (.dvr); a .png or .svg
+    bool svg = false;
+    plan::View view = plan::View::top;
+    int width = 1024;
+};
+
 int Info(const std::string& map);
 int Resave(const std::string& in, const std::string& out);
 int Flip(const TransformOptions& o);
@@ -63,6 +71,8 @@ int ProjectNew(const std::string& project, const std::string& target, bool overw
 // project add: the entry's Filename is the map as given on the command line.
 int ProjectAdd(const std::string& project, File entry);
 int ProjectShow(const std::string& project);
+// The plan of a map, or the merged plan of a project's entries as they will be transformed.
+int Plan(const PlanOptions& o);
 
 // Parses the command line and runs the command it names.
 int Run(int argc, const char* const* argv);

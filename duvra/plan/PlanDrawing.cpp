@@ -1,0 +1,275 @@
+#include "duvra/plan/PlanDrawing.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+
+#include "velkor/geometry/BrushGeometry.h"
+#include "velkor/model/Brush.h"
+#include "velkor/model/BrushDef.h"
+#include "velkor/model/Entity.h"
+#include "velkor/model/Key.h"
+#include "velkor/model/PatchDef2.h"
+
+namespace duvra::plan {
+
+namespace {
+
+QPointF Project(const velkor::vec3_t& p, View view) {
+    switch (view) {
+        case View::front: return {p.x, p.z};
+        case View::side: return {p.y, p.z};
+        case View::top: break;
+    }
+    return {p.x, p.y};
+}
+
+QPolygonF Projected(std::span<const velkor::vec3_t> points, View view) {
+    QPolygonF polygon;
+    polygon.reserve(static_cast<qsizetype>(points.size()));
+    for (const auto& p : points) polygon << Project(p, view);
+    return polygon;
+}
+
+// A face seen edge-on covers nothing; drawing it would only thicken the outline.
+bool EnclosesArea(const QPolygonF& polygon) {
+    double twiceArea = 0;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % polygon.size()];
+        twiceArea += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::fabs(twiceArea) > 1e-6;
+}
+
+bool ParseOrigin(std::string_view text, velkor::vec3_t& origin) {
+    double values[3];
+    const char* at = text.data();
+    const char* end = at + text.size();
+    for (double& v : values) {
+        while (at < end && (*at == ' ' || *at == '\t')) ++at;
+        const auto [next, ec] = std::from_chars(at, end, v);
+        if (ec != std::errc() || !std::isfinite(v)) return false;
+        at = next;
+    }
+    origin = {values[0], values[1], values[2]};
+    return true;
+}
+
+// QRectF::united ignores a rectangle of no width or height, which a single point or a flat map is.
+struct Extent {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool empty = true;
+    void Add(QPointF p) {
+        if (empty) {
+            minX = maxX = p.x();
+            minY = maxY = p.y();
+            empty = false;
+            return;
+        }
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+};
+
+}  // namespace
+
+Team TeamOf(const std::string& classname) {
+    static constexpr std::array<std::string_view, 3> red{"team_CTF_redflag", "team_CTF_redspawn", "team_CTF_redplayer"};
+    static constexpr std::array<std::string_view, 3> blue{"team_CTF_blueflag", "team_CTF_bluespawn",
+                                                          "team_CTF_blueplayer"};
+    if (std::find(red.begin(), red.end(), classname) != red.end()) return Team::red;
+    if (std::find(blue.begin(), blue.end(), classname) != blue.end()) return Team::blue;
+    return Team::none;
+}
+
+PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer) {
+    PlanShapes shapes;
+    shapes.layer = layer;
+    Extent extent;
+    const auto addAll = [&extent](const QPolygonF& polygon) {
+        for (const QPointF& p : polygon) extent.Add(p);
+    };
+    for (const auto& entity : entities) {
+        if (!entity) continue;
+        bool hasItems = false;
+        if (const velkor::Brushes* items = entity->BrushesIfAny()) {
+            for (const auto& item : *items) {
+                if (!item) continue;
+                hasItems = true;
+                velkor::geometry::BrushShape brush;
+                if (auto* classic = dynamic_cast<velkor::Brush*>(item.get())) {
+                    brush = velkor::geometry::BrushWindings(*classic);
+                } else if (auto* def = dynamic_cast<velkor::BrushDef*>(item.get())) {
+                    brush = velkor::geometry::BrushWindings(*def);
+                } else if (auto* patch = dynamic_cast<velkor::PatchDef2*>(item.get())) {
+                    QPolygonF outline = Projected(velkor::geometry::PatchOutline(*patch).outline, view);
+                    addAll(outline);
+                    shapes.patches.push_back(std::move(outline));
+                    continue;
+                }
+                for (std::size_t i = 0; i < brush.FaceCount(); ++i) {
+                    QPolygonF face = Projected(brush.Face(i), view);
+                    if (face.size() < 3 || !EnclosesArea(face)) continue;
+                    addAll(face);
+                    shapes.brushFaces.push_back(std::move(face));
+                }
+            }
+        }
+        if (hasItems) continue;
+        velkor::vec3_t origin;
+        const auto key = entity->FindKey("origin");
+        if (!key || !ParseOrigin(key->Value(), origin)) continue;
+        const QPointF at = Project(origin, view);
+        extent.Add(at);
+        shapes.marks.push_back({at, TeamOf(entity->Classname())});
+    }
+    if (!extent.empty)
+        shapes.bounds = QRectF(QPointF(extent.minX, extent.minY), QPointF(extent.maxX, extent.maxY));
+    return shapes;
+}
+
+PlanFrame::PlanFrame(const std::vector<PlanShapes>& maps, int width) : width_(std::max(width, 16)) {
+    Extent extent;
+    for (const auto& map : maps) {
+        if (map.brushFaces.empty() && map.patches.empty() && map.marks.empty()) continue;
+        extent.Add(map.bounds.topLeft());
+        extent.Add(map.bounds.bottomRight());
+    }
+    if (extent.empty) extent.Add({0, 0});
+    // A point or a line still gets a square to sit in.
+    const double spanX = std::max(extent.maxX - extent.minX, 64.0);
+    const double spanY = std::max(extent.maxY - extent.minY, 64.0);
+    const double centreX = (extent.minX + extent.maxX) / 2, centreY = (extent.minY + extent.maxY) / 2;
+    bounds_ = QRectF(centreX - spanX / 2, centreY - spanY / 2, spanX, spanY);
+    margin_ = std::max(8.0, width_ / 32.0);
+    scale_ = (width_ - 2 * margin_) / spanX;
+    // A very tall level is squeezed rather than drawn miles high.
+    const double maxHeight = 4.0 * width_;
+    if (spanY * scale_ + 2 * margin_ > maxHeight) scale_ = (maxHeight - 2 * margin_) / spanY;
+    height_ = static_cast<int>(std::ceil(spanY * scale_ + 2 * margin_));
+}
+
+QPointF PlanFrame::ToPixel(QPointF p) const noexcept {
+    const double drawnWidth = bounds_.width() * scale_;
+    const double left = (width_ - drawnWidth) / 2;
+    return {left + (p.x() - bounds_.left()) * scale_, height_ - margin_ - (p.y() - bounds_.top()) * scale_};
+}
+
+QPolygonF PlanFrame::ToPixels(const QPolygonF& polygon) const {
+    QPolygonF pixels;
+    pixels.reserve(polygon.size());
+    for (const QPointF& p : polygon) pixels << ToPixel(p);
+    return pixels;
+}
+
+double PlanFrame::MarkRadius() const noexcept { return std::max(3.0, width_ / 200.0); }
+
+QColor BrushColour(int layer) {
+    // Neither red nor blue: those belong to the team marks.
+    static const std::array<QColor, 6> colours{QColor(96, 104, 112), QColor(214, 150, 40), QColor(60, 150, 110),
+                                               QColor(150, 96, 170), QColor(150, 120, 80), QColor(40, 160, 170)};
+    return colours[static_cast<std::size_t>(layer) % colours.size()];
+}
+
+QColor PatchColour(int layer) { return BrushColour(layer).darker(170); }
+
+QColor MarkColour(Team team) {
+    switch (team) {
+        case Team::red: return {220, 30, 30};
+        case Team::blue: return {30, 70, 230};
+        case Team::none: break;
+    }
+    return {150, 150, 150};
+}
+
+QColor Background() { return {250, 250, 246}; }
+
+QImage DrawImage(const std::vector<PlanShapes>& maps, int width) {
+    const PlanFrame frame(maps, width);
+    QImage image(frame.Width(), frame.Height(), QImage::Format_RGB32);
+    image.fill(Background());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& map : maps) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(BrushColour(map.layer));
+        for (const auto& face : map.brushFaces) painter.drawPolygon(frame.ToPixels(face));
+    }
+    for (const auto& map : maps) {
+        painter.setPen(QPen(PatchColour(map.layer), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& patch : map.patches) painter.drawPolygon(frame.ToPixels(patch));
+    }
+    const double radius = frame.MarkRadius();
+    for (const auto& map : maps) {
+        for (const auto& mark : map.marks) {
+            painter.setPen(QPen(QColor(20, 20, 20), 1));
+            painter.setBrush(MarkColour(mark.team));
+            painter.drawEllipse(frame.ToPixel(mark.at), radius, radius);
+        }
+    }
+    painter.end();
+    return image;
+}
+
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, std::round(value * 100) / 100);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+std::string Svg(const QColor& colour) { return colour.name(QColor::HexRgb).toStdString(); }
+
+std::string Points(const QPolygonF& pixels) {
+    std::string text;
+    for (const QPointF& p : pixels) {
+        if (!text.empty()) text += ' ';
+        text += Number(p.x()) + ',' + Number(p.y());
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string DrawSvg(const std::vector<PlanShapes>& maps, int width) {
+    const PlanFrame frame(maps, width);
+    const std::string w = std::to_string(frame.Width()), h = std::to_string(frame.Height());
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"" + Svg(Background()) + "\"/>\n";
+    for (const auto& map : maps) {
+        svg += "<g fill=\"" + Svg(BrushColour(map.layer)) + "\" stroke=\"none\">\n";
+        for (const auto& face : map.brushFaces) svg += "<polygon points=\"" + Points(frame.ToPixels(face)) + "\"/>\n";
+        svg += "</g>\n";
+    }
+    for (const auto& map : maps) {
+        svg += "<g fill=\"none\" stroke=\"" + Svg(PatchColour(map.layer)) + "\" stroke-width=\"1.5\">\n";
+        for (const auto& patch : map.patches)
+            svg += "<polygon points=\"" + Points(frame.ToPixels(patch)) + "\"/>\n";
+        svg += "</g>\n";
+    }
+    const std::string radius = Number(frame.MarkRadius());
+    svg += "<g stroke=\"#141414\" stroke-width=\"1\">\n";
+    for (const auto& map : maps) {
+        for (const auto& mark : map.marks) {
+            const QPointF at = frame.ToPixel(mark.at);
+            svg += "<circle cx=\"" + Number(at.x()) + "\" cy=\"" + Number(at.y()) + "\" r=\"" + radius +
+                   "\" fill=\"" + Svg(MarkColour(mark.team)) + "\"/>\n";
+        }
+    }
+    svg += "</g>\n</svg>\n";
+    return svg;
+}
+
+}  // namespace duvra::plan

@@ -1,0 +1,68 @@
+// A level seen from above, the front or the side: brushes as filled shapes, patches as outlines and point
+// entities as marks in their team's colour, for one map or for several maps laid over each other.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+
+#include "velkor/model/Entities.h"
+
+namespace duvra::plan {
+
+// top: x right, y up; front: x right, z up; side: y right, z up.
+enum class View { top, front, side };
+
+enum class Team { none, red, blue };
+
+// What one map shows in a view, in map units projected onto the view's plane.
+struct PlanShapes {
+    int layer = 0;                       // which colour the map is drawn in
+    std::vector<QPolygonF> brushFaces;   // only faces that enclose an area in this view
+    std::vector<QPolygonF> patches;
+    struct Mark {
+        QPointF at;
+        Team team = Team::none;
+    };
+    std::vector<Mark> marks;
+    QRectF bounds;  // of all the above; meaningless when there is nothing
+};
+
+// The team colour of a point entity by its class name: red or blue flags, spawn points and player starts.
+Team TeamOf(const std::string& classname);
+
+// Computes the shapes of a loaded map; its brushes' windings are computed (and their bounds stored) as it goes.
+PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer);
+
+// Maps view coordinates to the picture's pixels: fitted to width with a margin, y up.
+class PlanFrame {
+public:
+    PlanFrame(const std::vector<PlanShapes>& maps, int width);
+    int Width() const noexcept { return width_; }
+    int Height() const noexcept { return height_; }
+    QPointF ToPixel(QPointF p) const noexcept;
+    QPolygonF ToPixels(const QPolygonF& polygon) const;
+    double MarkRadius() const noexcept;
+
+private:
+    QRectF bounds_;
+    int width_ = 0, height_ = 0;
+    double scale_ = 1, margin_ = 0;
+};
+
+QImage DrawImage(const std::vector<PlanShapes>& maps, int width);
+// A standalone SVG document: one <polygon> per brush face and patch, one <circle> per mark.
+std::string DrawSvg(const std::vector<PlanShapes>& maps, int width);
+
+// The colours the drawing uses, for whoever checks or explains a picture.
+QColor BrushColour(int layer);
+QColor PatchColour(int layer);
+QColor MarkColour(Team team);
+QColor Background();
+
+}  // namespace duvra::plan
