@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <charconv>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -582,11 +583,12 @@ int Run(int argc, const char* const* argv) {
         }
         if (c.width) {
             // Narrower shows nothing; wider is an image no viewer opens.
-            double width = 0;
-            if (!velkor::maptext::TryParseMapNumber(*c.width, width) || width != std::floor(width) || width < 16 ||
-                width > 16384)
+            int width = 0;
+            const char* end = c.width->data() + c.width->size();
+            const auto [stop, ec] = std::from_chars(c.width->data(), end, width);
+            if (ec != std::errc() || stop != end || width < 16 || width > 16384)
                 throw UsageError{"--width must be a whole number from 16 to 16384, not \"" + *c.width + "\""};
-            o.width = static_cast<int>(width);
+            o.width = width;
         }
         if (SameFile(o.in, o.out)) throw UsageError{"--out must name a file other than the map or project"};
         return Plan(o);
