@@ -182,6 +182,8 @@ QColor BrushColour(int layer) {
 
 QColor PatchColour(int layer) { return BrushColour(layer).darker(170); }
 
+QColor EdgeColour(int layer) { return BrushColour(layer).lighter(135); }
+
 QColor MarkColour(Team team) {
     switch (team) {
         case Team::red: return {220, 30, 30};
@@ -202,6 +204,12 @@ QImage DrawImage(const std::vector<PlanShapes>& maps, int width) {
     for (const auto& map : maps) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(BrushColour(map.layer));
+        for (const auto& face : map.brushFaces) painter.drawPolygon(frame.ToPixels(face));
+    }
+    // Filled alone, a level is one blot under its sky and floors: the faces' edges show its walls and rooms.
+    for (const auto& map : maps) {
+        painter.setPen(QPen(EdgeColour(map.layer), 0.6));
+        painter.setBrush(Qt::NoBrush);
         for (const auto& face : map.brushFaces) painter.drawPolygon(frame.ToPixels(face));
     }
     for (const auto& map : maps) {
@@ -249,7 +257,8 @@ std::string DrawSvg(const std::vector<PlanShapes>& maps, int width) {
                       w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"" + Svg(Background()) + "\"/>\n";
     for (const auto& map : maps) {
-        svg += "<g fill=\"" + Svg(BrushColour(map.layer)) + "\" stroke=\"none\">\n";
+        svg += "<g fill=\"" + Svg(BrushColour(map.layer)) + "\" stroke=\"" + Svg(EdgeColour(map.layer)) +
+               "\" stroke-width=\"0.6\">\n";
         for (const auto& face : map.brushFaces) svg += "<polygon points=\"" + Points(frame.ToPixels(face)) + "\"/>\n";
         svg += "</g>\n";
     }

@@ -62,6 +62,7 @@ std::string DrawSvg(const std::vector<PlanShapes>& maps, int width);
 // The colours the drawing uses, for whoever checks or explains a picture.
 QColor BrushColour(int layer);
 QColor PatchColour(int layer);
+QColor EdgeColour(int layer);  // brush faces' edges
 QColor MarkColour(Team team);
 QColor Background();
 
