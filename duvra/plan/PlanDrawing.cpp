@@ -48,20 +48,6 @@ bool EnclosesArea(const QPolygonF& polygon) {
     return std::fabs(twiceArea) > 1e-6;
 }
 
-bool ParseOrigin(std::string_view text, velkor::vec3_t& origin) {
-    double values[3];
-    const char* at = text.data();
-    const char* end = at + text.size();
-    for (double& v : values) {
-        while (at < end && (*at == ' ' || *at == '\t')) ++at;
-        const auto [next, ec] = std::from_chars(at, end, v);
-        if (ec != std::errc() || !std::isfinite(v)) return false;
-        at = next;
-    }
-    origin = {values[0], values[1], values[2]};
-    return true;
-}
-
 // QRectF::united ignores a rectangle of no width or height, which a single point or a flat map is.
 struct Extent {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -127,7 +113,7 @@ PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer) {
         if (hasItems) continue;
         velkor::vec3_t origin;
         const auto key = entity->FindKey("origin");
-        if (!key || !ParseOrigin(key->Value(), origin)) continue;
+        if (!key || !velkor::geometry::ReadOrigin(key->Value(), origin)) continue;
         const QPointF at = Project(origin, view);
         extent.Add(at);
         shapes.marks.push_back({at, TeamOf(entity->Classname())});

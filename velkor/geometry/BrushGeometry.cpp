@@ -1,5 +1,7 @@
 #include "velkor/geometry/BrushGeometry.h"
 
+#include "velkor/model/KeyedCollection.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -143,26 +145,6 @@ private:
     std::vector<T> heap_;
 };
 
-bool ParseOrigin(std::string_view text, vec3_t& origin) {
-    double values[3];
-    const char* at = text.data();
-    const char* end = at + text.size();
-    for (double& v : values) {
-        while (at < end && (*at == ' ' || *at == '\t')) ++at;
-        const auto [next, ec] = std::from_chars(at, end, v);
-        if (ec != std::errc() || !std::isfinite(v)) return false;
-        at = next;
-    }
-    origin = {values[0], values[1], values[2]};
-    return true;
-}
-
-bool IsWorldspawn(const std::string& classname) {
-    constexpr std::string_view world = "worldspawn";
-    return classname.size() == world.size() &&
-           std::equal(classname.begin(), classname.end(), world.begin(),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
-}
 
 }  // namespace
 
@@ -285,7 +267,7 @@ MapBounds BoundsOfMap(const Entities& entities) {
                 if (item) bounds.Add(ItemBounds(*item));
             }
         }
-        if (!worldSeen && IsWorldspawn(entity->Classname())) {
+        if (!worldSeen && text::EqualsIgnoreCase(entity->Classname(), "worldspawn")) {
             worldSeen = true;
             result.world = bounds;
             result.all.Add(bounds);
@@ -293,13 +275,27 @@ MapBounds BoundsOfMap(const Entities& entities) {
         }
         if (bounds.empty) {
             vec3_t origin;
-            if (const auto key = entity->FindKey("origin"); key && ParseOrigin(key->Value(), origin)) bounds.Add(origin);
+            if (const auto key = entity->FindKey("origin"); key && ReadOrigin(key->Value(), origin)) bounds.Add(origin);
         }
         if (bounds.empty) continue;
         result.entities.push_back({at, bounds});
         result.all.Add(bounds);
     }
     return result;
+}
+
+bool ReadOrigin(std::string_view text, vec3_t& origin) {
+    double values[3];
+    const char* at = text.data();
+    const char* end = at + text.size();
+    for (double& v : values) {
+        while (at < end && (*at == ' ' || *at == '\t')) ++at;
+        const auto [next, ec] = std::from_chars(at, end, v);
+        if (ec != std::errc() || !std::isfinite(v)) return false;
+        at = next;
+    }
+    origin = {values[0], values[1], values[2]};
+    return true;
 }
 
 }  // namespace velkor::geometry

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "velkor/Export.h"
@@ -88,5 +89,8 @@ struct MapBounds {
     Bounds all;
 };
 VELKOR_API MapBounds BoundsOfMap(const Entities& entities);
+
+// An "origin" value: three numbers separated by blanks. False, with origin untouched, for anything else.
+VELKOR_API bool ReadOrigin(std::string_view text, vec3_t& origin);
 
 }  // namespace velkor::geometry
