@@ -409,6 +409,7 @@ void ConversionJob::MergeLoadedMaps() {
     for (const auto& key : merged.RenamedKeys)
         log_.WriteLog(ConversionLog::HtmlEscape(msg::LoadMessage(
             key.Key == "team" ? msg::msgRenamedTeam : msg::msgRenamedTarget, {key.From, key.To})));
+    observer_.Merged(merged);
     report_ = MergeReport(std::move(merged.Findings));
     merged.Map->FileSaving = [this](std::uint8_t percent, std::int32_t, std::int32_t, bool& abort) {
         OnTargetSaving(percent, abort);

@@ -6,6 +6,10 @@
 
 #include "duvra/jobs/MergeReport.h"
 
+namespace velkor {
+struct MergeResult;
+}
+
 namespace duvra {
 
 enum class JobResult { NothingToDo, NoTarget, OverwriteDeclined, Completed, Aborted };
@@ -30,6 +34,9 @@ public:
     // Something the user should know that does not stop the job (a list asked for and missing, a log that
     // cannot be written).
     virtual void Warning(const std::string& text) = 0;
+    // Right after the merge, before its result is saved; the result is lent for the call only. A front end that
+    // shows the merged level takes what it needs here (on the job's thread, so the job waits for it).
+    virtual void Merged(const velkor::MergeResult& /*result*/) {}
     // The last call of a run.
     virtual void Finished(const JobOutcome& outcome) = 0;
 };

@@ -10,6 +10,7 @@
 #include "duvra/jobs/FreedMemory.h"
 #include "duvra/jobs/ProgramMessages.h"
 #include "duvra/jobs/TextEncoding.h"
+#include "duvra/plan/MergeWarnings.h"
 #include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/Dialogs.h"
 #include "duvra/ui/MainWindow.h"
@@ -19,6 +20,11 @@
 namespace duvra::ui {
 
 namespace msg = messages;
+
+namespace {
+// Pixels across the merged plan of the report window: sharp on a large screen, drawn in well under a second.
+constexpr int kMergedPlanWidth = 1200;
+}  // namespace
 
 // Hands the job's reports, made on the worker thread, to the window's thread in the order they were made. The
 // worker never waits for the window: it queues the reports, and one queued call drains them on the window's
@@ -43,6 +49,12 @@ public:
     void Warning(const std::string& text) override {
         if (auto* also = controller_.workerObserver_) also->Warning(text);
         Post([text](ConversionController& c) { c.Warning(text); });
+    }
+    void Merged(const velkor::MergeResult& result) override {
+        if (auto* also = controller_.workerObserver_) also->Merged(result);
+        // Drawn here while the merged map is at hand; the report window only shows the picture.
+        Post([plan = std::make_shared<plan::MergedPlan>(plan::DrawMergedPlan(result, kMergedPlanWidth))](
+                 ConversionController& c) { c.mergedPlan_ = plan; });
     }
     void Finished(const JobOutcome& outcome) override {
         if (auto* also = controller_.workerObserver_) also->Finished(outcome);
@@ -168,6 +180,7 @@ void ConversionController::StartConversion() {
     // The job works on a copy: the project stays the window's.
     const ConversionRequest request = ConversionRequest::Of(project);
     warnings_.clear();
+    mergedPlan_.reset();
     running_ = true;
     window_.SetBusy(true);
     // Commands handed over while the job runs have no effect.
@@ -230,7 +243,7 @@ void ConversionController::ShowConversionReport(const QString& report) {
     if (auto* old = window_.findChild<ConversionReport*>(QStringLiteral("conversionReport"),
                                                          Qt::FindDirectChildrenOnly))
         old->close();
-    auto* shown = new ConversionReport(text, &window_);
+    auto* shown = new ConversionReport(text, mergedPlan_.get(), &window_);
     shown->setAttribute(Qt::WA_DeleteOnClose);
     shown->show();
 }

@@ -25,6 +25,10 @@ namespace velkor {
 class MapFile;
 }
 
+namespace duvra::plan {
+struct MergedPlan;
+}
+
 namespace duvra::ui {
 
 class MainWindow;
@@ -87,6 +91,7 @@ private:
     bool workerJoined_ = true;
     bool reportPending_ = false;  // a completed conversion's report window is still to be shown
     QStringList warnings_;  // of the job running or last run
+    std::shared_ptr<const plan::MergedPlan> mergedPlan_;  // of the last merge, for its report window
 };
 
 }  // namespace duvra::ui

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "duvra/jobs/JobObserver.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/merge/MapMerge.h"
 
 namespace testsupport {
 
@@ -18,6 +21,8 @@ public:
     std::vector<int> entries;  // started, in order
     std::vector<duvra::JobOutcome> outcomes;
     int lastPercent = -2;
+    // Per merge heard of: the merged map's entity count, and how many statuses came before it.
+    std::vector<std::pair<int, std::size_t>> merges;
     std::function<void(const std::string&)> onStatus;
     std::function<void()> onPercent;
 
@@ -34,6 +39,9 @@ public:
     }
     void EntryStarted(int entry) override { entries.push_back(entry); }
     void Warning(const std::string& text) override { warnings.push_back(text); }
+    void Merged(const velkor::MergeResult& result) override {
+        merges.emplace_back(result.Map ? result.Map->Entities()->Count() : -1, statuses.size());
+    }
     void Finished(const duvra::JobOutcome& outcome) override { outcomes.push_back(outcome); }
 };
 

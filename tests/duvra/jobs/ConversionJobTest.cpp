@@ -89,6 +89,13 @@ TEST(ConversionJob, LaterCopiesGetNewLinkNumbersInFirstMetOrder) {
     ASSERT_EQ(f.job.Run(ConversionRequest::Of(f.project)), JobResult::Completed) << f.ui.StatusText();
     auto map = f.Result();
     ASSERT_EQ(map->Entities()->Count(), 13);
+    // The front end heard of the merged map once, before it was saved.
+    ASSERT_EQ(f.ui.merges.size(), 1u);
+    EXPECT_EQ(f.ui.merges[0].first, 13);
+    const auto saving = std::find_if(f.ui.statuses.begin(), f.ui.statuses.end(),
+                                     [](const std::string& s) { return s.rfind("Saving ", 0) == 0; });
+    ASSERT_NE(saving, f.ui.statuses.end());
+    EXPECT_LE(f.ui.merges[0].second, static_cast<std::size_t>(saving - f.ui.statuses.begin()));
     // Second copy, in the order met, "target" before "targetname": t3→t6, t1→t7, t2→t8, t5→t9, t4→t10.
     EXPECT_EQ(Values(*map, "target"),
               (std::vector<std::string>{"t3", "t1", "t2", "t4", "t6", "t7", "t8", "t10"}));

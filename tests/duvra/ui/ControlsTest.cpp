@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include "duvra/plan/MergeWarnings.h"
 #include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/OriginEdit.h"
 
@@ -101,6 +102,30 @@ TEST(ConversionReport, ShowsTheTextForReadingAndCopying) {
     QApplication::clipboard()->clear();
     report.findChild<QPushButton*>(QStringLiteral("copyButton"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), text);
+}
+
+// With the merged plan, the window shows it beside the text and says what its rings mark, also to a screen reader.
+TEST(ConversionReport, ShowsTheMergedPlanAndWhatItsRingsMark) {
+    duvra::plan::MergedPlan plan;
+    plan.picture = QImage(300, 150, QImage::Format_RGB32);
+    plan.picture.fill(Qt::white);
+    plan.marks = {{duvra::plan::WarningMark::Kind::doubledEntity, {0, 0}, "item_quad placed 2 times at 0 0 0"},
+                  {duvra::plan::WarningMark::Kind::danglingLink, {8, 8}, "func_door target \"t9\" points nowhere"}};
+    duvra::ui::ConversionReport report(QStringLiteral("Merge report\n"), &plan);
+    auto* picture = report.findChild<duvra::ui::FittedPicture*>(QStringLiteral("mergedPlan"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Picture().size(), QSize(300, 150));
+    EXPECT_EQ(picture->accessibleDescription(),
+              QStringLiteral("Marked: item_quad placed 2 times at 0 0 0; func_door target \"t9\" points nowhere"));
+    const QString legend = report.findChild<QLabel*>(QStringLiteral("planLegend"))->text();
+    EXPECT_TRUE(legend.contains(QStringLiteral("1 placed twice"))) << legend.toStdString();
+    EXPECT_TRUE(legend.contains(QStringLiteral("1 with a link that points nowhere"))) << legend.toStdString();
+    // The picture keeps its proportions in the room it gets.
+    picture->resize(400, 400);
+    EXPECT_EQ(picture->DrawnAt(), QRectF(0, 100, 400, 200));
+
+    duvra::ui::ConversionReport textOnly(QStringLiteral("Merge report\n"));
+    EXPECT_EQ(textOnly.findChild<duvra::ui::FittedPicture*>(), nullptr);
 }
 
 // A long report fills its box over several passes of the event loop and ends up showing the text exactly;

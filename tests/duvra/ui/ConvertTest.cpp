@@ -92,6 +92,11 @@ TEST(Convert, TheExampleThroughTheWindow) {
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->isVisible());
     EXPECT_TRUE(report->Text().contains(QStringLiteral("Red team: 1 flag"))) << report->Text().toStdString();
+    // Beside the text, the merged level from above.
+    auto* plan = report->findChild<duvra::ui::FittedPicture*>(QStringLiteral("mergedPlan"));
+    ASSERT_NE(plan, nullptr);
+    EXPECT_FALSE(plan->Picture().isNull());
+    EXPECT_EQ(plan->accessibleName(), QStringLiteral("Merged level from above"));
 }
 
 // What the job warns of (a swap asked of a list the program folder lacks) heads the report window.

@@ -2,19 +2,24 @@
 // offscreen: duvra_screenshot PROJECT.dvr OUT.png [PAGE]. (PAGE 1 to 3, the rotation page 2 by default.) The project's folder is copied to a fixed place first, so
 // that the picture shows the same paths wherever the sources are.
 // The dialogs: duvra_screenshot --properties MAP OUT.png (the properties of the map), --list OUT.png (the
-// default texture list), --about OUT.png.
+// default texture list), --about OUT.png; --report PROJECT.dvr OUT.png converts the project and renders the merge
+// report window that follows.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/Dialogs.h"
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/ValueLabel.h"
@@ -73,11 +78,49 @@ int Dialog(const std::string& kind, int argc, char* argv[]) {
     return 2;
 }
 
+// Copies the project's folder to a fixed place, so that the pictures show the same paths wherever the sources are,
+// and opens it there.
+bool OpenStaged(duvra::ui::MainWindow& window, const char* projectPath) {
+    const QFileInfo project(QString::fromLocal8Bit(projectPath));
+    const QString stage = QDir::tempPath() + QStringLiteral("/duvra-screenshot/maps");
+    QDir(stage).removeRecursively();
+    QDir().mkpath(stage);
+    for (const QFileInfo& f : project.dir().entryInfoList({QStringLiteral("*.dvr"), QStringLiteral("*.map")}, QDir::Files))
+        QFile::copy(f.filePath(), stage + QLatin1Char('/') + f.fileName());
+    return window.Projects().Open((stage + QLatin1Char('/') + project.fileName()).toStdString());
+}
+
+int Report(const char* projectPath, const char* out) {
+    QTemporaryDir folder;
+    duvra::ui::PrepareProgramFolder(folder.path().toStdString());
+    duvra::ui::MainWindow window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<NoPrompts>(),
+                                 folder.path().toStdString());
+    window.Load();
+    if (!OpenStaged(window, projectPath)) return 1;
+    window.targetMapEdit->setText(folder.path() + QStringLiteral("/merged.map"));
+    window.show();
+    window.convertButton->click();
+    QElapsedTimer waited;
+    waited.start();
+    duvra::ui::ConversionReport* report = nullptr;
+    while (!report && waited.elapsed() < 120000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        report = window.findChild<duvra::ui::ConversionReport*>(QStringLiteral("conversionReport"));
+    }
+    if (!report) {
+        std::fprintf(stderr, "no merge report was shown\n");
+        return 1;
+    }
+    while (!report->Filled()) QApplication::processEvents();
+    return Save(*report, out);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--report") return Report(argv[2], argv[3]);
     if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') return Dialog(argv[1], argc, argv);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: duvra_screenshot PROJECT.dvr OUT.png [PAGE]\n");
@@ -88,13 +131,7 @@ int main(int argc, char* argv[]) {
     duvra::ui::MainWindow window(std::make_shared<duvra::MemorySettingsStore>(), std::make_shared<NoPrompts>(),
                               folder.path().toStdString());
     window.Load();
-    const QFileInfo project(QString::fromLocal8Bit(argv[1]));
-    const QString stage = QDir::tempPath() + QStringLiteral("/duvra-screenshot/maps");
-    QDir(stage).removeRecursively();
-    QDir().mkpath(stage);
-    for (const QFileInfo& f : project.dir().entryInfoList({QStringLiteral("*.dvr"), QStringLiteral("*.map")}, QDir::Files))
-        QFile::copy(f.filePath(), stage + QLatin1Char('/') + f.fileName());
-    if (!window.Projects().Open((stage + QLatin1Char('/') + project.fileName()).toStdString())) return 1;
+    if (!OpenStaged(window, argv[1])) return 1;
     window.fileList->setCurrentItem(window.fileList->topLevelItem(window.fileList->topLevelItemCount() - 1));
     window.Options().ShowPage(argc == 4 ? std::atoi(argv[3]) : 2);
     window.ShowStatusText("Ready");

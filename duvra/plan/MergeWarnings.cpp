@@ -1,0 +1,111 @@
+#include "duvra/plan/MergeWarnings.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include <QPainter>
+#include <QPen>
+
+#include "velkor/geometry/BrushGeometry.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/model/Entity.h"
+#include "velkor/model/Key.h"
+
+namespace duvra::plan {
+
+namespace {
+
+QPointF Project(const velkor::vec3_t& p, View view) {
+    switch (view) {
+        case View::front: return {p.x, p.z};
+        case View::side: return {p.y, p.z};
+        case View::top: break;
+    }
+    return {p.x, p.y};
+}
+
+std::string KeyValue(const velkor::Entity& entity, const char* name) {
+    const auto key = entity.FindKey(name);
+    return key ? key->Value() : std::string();
+}
+
+// Where an entity stands: its origin, else the middle of its brush items.
+bool PlaceOf(velkor::Entity& entity, velkor::vec3_t& at) {
+    if (velkor::geometry::ReadOrigin(KeyValue(entity, "origin"), at)) return true;
+    const velkor::Brushes* items = entity.BrushesIfAny();
+    if (!items) return false;
+    velkor::geometry::Bounds bounds;
+    for (const auto& item : *items)
+        if (item) bounds.Add(velkor::geometry::ItemBounds(*item));
+    if (bounds.empty) return false;
+    at = {(bounds.mins.x + bounds.maxs.x) / 2, (bounds.mins.y + bounds.maxs.y) / 2,
+          (bounds.mins.z + bounds.maxs.z) / 2};
+    return true;
+}
+
+}  // namespace
+
+std::vector<WarningMark> WarningMarksOf(const velkor::Entities& merged, const std::vector<std::int32_t>& entityEntries,
+                                        const velkor::MergeFindings& findings, View view) {
+    std::vector<WarningMark> marks;
+    for (const auto& doubled : findings.DoubledEntities) {
+        velkor::vec3_t at;
+        if (!velkor::geometry::ReadOrigin(doubled.Origin, at)) continue;
+        marks.push_back({WarningMark::Kind::doubledEntity, Project(at, view),
+                         doubled.Classname + " placed " + std::to_string(doubled.Entries.size()) + " times at " +
+                             doubled.Origin});
+    }
+    if (findings.DanglingLinks.empty()) return marks;
+    // The findings name the link, not the entity: find the entities of that map, class and link.
+    std::set<std::tuple<std::int32_t, std::string, std::string, std::string>> dangling;
+    for (const auto& link : findings.DanglingLinks) dangling.emplace(link.Entry, link.Classname, link.Key, link.Name);
+    std::size_t index = 0;
+    for (const auto& entity : merged) {
+        const std::int32_t entry = index < entityEntries.size() ? entityEntries[index] : 0;
+        ++index;
+        if (!entity || !entity->KeysIfAny()) continue;
+        const std::string classname = entity->Classname();
+        for (const char* key : {"target", "killtarget"}) {
+            const std::string name = KeyValue(*entity, key);
+            if (name.empty() || !dangling.count({entry, classname, key, name})) continue;
+            velkor::vec3_t at;
+            if (!PlaceOf(*entity, at)) continue;
+            marks.push_back({WarningMark::Kind::danglingLink, Project(at, view),
+                             classname + " " + key + " \"" + name + "\" points nowhere"});
+        }
+    }
+    return marks;
+}
+
+QColor WarningColour(WarningMark::Kind kind) {
+    // Apart from the team colours, the layers' and each other.
+    return kind == WarningMark::Kind::doubledEntity ? QColor(255, 140, 0) : QColor(200, 0, 200);
+}
+
+void DrawWarnings(QImage& image, const PlanFrame& frame, const std::vector<WarningMark>& marks) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    // Well outside a mark, so that the team colour inside stays visible.
+    const double radius = frame.MarkRadius() * 3;
+    for (const auto& mark : marks) {
+        painter.setPen(QPen(WarningColour(mark.kind), std::max(2.0, radius / 3)));
+        painter.drawEllipse(frame.ToPixel(mark.at), radius, radius);
+    }
+}
+
+MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width) {
+    MergedPlan plan;
+    if (!merged.Map) return plan;
+    const auto entities = merged.Map->Entities();
+    if (!entities) return plan;
+    std::vector<PlanShapes> shapes{ShapesOf(*entities, View::top, 0)};
+    plan.marks = WarningMarksOf(*entities, merged.EntityEntries, merged.Findings, View::top);
+    const PlanFrame frame(shapes, width);
+    plan.picture = DrawImage(shapes, width);
+    DrawWarnings(plan.picture, frame, plan.marks);
+    return plan;
+}
+
+}  // namespace duvra::plan
