@@ -87,13 +87,14 @@ void DrawWarnings(QImage& image, const PlanFrame& frame, const std::vector<Warni
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    // Well outside a mark, so that the team colour inside stays visible.
-    const double radius = frame.MarkRadius() * 3;
+    const double radius = RingRadius(frame);
     for (const auto& mark : marks) {
-        painter.setPen(QPen(WarningColour(mark.kind), std::max(2.0, radius / 3)));
+        painter.setPen(QPen(WarningColour(mark.kind), std::max(2.0, frame.MarkRadius() / 2)));
         painter.drawEllipse(frame.ToPixel(mark.at), radius, radius);
     }
 }
+
+double RingRadius(const PlanFrame& frame) { return frame.MarkRadius() * 2.5; }
 
 MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width) {
     MergedPlan plan;

@@ -28,6 +28,8 @@ std::vector<WarningMark> WarningMarksOf(const velkor::Entities& merged, const st
 
 // Rings round the marks, over a picture drawn in frame.
 void DrawWarnings(QImage& image, const PlanFrame& frame, const std::vector<WarningMark>& marks);
+// In pixels: well outside a mark, so that the team colour inside stays visible.
+double RingRadius(const PlanFrame& frame);
 
 QColor WarningColour(WarningMark::Kind kind);
 

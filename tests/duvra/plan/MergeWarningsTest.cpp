@@ -116,7 +116,7 @@ TEST(MergeWarnings, TheMergedPlanRingsTheWarnings) {
         duvra::plan::ShapesOf(*merged.result.Map->Entities(), duvra::plan::View::top, 0)};
     const duvra::plan::PlanFrame frame(shapes, width);
     ASSERT_EQ(plan.picture.size(), QSize(frame.Width(), frame.Height()));
-    const double ring = frame.MarkRadius() * 3;
+    const double ring = duvra::plan::RingRadius(frame);
     for (const auto& mark : plan.marks) {
         SCOPED_TRACE(mark.what);
         const QPointF centre = frame.ToPixel(mark.at);
