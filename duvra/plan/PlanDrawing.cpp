@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QLineF>
 #include <QPen>
 
 #include "velkor/geometry/BrushGeometry.h"
@@ -181,36 +182,124 @@ QColor MarkColour(Team team) {
 
 QColor Background() { return {250, 250, 246}; }
 
+QColor OverlapTint() { return {236, 64, 200}; }
+
+QColor GuideColour(PlanShapes::Guide::Kind kind) {
+    return kind == PlanShapes::Guide::Kind::rotation ? QColor(20, 20, 20) : QColor(0, 130, 70);
+}
+
+QTransform PlanFrame::Transform() const noexcept {
+    const double left = (width_ - bounds_.width() * scale_) / 2;
+    return {scale_, 0, 0, -scale_, left - bounds_.left() * scale_, height_ - margin_ + bounds_.top() * scale_};
+}
+
+namespace {
+
+// Which pixels of area the brush faces of two or more maps cover, in the tint; transparent elsewhere. A map's
+// own faces lie over each other everywhere (a floor under its ceiling) and count once.
+QImage OverlapImage(const std::vector<PlanShapes>& maps, const QTransform& toPixels, const QRect& area) {
+    const QSize size = area.size();
+    std::vector<std::uint8_t> count(static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()));
+    QImage mask(size, QImage::Format_Grayscale8);
+    const QTransform toMask = toPixels * QTransform::fromTranslate(-area.left(), -area.top());
+    for (const auto& map : maps) {
+        if (map.brushFaces.empty()) continue;
+        mask.fill(0);
+        QPainter painter(&mask);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        for (const auto& face : map.brushFaces) painter.drawPolygon(toMask.map(face));
+        painter.end();
+        for (int y = 0; y < size.height(); ++y) {
+            const std::uint8_t* line = mask.constScanLine(y);
+            std::uint8_t* counted = count.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width());
+            for (int x = 0; x < size.width(); ++x)
+                if (line[x] != 0 && counted[x] < 2) ++counted[x];
+        }
+    }
+    QImage tint(size, QImage::Format_ARGB32_Premultiplied);
+    tint.fill(Qt::transparent);
+    const QRgb colour = OverlapTint().rgb();
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tint.scanLine(y));
+        const std::uint8_t* counted = count.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width());
+        for (int x = 0; x < size.width(); ++x)
+            if (counted[x] >= 2) line[x] = colour;
+    }
+    return tint;
+}
+
+// The guide's line from one side of area to the other.
+QLineF AcrossArea(QPointF at, QPointF direction, const QRectF& area) {
+    const double length = std::hypot(direction.x(), direction.y());
+    if (length == 0) return {at, at};
+    const QPointF unit = direction / length;
+    const QPointF centre = area.center();
+    const double reach = std::hypot(at.x() - centre.x(), at.y() - centre.y()) + std::hypot(area.width(), area.height());
+    return {at - unit * reach, at + unit * reach};
+}
+
+}  // namespace
+
+void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
+               const QRect& area, double markRadius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& map : maps) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(BrushColour(map.layer));
+        for (const auto& face : map.brushFaces) painter.drawPolygon(toPixels.map(face));
+    }
+    const auto withFaces = std::count_if(maps.begin(), maps.end(), [](const PlanShapes& m) { return !m.brushFaces.empty(); });
+    if (withFaces >= 2 && !area.isEmpty()) painter.drawImage(area.topLeft(), OverlapImage(maps, toPixels, area));
+    // Filled alone, a level is one blot under its sky and floors: the faces' edges show its walls and rooms.
+    for (const auto& map : maps) {
+        painter.setPen(QPen(EdgeColour(map.layer), 0.6));
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& face : map.brushFaces) painter.drawPolygon(toPixels.map(face));
+    }
+    for (const auto& map : maps) {
+        painter.setPen(QPen(PatchColour(map.layer), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& patch : map.patches) painter.drawPolygon(toPixels.map(patch));
+    }
+    for (const auto& map : maps) {
+        for (const auto& mark : map.marks) {
+            painter.setPen(QPen(QColor(20, 20, 20), 1));
+            painter.setBrush(MarkColour(mark.team));
+            painter.drawEllipse(toPixels.map(mark.at), markRadius, markRadius);
+        }
+    }
+    for (const auto& map : maps) {
+        for (const auto& guide : map.guides) {
+            const QColor colour = GuideColour(guide.kind);
+            const QPointF at = toPixels.map(guide.at);
+            if (guide.direction) {
+                QPen pen(colour, 1.5, Qt::DashLine);
+                painter.setPen(pen);
+                const QPointF along = toPixels.map(guide.at + *guide.direction) - at;
+                painter.drawLine(AcrossArea(at, along, area));
+            }
+            if (guide.kind == PlanShapes::Guide::Kind::rotation) {
+                // The turning point: a ring with a cross, big enough to find on a crowded level.
+                const double r = markRadius * 1.8;
+                painter.setPen(QPen(colour, 1.5));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(at, r, r);
+                painter.drawLine(at - QPointF(r * 1.6, 0), at + QPointF(r * 1.6, 0));
+                painter.drawLine(at - QPointF(0, r * 1.6), at + QPointF(0, r * 1.6));
+            }
+        }
+    }
+    painter.restore();
+}
+
 QImage DrawImage(const std::vector<PlanShapes>& maps, int width) {
     const PlanFrame frame(maps, width);
     QImage image(frame.Width(), frame.Height(), QImage::Format_RGB32);
     image.fill(Background());
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& map : maps) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(BrushColour(map.layer));
-        for (const auto& face : map.brushFaces) painter.drawPolygon(frame.ToPixels(face));
-    }
-    // Filled alone, a level is one blot under its sky and floors: the faces' edges show its walls and rooms.
-    for (const auto& map : maps) {
-        painter.setPen(QPen(EdgeColour(map.layer), 0.6));
-        painter.setBrush(Qt::NoBrush);
-        for (const auto& face : map.brushFaces) painter.drawPolygon(frame.ToPixels(face));
-    }
-    for (const auto& map : maps) {
-        painter.setPen(QPen(PatchColour(map.layer), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        for (const auto& patch : map.patches) painter.drawPolygon(frame.ToPixels(patch));
-    }
-    const double radius = frame.MarkRadius();
-    for (const auto& map : maps) {
-        for (const auto& mark : map.marks) {
-            painter.setPen(QPen(QColor(20, 20, 20), 1));
-            painter.setBrush(MarkColour(mark.team));
-            painter.drawEllipse(frame.ToPixel(mark.at), radius, radius);
-        }
-    }
+    PaintPlan(painter, maps, frame.Transform(), image.rect(), frame.MarkRadius());
     painter.end();
     return image;
 }
