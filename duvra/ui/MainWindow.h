@@ -27,12 +27,14 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QToolBar;
 
 namespace duvra::ui {
 
 class CommandChannel;
 class ConversionController;
+class PlanPane;
 class ValueLabel;
 
 class MainWindow : public QMainWindow, public MessageSink {
@@ -124,6 +126,7 @@ private:
     QWidget* BuildCentral();
     QWidget* BuildListSide();
     QWidget* BuildOptionSide();
+    QWidget* BuildPlanSide();
     void BuildStatusBar();
     void RestorePlacement();
     void SavePlacement();
@@ -173,6 +176,8 @@ public:
     QLabel* conversionHeading = nullptr;
     MapFileList* fileList = nullptr;
     EntryOptions* entryOptions = nullptr;
+    QSplitter* planSplitter = nullptr;  // between the option pages and the plan
+    PlanPane* planPane = nullptr;
     QLineEdit* targetMapEdit = nullptr;
     QPushButton* browseButton = nullptr;
     QPushButton* convertButton = nullptr;
