@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 
 #include <QColor>
 #include <QPainter>
@@ -195,38 +196,75 @@ QTransform PlanFrame::Transform() const noexcept {
 
 namespace {
 
-// Which pixels of area the brush faces of two or more maps cover, in the tint; transparent elsewhere. A map's
-// own faces lie over each other everywhere (a floor under its ceiling) and count once.
-QImage OverlapImage(const std::vector<PlanShapes>& maps, const QTransform& toPixels, const QRect& area) {
+// A face in pixels, up to an eighth of one, whichever corner it starts at and whichever way it runs: seen from
+// above, a brush's floor and ceiling are the same polygon, and so are the touching faces of stacked brushes.
+struct FaceKey {
+    std::int64_t count, left, top, right, bottom, sumX, sumY;
+    friend bool operator==(const FaceKey&, const FaceKey&) = default;
+};
+struct FaceKeyHash {
+    std::size_t operator()(const FaceKey& k) const noexcept {
+        std::size_t h = 1469598103934665603ULL;
+        for (const std::int64_t v : {k.count, k.left, k.top, k.right, k.bottom, k.sumX, k.sumY})
+            h = (h ^ static_cast<std::size_t>(v)) * 1099511628211ULL;
+        return h;
+    }
+};
+FaceKey KeyOf(const QPolygonF& pixels) {
+    const auto eighths = [](double v) { return static_cast<std::int64_t>(std::llround(v * 8)); };
+    const QRectF box = pixels.boundingRect();
+    double sumX = 0, sumY = 0;
+    for (const QPointF& p : pixels) {
+        sumX += p.x();
+        sumY += p.y();
+    }
+    return {pixels.size(), eighths(box.left()), eighths(box.top()), eighths(box.right()), eighths(box.bottom()),
+            eighths(sumX), eighths(sumY)};
+}
+
+// The brush faces' fill over area: each map's colour where it alone covers a pixel, the tint where faces of two
+// or more maps do, transparent elsewhere. Each map is filled into a mask of its own, unsmoothed (a level's
+// floors and ceilings lie many deep), so that a map's own faces over each other count once.
+QImage FillLayer(const std::vector<PlanShapes>& maps, const std::vector<std::vector<QPolygonF>>& faces,
+                 const QRect& area) {
     const QSize size = area.size();
-    std::vector<std::uint8_t> count(static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()));
+    const std::size_t pixels = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height());
+    std::vector<std::uint8_t> count(pixels), owner(pixels);
     QImage mask(size, QImage::Format_Grayscale8);
-    const QTransform toMask = toPixels * QTransform::fromTranslate(-area.left(), -area.top());
-    for (const auto& map : maps) {
-        if (map.brushFaces.empty()) continue;
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        if (faces[m].empty()) continue;
         mask.fill(0);
         QPainter painter(&mask);
+        painter.translate(-area.left(), -area.top());
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
-        for (const auto& face : map.brushFaces) painter.drawPolygon(toMask.map(face));
+        for (const auto& face : faces[m]) painter.drawPolygon(face);
         painter.end();
+        const auto index = static_cast<std::uint8_t>(std::min<std::size_t>(m, 255));
         for (int y = 0; y < size.height(); ++y) {
             const std::uint8_t* line = mask.constScanLine(y);
-            std::uint8_t* counted = count.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width());
-            for (int x = 0; x < size.width(); ++x)
-                if (line[x] != 0 && counted[x] < 2) ++counted[x];
+            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width());
+            for (int x = 0; x < size.width(); ++x) {
+                if (line[x] == 0) continue;
+                const std::size_t at = row + static_cast<std::size_t>(x);
+                if (count[at] < 2) ++count[at];
+                owner[at] = index;
+            }
         }
     }
-    QImage tint(size, QImage::Format_ARGB32_Premultiplied);
-    tint.fill(Qt::transparent);
-    const QRgb colour = OverlapTint().rgb();
+    std::vector<QRgb> colours;
+    for (const auto& map : maps) colours.push_back(BrushColour(map.layer).rgb());
+    const QRgb tint = OverlapTint().rgb();
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(tint.scanLine(y));
-        const std::uint8_t* counted = count.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width());
-        for (int x = 0; x < size.width(); ++x)
-            if (counted[x] >= 2) line[x] = colour;
+        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width());
+        for (int x = 0; x < size.width(); ++x) {
+            const std::size_t at = row + static_cast<std::size_t>(x);
+            line[x] = count[at] == 0 ? 0 : (count[at] == 1 ? colours[owner[at]] : tint);
+        }
     }
-    return tint;
+    return layer;
 }
 
 // The guide's line from one side of area to the other.
@@ -245,18 +283,31 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
                const QRect& area, double markRadius) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& map : maps) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(BrushColour(map.layer));
-        for (const auto& face : map.brushFaces) painter.drawPolygon(toPixels.map(face));
+    // Each map's faces in pixels once, for the fill, the overlap and the edges.
+    std::vector<std::vector<QPolygonF>> faces(maps.size());
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        std::unordered_set<FaceKey, FaceKeyHash> seen;
+        seen.reserve(maps[i].brushFaces.size());
+        faces[i].reserve(maps[i].brushFaces.size());
+        for (const auto& face : maps[i].brushFaces) {
+            QPolygonF pixels = toPixels.map(face);
+            // Wholly outside what is painted: a zoomed view skips most of a level.
+            if (!pixels.boundingRect().intersects(area) || !seen.insert(KeyOf(pixels)).second) continue;
+            faces[i].push_back(std::move(pixels));
+        }
     }
-    const auto withFaces = std::count_if(maps.begin(), maps.end(), [](const PlanShapes& m) { return !m.brushFaces.empty(); });
-    if (withFaces >= 2 && !area.isEmpty()) painter.drawImage(area.topLeft(), OverlapImage(maps, toPixels, area));
+    // Filled without smoothing: a level's floors and ceilings lie many deep, and a smoothed fill blends every
+    // layer; the smoothed edges drawn over them hide the steps.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (!area.isEmpty()) painter.drawImage(area.topLeft(), FillLayer(maps, faces, area));
     // Filled alone, a level is one blot under its sky and floors: the faces' edges show its walls and rooms.
-    for (const auto& map : maps) {
-        painter.setPen(QPen(EdgeColour(map.layer), 0.6));
+    // A cosmetic pen of at most a pixel is drawn as lines, not stroked as outlines: many times quicker.
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        QPen edge(EdgeColour(maps[i].layer), 1);
+        edge.setCosmetic(true);
+        painter.setPen(edge);
         painter.setBrush(Qt::NoBrush);
-        for (const auto& face : map.brushFaces) painter.drawPolygon(toPixels.map(face));
+        for (const auto& face : faces[i]) painter.drawPolygon(face);
     }
     for (const auto& map : maps) {
         painter.setPen(QPen(PatchColour(map.layer), 1.5));

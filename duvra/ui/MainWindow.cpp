@@ -457,6 +457,17 @@ void MainWindow::RestorePlacement() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!splitterPlaced_) {
+        // The list and the plan start as equals; the user moves the handles from there.
+        splitterPlaced_ = true;
+        QList<int> sizes = planSplitter->sizes();
+        if (sizes.size() == 3) {
+            const int shared = sizes[0] + sizes[2];
+            sizes[0] = shared / 2;
+            sizes[2] = shared - sizes[0];
+            planSplitter->setSizes(sizes);
+        }
+    }
     if (restoredOuter_) {
         const QSize frame = frameGeometry().size() - size();
         resize(std::max(1, restoredOuter_->width() - frame.width()),

@@ -143,6 +143,7 @@ private:
     std::optional<QSize> restoredOuter_;
     Qt::Orientations centreOnShow_;
     bool busy_ = false;
+    bool splitterPlaced_ = false;
     std::string status_;
 
 public:

@@ -199,6 +199,8 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
     progress->setRange(0, 100);
     progress->setMaximumHeight(progress->fontMetrics().height() + 4);
     progress->setTextVisible(false);
+    // It takes the room beside the buttons while a map loads, never widens the pane.
+    progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     progress->hide();
     commands->addWidget(progress, 1);
     commands->addStretch(0);
