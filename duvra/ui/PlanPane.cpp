@@ -281,6 +281,14 @@ bool PlanPane::Current(const std::string& path) const {
 }
 
 void PlanPane::Refresh() {
+    // Maps no entry names any more (another project, a removed row) give back their memory.
+    if (Entries) {
+        const auto entries = Entries();
+        std::erase_if(cache_, [&entries](const auto& cached) {
+            return std::none_of(entries.begin(), entries.end(),
+                                [&cached](const auto& entry) { return entry && entry->Filename() == cached.first; });
+        });
+    }
     if (loading_) {
         bool wanted = false;
         for (const auto& [position, entry] : Shown()) wanted = wanted || entry->Filename() == loadingPath_;

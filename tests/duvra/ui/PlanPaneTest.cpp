@@ -97,7 +97,8 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
     EXPECT_EQ(loads(), 2);
 }
 
-// A map that changed on disk is read again; the classic-only setting reads it again too.
+// A map that changed on disk is read again; the classic-only setting reads it again too, and so does a removed
+// entry's map when it is added again.
 TEST(PlanPane, ReadsAMapAgainWhenItsFileOrTheReadingChanges) {
     Window t;
     PlanPane& pane = *t.w->planPane;
@@ -113,6 +114,14 @@ TEST(PlanPane, ReadsAMapAgainWhenItsFileOrTheReadingChanges) {
     t.w->classicOnlyAction->setChecked(true);
     WaitForPlan(pane);
     EXPECT_EQ(loads(), 3);
+
+    // A removed entry's map is forgotten: added again, it is read again.
+    t.prompts->answers.push_back(duvra::MsgBoxResult::vbYes);
+    t.w->FileList().Remove(1);
+    EXPECT_TRUE(pane.planView->Shapes().empty());
+    t.w->FileList().Add(path);
+    WaitForPlan(pane);
+    EXPECT_EQ(loads(), 4);
 }
 
 // A map that cannot be read says why in the pane, with no message box; the next good entry clears it.
