@@ -282,7 +282,6 @@ QLineF AcrossArea(QPointF at, QPointF direction, const QRectF& area) {
 void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
                const QRect& area, double markRadius) {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     // Each map's faces in pixels once, for the fill, the overlap and the edges.
     std::vector<std::vector<QPolygonF>> faces(maps.size());
     for (std::size_t i = 0; i < maps.size(); ++i) {
@@ -296,12 +295,11 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
             faces[i].push_back(std::move(pixels));
         }
     }
-    // Filled without smoothing: a level's floors and ceilings lie many deep, and a smoothed fill blends every
-    // layer; the smoothed edges drawn over them hide the steps.
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (!area.isEmpty()) painter.drawImage(area.topLeft(), FillLayer(maps, faces, area));
     // Filled alone, a level is one blot under its sky and floors: the faces' edges show its walls and rooms.
-    // A cosmetic pen of at most a pixel is drawn as lines, not stroked as outlines: many times quicker.
+    // They are thousands of hairlines, drawn unsmoothed as a cosmetic pen's lines: stroked as outlines or
+    // smoothed, they would cost the redraw several times over.
     for (std::size_t i = 0; i < maps.size(); ++i) {
         QPen edge(EdgeColour(maps[i].layer), 1);
         edge.setCosmetic(true);
@@ -309,6 +307,7 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
         painter.setBrush(Qt::NoBrush);
         for (const auto& face : faces[i]) painter.drawPolygon(face);
     }
+    painter.setRenderHint(QPainter::Antialiasing);
     for (const auto& map : maps) {
         painter.setPen(QPen(PatchColour(map.layer), 1.5));
         painter.setBrush(Qt::NoBrush);
