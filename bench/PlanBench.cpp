@@ -1,8 +1,9 @@
 // One redraw of the desktop window's plan pane while the user types an angle: the cached geometry of a real
-// level placed by the entry's options (turned about z, mirrored in y, team-converted), projected from above and
-// painted into an 800 x 600 picture. Run for the largest committed real map, for every real map of the shared
-// set when it is present, and for the merged view of the twin project (the level twice, the second turned).
-// Must stay well under 50 ms, so that the plan follows the typing. BM_PlanPlace is the share of placing alone.
+// level placed by the entry's options (turned about z, mirrored in y, team-converted), projected from above
+// and painted into an 800 x 600 picture. Run for the largest committed real map, for every real map of the
+// shared set when it is present, and for the merged view of the twin project (the level twice, the second
+// turned). Must stay well under 50 ms, so that the plan follows the typing. BM_PlanPlace is the share of
+// placing alone.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -51,7 +52,8 @@ void Redraw(benchmark::State& state, const fs::path& path, bool merged) {
     for (auto _ : state) {
         degrees = degrees >= 359 ? 0 : degrees + 7;
         std::vector<duvra::plan::PlanShapes> maps;
-        if (merged) maps.push_back(duvra::plan::PlacedShapes(*geometry, duvra::File(), duvra::plan::View::top, 0));
+        if (merged)
+            maps.push_back(duvra::plan::PlacedShapes(*geometry, duvra::File(), duvra::plan::View::top, 0));
         maps.push_back(duvra::plan::PlacedShapes(*geometry, Turned(degrees), duvra::plan::View::top, 1));
         const duvra::plan::PlanFrame frame(maps, 800);
         image.fill(duvra::plan::Background());
@@ -88,17 +90,21 @@ const bool registered = [] {
     if (!largest.empty()) maps.push_back(largest);
     std::vector<fs::path> shared;
     for (const auto& file : fs::directory_iterator(fs::path(SHARED_MAPS_DIR) / "real", error))
-        if (file.path().extension() == ".map" && fs::file_size(file.path()) > 100000) shared.push_back(file.path());
+        if (file.path().extension() == ".map" && fs::file_size(file.path()) > 100000)
+            shared.push_back(file.path());
     std::sort(shared.begin(), shared.end());
     maps.insert(maps.end(), shared.begin(), shared.end());
     for (const fs::path& path : maps) {
         const std::string name = path.filename().string();
-        benchmark::RegisterBenchmark(("BM_PlanRedraw/" + name).c_str(), [path](benchmark::State& s) { Redraw(s, path, false); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_PlanRedrawMerged/" + name).c_str(), [path](benchmark::State& s) { Redraw(s, path, true); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_PlanPlace/" + name).c_str(), [path](benchmark::State& s) { Place(s, path); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PlanRedraw/" + name).c_str(), [path](benchmark::State& s) {
+            Redraw(s, path, false);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PlanRedrawMerged/" + name).c_str(), [path](benchmark::State& s) {
+            Redraw(s, path, true);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PlanPlace/" + name).c_str(), [path](benchmark::State& s) {
+            Place(s, path);
+        })->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -53,31 +53,43 @@ void ConvertTeams(const std::vector<const velkor::Entity*>& marked, MapGeometry&
             tools->CTFConversion(*copy, properties);
             const std::size_t index = MapGeometry::TeamIndex(teamItems, honor);
             for (std::int32_t i = 1; i <= entities->Count(); ++i)
-                geometry.marks[static_cast<std::size_t>(i - 1)].teams[index] = TeamOf(entities->Item(i)->Classname());
+                geometry.marks[static_cast<std::size_t>(i - 1)].teams[index] =
+                    TeamOf(entities->Item(i)->Classname());
         }
     }
 }
 
 void CheckTransform(const char* what, std::int32_t axis, double degrees, const velkor::vec3_t& origin) {
-    if (axis < 0 || axis > 2) throw std::invalid_argument(std::string(what) + ": no axis " + std::to_string(axis));
-    if (!std::isfinite(degrees) || !std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z))
+    if (axis < 0 || axis > 2)
+        throw std::invalid_argument(std::string(what) + ": no axis " + std::to_string(axis));
+    if (!std::isfinite(degrees) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+        !std::isfinite(origin.z))
         throw std::invalid_argument(std::string(what) + ": not a number");
 }
 
-double& Component(velkor::vec3_t& v, int axis) noexcept { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-double Component(const velkor::vec3_t& v, int axis) noexcept { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+double& Component(velkor::vec3_t& v, int axis) noexcept {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+double Component(const velkor::vec3_t& v, int axis) noexcept {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 QPointF Project(const velkor::vec3_t& p, View view) {
     switch (view) {
-        case View::front: return {p.x, p.z};
-        case View::side: return {p.y, p.z};
-        case View::top: break;
+        case View::front:
+            return {p.x, p.z};
+        case View::side:
+            return {p.y, p.z};
+        case View::top:
+            break;
     }
     return {p.x, p.y};
 }
 
 // The world axis a view looks along.
-int DepthAxis(View view) { return view == View::top ? 2 : (view == View::front ? 1 : 0); }
+int DepthAxis(View view) {
+    return view == View::top ? 2 : (view == View::front ? 1 : 0);
+}
 
 velkor::vec3_t UnitAlong(int axis) {
     velkor::vec3_t v;
@@ -114,12 +126,14 @@ MapGeometry GeometryOf(const velkor::Entities& entities) {
                 } else if (auto* def = dynamic_cast<velkor::BrushDef*>(item.get())) {
                     brush = velkor::geometry::BrushWindings(*def);
                 } else if (auto* patch = dynamic_cast<velkor::PatchDef2*>(item.get())) {
-                    AddOutline(geometry, velkor::geometry::PatchOutline(*patch).outline, MapGeometry::Kind::patch);
+                    AddOutline(geometry, velkor::geometry::PatchOutline(*patch).outline,
+                               MapGeometry::Kind::patch);
                     continue;
                 }
                 for (std::size_t i = 0; i < brush.FaceCount(); ++i) {
                     // Fewer than three points never enclose an area, whatever the view.
-                    if (brush.Face(i).size() >= 3) AddOutline(geometry, brush.Face(i), MapGeometry::Kind::brushFace);
+                    if (brush.Face(i).size() >= 3)
+                        AddOutline(geometry, brush.Face(i), MapGeometry::Kind::brushFace);
                 }
             }
         }
@@ -200,7 +214,8 @@ PlanShapes PlacedShapes(const MapGeometry& geometry, const File& entry, View vie
         begin = end;
         if (geometry.kinds[i] == MapGeometry::Kind::brushFace && !EnclosesArea(polygon)) continue;
         for (const QPointF& p : polygon) extend(p);
-        (geometry.kinds[i] == MapGeometry::Kind::patch ? shapes.patches : shapes.brushFaces).push_back(std::move(polygon));
+        (geometry.kinds[i] == MapGeometry::Kind::patch ? shapes.patches : shapes.brushFaces)
+            .push_back(std::move(polygon));
     }
     const std::size_t team = MapGeometry::TeamIndex(entry.AdjustTeamItems(), entry.HonorDuvraKeyValue());
     for (const auto& mark : geometry.marks) {
@@ -213,15 +228,16 @@ PlanShapes PlacedShapes(const MapGeometry& geometry, const File& entry, View vie
     // Guides in world coordinates: the rotation's axis and the mirror's plane stay where they are.
     const int depth = DepthAxis(view);
     if (entry.RotateMap()) {
-        PlanShapes::Guide guide{PlanShapes::Guide::Kind::rotation, Project(entry.RotateOrigin(), view), std::nullopt};
+        PlanShapes::Guide guide{PlanShapes::Guide::Kind::rotation, Project(entry.RotateOrigin(), view),
+                                std::nullopt};
         if (entry.RotateAxis() != depth) guide.direction = Project(UnitAlong(entry.RotateAxis()), view);
         shapes.guides.push_back(guide);
     }
     // A mirror plane that faces the viewer covers the whole view: nothing to draw.
     if (entry.FlipMap() && entry.FlipAxis() != depth) {
         const int along = 3 - depth - entry.FlipAxis();
-        shapes.guides.push_back(
-            {PlanShapes::Guide::Kind::flip, Project(entry.FlipOrigin(), view), Project(UnitAlong(along), view)});
+        shapes.guides.push_back({PlanShapes::Guide::Kind::flip, Project(entry.FlipOrigin(), view),
+                                 Project(UnitAlong(along), view)});
     }
     return shapes;
 }

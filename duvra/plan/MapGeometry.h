@@ -36,8 +36,8 @@ struct MapGeometry {
     }
 };
 
-// The windings of every brush, the outlines of every patch and the place and team of every point entity, in the
-// order ShapesOf visits them. Fills the brushes' stored bounds, as ShapesOf does.
+// The windings of every brush, the outlines of every patch and the place and team of every point entity, in
+// the order ShapesOf visits them. Fills the brushes' stored bounds, as ShapesOf does.
 MapGeometry GeometryOf(const velkor::Entities& entities);
 
 // Where an entry's rotation and flip take a point: the rotation first, then the mirror, with the library's

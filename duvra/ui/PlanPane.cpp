@@ -28,9 +28,12 @@ constexpr double kMarkRadius = 4;
 
 QString ViewName(plan::View view) {
     switch (view) {
-        case plan::View::front: return QStringLiteral("Front");
-        case plan::View::side: return QStringLiteral("Side");
-        case plan::View::top: break;
+        case plan::View::front:
+            return QStringLiteral("Front");
+        case plan::View::side:
+            return QStringLiteral("Side");
+        case plan::View::top:
+            break;
     }
     return QStringLiteral("Top");
 }
@@ -84,7 +87,8 @@ void PlanView::FitNow() {
 }
 
 QTransform PlanView::ToPixels() const {
-    return {scale_, 0, 0, -scale_, width() / 2.0 - centre_.x() * scale_, height() / 2.0 + centre_.y() * scale_};
+    return {
+        scale_, 0, 0, -scale_, width() / 2.0 - centre_.x() * scale_, height() / 2.0 + centre_.y() * scale_};
 }
 
 void PlanView::ZoomAbout(QPointF pixel, double factor) {
@@ -141,11 +145,18 @@ void PlanView::keyPressEvent(QKeyEvent* event) {
     const QPointF middle(width() / 2.0, height() / 2.0);
     switch (event->key()) {
         case Qt::Key_F:
-        case Qt::Key_Home: Fit(); return;
+        case Qt::Key_Home:
+            Fit();
+            return;
         case Qt::Key_Plus:
-        case Qt::Key_Equal: ZoomAbout(middle, 1.25); return;
-        case Qt::Key_Minus: ZoomAbout(middle, 1 / 1.25); return;
-        default: QWidget::keyPressEvent(event);
+        case Qt::Key_Equal:
+            ZoomAbout(middle, 1.25);
+            return;
+        case Qt::Key_Minus:
+            ZoomAbout(middle, 1 / 1.25);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
     }
 }
 
@@ -177,7 +188,8 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
         return b;
     };
     topButton = button("planTopButton", QStringLiteral("Top"), QStringLiteral("Plan view from above"));
-    frontButton = button("planFrontButton", QStringLiteral("Front"), QStringLiteral("Plan view from the front"));
+    frontButton =
+        button("planFrontButton", QStringLiteral("Front"), QStringLiteral("Plan view from the front"));
     sideButton = button("planSideButton", QStringLiteral("Side"), QStringLiteral("Plan view from the side"));
     viewGroup_ = new QButtonGroup(this);
     viewGroup_->setExclusive(true);
@@ -205,7 +217,8 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
     commands->addWidget(progress, 1);
     commands->addStretch(0);
     buttons = commands;
-    mergedButton = button("planMergedButton", QStringLiteral("All entries"), QStringLiteral("Show all entries merged"));
+    mergedButton =
+        button("planMergedButton", QStringLiteral("All entries"), QStringLiteral("Show all entries merged"));
     mergedButton->setCheckable(true);
     fitButton = button("planFitButton", QStringLiteral("Fit"), QStringLiteral("Fit whole map"));
     column->addLayout(commands);
@@ -236,13 +249,16 @@ PlanPane::~PlanPane() {
     if (worker_.joinable()) worker_.join();
 }
 
-bool PlanPane::Merged() const noexcept { return mergedButton->isChecked(); }
+bool PlanPane::Merged() const noexcept {
+    return mergedButton->isChecked();
+}
 
 plan::MapGeometry PlanPane::LoadGeometry(const std::string& path, bool classicOnly,
                                          const std::function<bool(int)>& progress) {
     auto map = velkor::CreateMapFile();
     map->ExtendedReading(!classicOnly);
-    map->FileLoading = [&progress](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+    map->FileLoading = [&progress](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t,
+                                   bool& abort) {
         if (!progress(percent)) abort = true;
     };
     map->LoadFile(path);
@@ -269,7 +285,8 @@ std::vector<std::pair<int, std::shared_ptr<File>>> PlanPane::Shown() const {
         return shown;
     }
     const int selected = SelectedIndex ? SelectedIndex() : 0;
-    if (selected > 0 && selected <= static_cast<int>(entries.size()) && entries[static_cast<std::size_t>(selected - 1)])
+    if (selected > 0 && selected <= static_cast<int>(entries.size()) &&
+        entries[static_cast<std::size_t>(selected - 1)])
         shown.emplace_back(selected, entries[static_cast<std::size_t>(selected - 1)]);
     return shown;
 }
@@ -285,8 +302,9 @@ void PlanPane::Refresh() {
     if (Entries) {
         const auto entries = Entries();
         std::erase_if(cache_, [&entries](const auto& cached) {
-            return std::none_of(entries.begin(), entries.end(),
-                                [&cached](const auto& entry) { return entry && entry->Filename() == cached.first; });
+            return std::none_of(entries.begin(), entries.end(), [&cached](const auto& entry) {
+                return entry && entry->Filename() == cached.first;
+            });
         });
     }
     if (loading_) {
@@ -299,7 +317,9 @@ void PlanPane::Refresh() {
     Redraw();
 }
 
-void PlanPane::EntryChanged() { Redraw(); }
+void PlanPane::EntryChanged() {
+    Redraw();
+}
 
 void PlanPane::StartNextLoad() {
     if (loading_) return;
@@ -326,13 +346,15 @@ void PlanPane::StartNextLoad() {
         std::string error;
         int shown = -1;
         try {
-            geometry = std::make_shared<const plan::MapGeometry>(load(path, state.classicOnly, [this, &shown](int percent) {
-                if (percent != shown) {
-                    shown = percent;
-                    QMetaObject::invokeMethod(this, [this, percent] { progress->setValue(percent); }, Qt::QueuedConnection);
-                }
-                return !abort_.load();
-            }));
+            geometry = std::make_shared<const plan::MapGeometry>(
+                load(path, state.classicOnly, [this, &shown](int percent) {
+                    if (percent != shown) {
+                        shown = percent;
+                        QMetaObject::invokeMethod(
+                            this, [this, percent] { progress->setValue(percent); }, Qt::QueuedConnection);
+                    }
+                    return !abort_.load();
+                }));
         } catch (const std::exception& e) {
             error = e.what();
         } catch (...) {
@@ -344,8 +366,8 @@ void PlanPane::StartNextLoad() {
     });
 }
 
-void PlanPane::LoadEnded(const std::string& path, FileState state, std::shared_ptr<const plan::MapGeometry> geometry,
-                         const std::string& error) {
+void PlanPane::LoadEnded(const std::string& path, FileState state,
+                         std::shared_ptr<const plan::MapGeometry> geometry, const std::string& error) {
     if (worker_.joinable()) worker_.join();
     loading_ = false;
     loadingPath_.clear();
@@ -367,7 +389,8 @@ void PlanPane::Redraw() {
         if (found == cache_.end()) continue;
         const QString name = textencoding::ToQString(entry->Filename());
         if (!found->second.geometry) {
-            errors << QStringLiteral("Cannot load %1: %2").arg(name, textencoding::ToQString(found->second.error));
+            errors << QStringLiteral("Cannot load %1: %2")
+                          .arg(name, textencoding::ToQString(found->second.error));
             continue;
         }
         try {

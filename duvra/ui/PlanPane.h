@@ -1,6 +1,6 @@
-// The plan pane beside the option pages: the selected entry (or every entry at once) seen from above, the front
-// or the side, placed as its options will transform it. Maps load on a worker thread, once per file state;
-// an option change only places the cached geometry again.
+// The plan pane beside the option pages: the selected entry (or every entry at once) seen from above, the
+// front or the side, placed as its options will transform it. Maps load on a worker thread, once per file
+// state; an option change only places the cached geometry again.
 #pragma once
 
 #include <QWidget>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,8 +125,8 @@ private:
     std::vector<std::pair<int, std::shared_ptr<File>>> Shown() const;
     bool Current(const std::string& path) const;
     void StartNextLoad();
-    void LoadEnded(const std::string& path, FileState state, std::shared_ptr<const plan::MapGeometry> geometry,
-                   const std::string& error);
+    void LoadEnded(const std::string& path, FileState state,
+                   std::shared_ptr<const plan::MapGeometry> geometry, const std::string& error);
     void Redraw();
 
     std::map<std::string, Cached> cache_;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,17 @@ PlanShapes Converted(const std::filesystem::path& path, const File& entry, View 
     auto map = Load(path);
     auto tools = velkor::CreateMirrorTools();
     if (entry.RotateMap())
-        tools->RotateMap(*map, static_cast<velkor::AxisConstants>(entry.RotateAxis()), entry.RotateDegrees(), false,
-                         entry.RotateOrigin());
+        tools->RotateMap(*map, static_cast<velkor::AxisConstants>(entry.RotateAxis()), entry.RotateDegrees(),
+                         false, entry.RotateOrigin());
     if (entry.FlipMap())
         tools->FlipMap(*map, static_cast<velkor::AxisConstants>(entry.FlipAxis()), false, entry.FlipOrigin());
     tools->CTFConversion(*map, duvra::ConversionPropertiesOf(entry));
     return duvra::plan::ShapesOf(*map->Entities(), view, 0);
 }
 
-bool Near(QPointF a, QPointF b) { return std::fabs(a.x() - b.x()) <= kTolerance && std::fabs(a.y() - b.y()) <= kTolerance; }
+bool Near(QPointF a, QPointF b) {
+    return std::fabs(a.x() - b.x()) <= kTolerance && std::fabs(a.y() - b.y()) <= kTolerance;
+}
 
 // The same polygon, whichever corner it starts at and whichever way it runs (a mirror reverses the faces).
 bool SamePolygon(const QPolygonF& a, const QPolygonF& b) {
@@ -120,8 +123,10 @@ TEST(PlanPlacement, MatchesTheConversionsTransformOfTheWholeMap) {
         ASSERT_FALSE(geometry.ends.empty());
         for (const Case& c : cases) {
             for (const View view : {View::top, View::front, View::side}) {
-                SCOPED_TRACE(std::string(name) + ", " + c.name + ", view " + std::to_string(static_cast<int>(view)));
-                ExpectSameShapes(duvra::plan::PlacedShapes(geometry, c.entry, view, 0), Converted(*path, c.entry, view));
+                SCOPED_TRACE(std::string(name) + ", " + c.name + ", view " +
+                             std::to_string(static_cast<int>(view)));
+                ExpectSameShapes(duvra::plan::PlacedShapes(geometry, c.entry, view, 0),
+                                 Converted(*path, c.entry, view));
             }
         }
     }
@@ -131,12 +136,13 @@ TEST(PlanPlacement, MatchesTheConversionsTransformOfTheWholeMap) {
 // "_duvra" key's class name wins with the author's overrides honoured.
 TEST(PlanPlacement, MarksTakeTheTeamTheConversionGivesThem) {
     testsupport::TempDir dir;
-    const std::string text = "{\n\"classname\" \"worldspawn\"\n}\n"
-                             "{\n\"classname\" \"team_CTF_redflag\"\n\"origin\" \"0 0 0\"\n}\n"
-                             "{\n\"classname\" \"team_CTF_bluespawn\"\n\"origin\" \"64 0 0\"\n}\n"
-                             "{\n\"classname\" \"item_armor_body\"\n\"origin\" \"128 0 0\"\n}\n"
-                             "{\n\"classname\" \"team_CTF_redplayer\"\n\"classname_duvra\" \"team_CTF_redplayer\"\n"
-                             "\"origin\" \"192 0 0\"\n}\n";
+    const std::string text =
+        "{\n\"classname\" \"worldspawn\"\n}\n"
+        "{\n\"classname\" \"team_CTF_redflag\"\n\"origin\" \"0 0 0\"\n}\n"
+        "{\n\"classname\" \"team_CTF_bluespawn\"\n\"origin\" \"64 0 0\"\n}\n"
+        "{\n\"classname\" \"item_armor_body\"\n\"origin\" \"128 0 0\"\n}\n"
+        "{\n\"classname\" \"team_CTF_redplayer\"\n\"classname_duvra\" \"team_CTF_redplayer\"\n"
+        "\"origin\" \"192 0 0\"\n}\n";
     const auto geometry = duvra::plan::GeometryOf(*Load(dir.Write("teams.map", text))->Entities());
     struct Case {
         bool teamItems, honor;
@@ -185,12 +191,14 @@ TEST(PlanPlacement, GuidesShowTheRotationAxisAndTheMirrorPlane) {
     EXPECT_TRUE(duvra::plan::PlacedShapes(none, File(), View::top, 0).guides.empty());
     EXPECT_THROW(duvra::plan::PlacedShapes(none, Entry(true, 5, 90, {}, false, 0, {}), View::top, 0),
                  std::invalid_argument);
-    EXPECT_THROW(duvra::plan::PlacedShapes(none, Entry(true, 2, NAN, {}, false, 0, {}), View::top, 0),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        duvra::plan::PlacedShapes(
+            none, Entry(true, 2, std::numeric_limits<double>::quiet_NaN(), {}, false, 0, {}), View::top, 0),
+        std::invalid_argument);
 }
 
-// Two entries' squares overlapping in their middle third: the overlap is tinted, what one covers alone has its
-// entry's colour; a single map's own faces over each other are never tinted.
+// Two entries' squares overlapping in their middle third: the overlap is tinted, what one covers alone has
+// its entry's colour; a single map's own faces over each other are never tinted.
 TEST(PlanDrawing, OverlapOfTwoEntriesIsTinted) {
     const auto square = [](double x0, double y0, double x1, double y1) {
         return QPolygonF({QPointF(x0, y0), QPointF(x1, y0), QPointF(x1, y1), QPointF(x0, y1)});
@@ -205,7 +213,9 @@ TEST(PlanDrawing, OverlapOfTwoEntriesIsTinted) {
     const std::vector<PlanShapes> both{first, second};
     const duvra::plan::PlanFrame frame(both, 500);
     const QImage image = duvra::plan::DrawImage(both, 500);
-    const auto at = [&](double x, double y) { return image.pixelColor(frame.Transform().map(QPointF(x, y)).toPoint()); };
+    const auto at = [&](double x, double y) {
+        return image.pixelColor(frame.Transform().map(QPointF(x, y)).toPoint());
+    };
     EXPECT_EQ(at(250, 150), duvra::plan::OverlapTint());
     EXPECT_EQ(at(100, 150), duvra::plan::BrushColour(0));
     EXPECT_EQ(at(400, 150), duvra::plan::BrushColour(1));
@@ -213,5 +223,6 @@ TEST(PlanDrawing, OverlapOfTwoEntriesIsTinted) {
 
     const QImage alone = duvra::plan::DrawImage({first}, 500);
     const duvra::plan::PlanFrame aloneFrame({first}, 500);
-    EXPECT_EQ(alone.pixelColor(aloneFrame.Transform().map(QPointF(150, 150)).toPoint()), duvra::plan::BrushColour(0));
+    EXPECT_EQ(alone.pixelColor(aloneFrame.Transform().map(QPointF(150, 150)).toPoint()),
+              duvra::plan::BrushColour(0));
 }

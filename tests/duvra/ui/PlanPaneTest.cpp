@@ -1,10 +1,10 @@
 // The plan pane: loads off the window's thread, redraws from its cache while options change, shows errors in
 // place, zooms about the cursor and fits; the merged view shows every entry.
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QMouseEvent>
-#include <QProgressBar>
 #include <QWheelEvent>
 
 #include <atomic>
@@ -33,9 +33,10 @@ std::string Box(int x0, int y0, int x1, int y1) {
     const auto face = [](const std::string& a, const std::string& b, const std::string& c) {
         return a + ' ' + b + ' ' + c + " common/caulk 0 0 0 0.5 0.5 0 0 0\n";
     };
-    return "{\n" + face(p(x0, y0, 0), p(x0, y1, 0), p(x0, y0, 64)) + face(p(x1, y0, 0), p(x1, y0, 64), p(x1, y1, 0)) +
-           face(p(x0, y0, 0), p(x0, y0, 64), p(x1, y0, 0)) + face(p(x0, y1, 0), p(x1, y1, 0), p(x0, y1, 64)) +
-           face(p(x0, y0, 0), p(x1, y0, 0), p(x0, y1, 0)) + face(p(x0, y0, 64), p(x0, y1, 64), p(x1, y0, 64)) + "}\n";
+    return "{\n" + face(p(x0, y0, 0), p(x0, y1, 0), p(x0, y0, 64)) +
+           face(p(x1, y0, 0), p(x1, y0, 64), p(x1, y1, 0)) + face(p(x0, y0, 0), p(x0, y0, 64), p(x1, y0, 0)) +
+           face(p(x0, y1, 0), p(x1, y1, 0), p(x0, y1, 64)) + face(p(x0, y0, 0), p(x1, y0, 0), p(x0, y1, 0)) +
+           face(p(x0, y0, 64), p(x0, y1, 64), p(x1, y0, 64)) + "}\n";
 }
 
 // A level of one box with a red flag on it.
@@ -49,7 +50,8 @@ std::string Level(const Window& t, const std::string& name, int x0, int x1) {
 struct CountedLoads {
     std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
     explicit CountedLoads(PlanPane& pane) {
-        pane.Load = [count = count](const std::string& path, bool classicOnly, const std::function<bool(int)>& progress) {
+        pane.Load = [count = count](const std::string& path, bool classicOnly,
+                                    const std::function<bool(int)>& progress) {
             ++*count;
             return PlanPane::LoadGeometry(path, classicOnly, progress);
         };
@@ -75,7 +77,8 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
     EXPECT_FALSE(before.brushFaces.empty());
     ASSERT_EQ(before.marks.size(), 1U);
     EXPECT_EQ(before.bounds, QRectF(0, 0, 512, 256));
-    EXPECT_TRUE(pane.planView->accessibleDescription().startsWith(QStringLiteral("Top view of entry 1, 1 brush")));
+    EXPECT_TRUE(
+        pane.planView->accessibleDescription().startsWith(QStringLiteral("Top view of entry 1, 1 brush")));
 
     t.w->entryOptions->rotateCheck->setChecked(true);
     t.w->entryOptions->rotateDegreesEdit->setFocus();
@@ -97,8 +100,8 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
     EXPECT_EQ(loads(), 2);
 }
 
-// A map that changed on disk is read again; the classic-only setting reads it again too, and so does a removed
-// entry's map when it is added again.
+// A map that changed on disk is read again; the classic-only setting reads it again too, and so does a
+// removed entry's map when it is added again.
 TEST(PlanPane, ReadsAMapAgainWhenItsFileOrTheReadingChanges) {
     Window t;
     PlanPane& pane = *t.w->planPane;
@@ -131,7 +134,8 @@ TEST(PlanPane, ABrokenMapShowsItsErrorInThePane) {
     t.w->FileList().Add(t.dir.Write("broken.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0\n"));
     WaitForPlan(pane);
     EXPECT_FALSE(pane.errorLabel->isHidden());
-    EXPECT_TRUE(pane.errorLabel->text().startsWith(QStringLiteral("Cannot load "))) << pane.errorLabel->text().toStdString();
+    EXPECT_TRUE(pane.errorLabel->text().startsWith(QStringLiteral("Cannot load ")))
+        << pane.errorLabel->text().toStdString();
     EXPECT_TRUE(pane.errorLabel->text().contains(QStringLiteral("broken.map")));
     EXPECT_TRUE(pane.planView->Shapes().empty());
     EXPECT_TRUE(t.prompts->shown.empty());
@@ -146,8 +150,8 @@ TEST(PlanPane, ABrokenMapShowsItsErrorInThePane) {
     EXPECT_EQ(pane.planView->Shapes().size(), 1U);
 }
 
-// A load that is still running when the selection moves on is dropped, and the window closes while a load runs
-// by aborting it.
+// A load that is still running when the selection moves on is dropped, and the window closes while a load
+// runs by aborting it.
 TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
     auto t = std::make_unique<Window>();
     PlanPane& pane = *t->w->planPane;
@@ -155,7 +159,8 @@ TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
     const std::string quick = Level(*t, "quick.map", 1024, 2048);
     // The slow map's load runs until it is aborted.
     auto started = std::make_shared<std::atomic<bool>>(false);
-    pane.Load = [slow, started](const std::string& path, bool classicOnly, const std::function<bool(int)>& progress) {
+    pane.Load = [slow, started](const std::string& path, bool classicOnly,
+                                const std::function<bool(int)>& progress) {
         if (path == slow) {
             *started = true;
             while (progress(1)) std::this_thread::yield();
@@ -222,8 +227,8 @@ TEST(PlanPane, WheelZoomsAboutTheCursorAndFitRestoresTheWhole) {
 
     for (const QPointF cursor : {QPointF(100, 80), QPointF(350, 260)}) {
         const QPointF under = view.ToPixels().inverted().map(cursor);
-        QWheelEvent wheel(cursor, view.mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(cursor, view.mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&view, &wheel);
         const QPointF after = view.ToPixels().map(under);
         EXPECT_NEAR(after.x(), cursor.x(), 1e-6);
@@ -252,7 +257,7 @@ TEST(PlanPane, ControlsAreNamedAndReachable) {
     Window t;
     PlanPane& pane = *t.w->planPane;
     for (QWidget* w : std::initializer_list<QWidget*>{pane.topButton, pane.frontButton, pane.sideButton,
-                                                     pane.mergedButton, pane.fitButton, pane.planView}) {
+                                                      pane.mergedButton, pane.fitButton, pane.planView}) {
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_FALSE(w->accessibleName().isEmpty());
         EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus);
@@ -265,7 +270,8 @@ TEST(PlanPane, ControlsAreNamedAndReachable) {
     EXPECT_EQ(pane.errorLabel->objectName(), QStringLiteral("planError"));
     // Tab from the option pages' side reaches the plan's buttons before the target box.
     bool reached = false;
-    for (QWidget* w = t.w->entryOptions->nextInFocusChain(); w && w != t.w->targetMapEdit; w = w->nextInFocusChain())
+    for (QWidget* w = t.w->entryOptions->nextInFocusChain(); w && w != t.w->targetMapEdit;
+         w = w->nextInFocusChain())
         reached = reached || w == pane.topButton;
     EXPECT_TRUE(reached);
 }
