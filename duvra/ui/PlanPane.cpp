@@ -236,10 +236,7 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
         planView->Fit();
         Redraw();
     });
-    connect(mergedButton, &QToolButton::toggled, this, [this] {
-        planView->Fit();
-        Refresh();
-    });
+    connect(mergedButton, &QToolButton::toggled, this, [this] { Refresh(); });
     connect(fitButton, &QToolButton::clicked, planView, &PlanView::Fit);
     Redraw();
 }
@@ -307,6 +304,8 @@ void PlanPane::Refresh() {
             });
         });
     }
+    // Another entry, another list: the zoom and place chosen for the last one mean nothing for it.
+    planView->Fit();
     if (loading_) {
         bool wanted = false;
         for (const auto& [position, entry] : Shown()) wanted = wanted || entry->Filename() == loadingPath_;

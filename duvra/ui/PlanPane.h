@@ -84,7 +84,7 @@ public:
     static plan::MapGeometry LoadGeometry(const std::string& path, bool classicOnly,
                                           const std::function<bool(int)>& progress);
 
-    // The selection, the list or the reading setting changed: loads what is missing and redraws.
+    // The selection, the list or the reading setting changed: loads what is missing, fits and redraws.
     void Refresh();
     // The selected entry's options changed: places the cached maps again, loads nothing.
     void EntryChanged();

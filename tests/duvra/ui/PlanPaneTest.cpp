@@ -94,10 +94,14 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
 
     t.w->FileList().Add(t.Map("b.map"));
     WaitForPlan(pane);
+    // Zoomed in on one entry, the view shows the next one whole.
+    pane.planView->ZoomAbout(QPointF(10, 10), 4);
+    EXPECT_FALSE(pane.planView->Fitted());
     t.w->fileList->SelectRow(1);
     t.w->SelectionChanged();
     EXPECT_FALSE(pane.Loading());
     EXPECT_EQ(loads(), 2);
+    EXPECT_TRUE(pane.planView->Fitted());
 }
 
 // A map that changed on disk is read again; the classic-only setting reads it again too, and so does a
