@@ -338,7 +338,8 @@ QWidget* MainWindow::BuildOptionSide() {
     };
     entryOptions->TransformsSwitched = [this](const File& entry) { fileList->UpdateSelectedIcon(entry); };
     layout->addWidget(entryOptions);
-    // The option side keeps its width, wide enough for its tabs and controls; the list side takes the rest.
+    // The option side keeps its width, wide enough for its tabs and controls; the list and the plan share the
+    // rest.
     side->setFixedWidth(std::max(Twips(2940), side->minimumSizeHint().width()));
     return side;
 }

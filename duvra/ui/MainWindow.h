@@ -1,5 +1,6 @@
 // The main window: the frame, menus, toolbar and status bar around the project's map file list, the option
-// pages of the selected entry, the target map and the buttons that start, abort and report a conversion.
+// pages of the selected entry and its plan, the target map and the buttons that start, abort and report a
+// conversion.
 // Each of those parts is its own class; the window places them, keeps the busy state and its placement.
 #pragma once
 
@@ -177,7 +178,7 @@ public:
     QLabel* conversionHeading = nullptr;
     MapFileList* fileList = nullptr;
     EntryOptions* entryOptions = nullptr;
-    QSplitter* planSplitter = nullptr;  // between the option pages and the plan
+    QSplitter* planSplitter = nullptr;  // the list, the option pages and the plan side by side
     PlanPane* planPane = nullptr;
     QLineEdit* targetMapEdit = nullptr;
     QPushButton* browseButton = nullptr;
