@@ -5,9 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 
 #include <QColor>
 #include <QPainter>
+#include <QLineF>
 #include <QPen>
 
 #include "velkor/geometry/BrushGeometry.h"
@@ -181,36 +183,173 @@ QColor MarkColour(Team team) {
 
 QColor Background() { return {250, 250, 246}; }
 
+QColor OverlapTint() { return {236, 64, 200}; }
+
+QColor GuideColour(PlanShapes::Guide::Kind kind) {
+    return kind == PlanShapes::Guide::Kind::rotation ? QColor(20, 20, 20) : QColor(0, 130, 70);
+}
+
+QTransform PlanFrame::Transform() const noexcept {
+    const double left = (width_ - bounds_.width() * scale_) / 2;
+    return {scale_, 0, 0, -scale_, left - bounds_.left() * scale_, height_ - margin_ + bounds_.top() * scale_};
+}
+
+namespace {
+
+// A face in pixels, up to an eighth of one, whichever corner it starts at and whichever way it runs: seen from
+// above, a brush's floor and ceiling are the same polygon, and so are the touching faces of stacked brushes.
+struct FaceKey {
+    std::int64_t count, left, top, right, bottom, sumX, sumY;
+    friend bool operator==(const FaceKey&, const FaceKey&) = default;
+};
+struct FaceKeyHash {
+    std::size_t operator()(const FaceKey& k) const noexcept {
+        std::size_t h = 1469598103934665603ULL;
+        for (const std::int64_t v : {k.count, k.left, k.top, k.right, k.bottom, k.sumX, k.sumY})
+            h = (h ^ static_cast<std::size_t>(v)) * 1099511628211ULL;
+        return h;
+    }
+};
+FaceKey KeyOf(const QPolygonF& pixels) {
+    const auto eighths = [](double v) { return static_cast<std::int64_t>(std::llround(v * 8)); };
+    const QRectF box = pixels.boundingRect();
+    double sumX = 0, sumY = 0;
+    for (const QPointF& p : pixels) {
+        sumX += p.x();
+        sumY += p.y();
+    }
+    return {pixels.size(), eighths(box.left()), eighths(box.top()), eighths(box.right()), eighths(box.bottom()),
+            eighths(sumX), eighths(sumY)};
+}
+
+// The brush faces' fill over area: each map's colour where it alone covers a pixel, the tint where faces of two
+// or more maps do, transparent elsewhere. Each map is filled into a mask of its own, unsmoothed (a level's
+// floors and ceilings lie many deep), so that a map's own faces over each other count once.
+QImage FillLayer(const std::vector<PlanShapes>& maps, const std::vector<std::vector<QPolygonF>>& faces,
+                 const QRect& area) {
+    const QSize size = area.size();
+    const std::size_t pixels = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height());
+    std::vector<std::uint8_t> count(pixels), owner(pixels);
+    QImage mask(size, QImage::Format_Grayscale8);
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        if (faces[m].empty()) continue;
+        mask.fill(0);
+        QPainter painter(&mask);
+        painter.translate(-area.left(), -area.top());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        for (const auto& face : faces[m]) painter.drawPolygon(face);
+        painter.end();
+        const auto index = static_cast<std::uint8_t>(std::min<std::size_t>(m, 255));
+        for (int y = 0; y < size.height(); ++y) {
+            const std::uint8_t* line = mask.constScanLine(y);
+            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width());
+            for (int x = 0; x < size.width(); ++x) {
+                if (line[x] == 0) continue;
+                const std::size_t at = row + static_cast<std::size_t>(x);
+                if (count[at] < 2) ++count[at];
+                owner[at] = index;
+            }
+        }
+    }
+    std::vector<QRgb> colours;
+    for (const auto& map : maps) colours.push_back(BrushColour(map.layer).rgb());
+    const QRgb tint = OverlapTint().rgb();
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width());
+        for (int x = 0; x < size.width(); ++x) {
+            const std::size_t at = row + static_cast<std::size_t>(x);
+            line[x] = count[at] == 0 ? 0 : (count[at] == 1 ? colours[owner[at]] : tint);
+        }
+    }
+    return layer;
+}
+
+// The guide's line from one side of area to the other.
+QLineF AcrossArea(QPointF at, QPointF direction, const QRectF& area) {
+    const double length = std::hypot(direction.x(), direction.y());
+    if (length == 0) return {at, at};
+    const QPointF unit = direction / length;
+    const QPointF centre = area.center();
+    const double reach = std::hypot(at.x() - centre.x(), at.y() - centre.y()) + std::hypot(area.width(), area.height());
+    return {at - unit * reach, at + unit * reach};
+}
+
+}  // namespace
+
+void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
+               const QRect& area, double markRadius) {
+    painter.save();
+    // Each map's faces in pixels once, for the fill, the overlap and the edges.
+    std::vector<std::vector<QPolygonF>> faces(maps.size());
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        std::unordered_set<FaceKey, FaceKeyHash> seen;
+        seen.reserve(maps[i].brushFaces.size());
+        faces[i].reserve(maps[i].brushFaces.size());
+        for (const auto& face : maps[i].brushFaces) {
+            QPolygonF pixels = toPixels.map(face);
+            // Wholly outside what is painted: a zoomed view skips most of a level.
+            if (!pixels.boundingRect().intersects(area) || !seen.insert(KeyOf(pixels)).second) continue;
+            faces[i].push_back(std::move(pixels));
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (!area.isEmpty()) painter.drawImage(area.topLeft(), FillLayer(maps, faces, area));
+    // Filled alone, a level is one blot under its sky and floors: the faces' edges show its walls and rooms.
+    // They are thousands of hairlines, drawn unsmoothed as a cosmetic pen's lines: stroked as outlines or
+    // smoothed, they would cost the redraw several times over.
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        QPen edge(EdgeColour(maps[i].layer), 1);
+        edge.setCosmetic(true);
+        painter.setPen(edge);
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& face : faces[i]) painter.drawPolygon(face);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& map : maps) {
+        painter.setPen(QPen(PatchColour(map.layer), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& patch : map.patches) painter.drawPolygon(toPixels.map(patch));
+    }
+    for (const auto& map : maps) {
+        for (const auto& mark : map.marks) {
+            painter.setPen(QPen(QColor(20, 20, 20), 1));
+            painter.setBrush(MarkColour(mark.team));
+            painter.drawEllipse(toPixels.map(mark.at), markRadius, markRadius);
+        }
+    }
+    for (const auto& map : maps) {
+        for (const auto& guide : map.guides) {
+            const QColor colour = GuideColour(guide.kind);
+            const QPointF at = toPixels.map(guide.at);
+            if (guide.direction) {
+                QPen pen(colour, 1.5, Qt::DashLine);
+                painter.setPen(pen);
+                const QPointF along = toPixels.map(guide.at + *guide.direction) - at;
+                painter.drawLine(AcrossArea(at, along, area));
+            }
+            if (guide.kind == PlanShapes::Guide::Kind::rotation) {
+                // The turning point: a ring with a cross, big enough to find on a crowded level.
+                const double r = markRadius * 1.8;
+                painter.setPen(QPen(colour, 1.5));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(at, r, r);
+                painter.drawLine(at - QPointF(r * 1.6, 0), at + QPointF(r * 1.6, 0));
+                painter.drawLine(at - QPointF(0, r * 1.6), at + QPointF(0, r * 1.6));
+            }
+        }
+    }
+    painter.restore();
+}
+
 QImage DrawImage(const std::vector<PlanShapes>& maps, int width) {
     const PlanFrame frame(maps, width);
     QImage image(frame.Width(), frame.Height(), QImage::Format_RGB32);
     image.fill(Background());
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& map : maps) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(BrushColour(map.layer));
-        for (const auto& face : map.brushFaces) painter.drawPolygon(frame.ToPixels(face));
-    }
-    // Filled alone, a level is one blot under its sky and floors: the faces' edges show its walls and rooms.
-    for (const auto& map : maps) {
-        painter.setPen(QPen(EdgeColour(map.layer), 0.6));
-        painter.setBrush(Qt::NoBrush);
-        for (const auto& face : map.brushFaces) painter.drawPolygon(frame.ToPixels(face));
-    }
-    for (const auto& map : maps) {
-        painter.setPen(QPen(PatchColour(map.layer), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        for (const auto& patch : map.patches) painter.drawPolygon(frame.ToPixels(patch));
-    }
-    const double radius = frame.MarkRadius();
-    for (const auto& map : maps) {
-        for (const auto& mark : map.marks) {
-            painter.setPen(QPen(QColor(20, 20, 20), 1));
-            painter.setBrush(MarkColour(mark.team));
-            painter.drawEllipse(frame.ToPixel(mark.at), radius, radius);
-        }
-    }
+    PaintPlan(painter, maps, frame.Transform(), image.rect(), frame.MarkRadius());
     painter.end();
     return image;
 }

@@ -2,6 +2,7 @@
 // entities as marks in their team's colour, for one map or for several maps laid over each other.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,13 @@
 #include <QImage>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
+#include <QTransform>
 
 #include "velkor/model/Entities.h"
+
+class QPainter;
 
 namespace duvra::plan {
 
@@ -31,6 +36,15 @@ struct PlanShapes {
     };
     std::vector<Mark> marks;
     QRectF bounds;  // of all the above; meaningless when there is nothing
+    // Where a transform's rotation axis or mirror plane meets the view: a point where the view looks along the
+    // axis, else the line through at along direction. Outside the bounds, which they do not widen.
+    struct Guide {
+        enum class Kind { rotation, flip };
+        Kind kind = Kind::rotation;
+        QPointF at;
+        std::optional<QPointF> direction;
+    };
+    std::vector<Guide> guides;
 };
 
 // The team colour of a point entity by its class name: red or blue flags, spawn points and player starts.
@@ -48,6 +62,7 @@ public:
     QPointF ToPixel(QPointF p) const noexcept;
     QPolygonF ToPixels(const QPolygonF& polygon) const;
     double MarkRadius() const noexcept;
+    QTransform Transform() const noexcept;
 
 private:
     QRectF bounds_;
@@ -55,6 +70,13 @@ private:
     double scale_ = 1, margin_ = 0;
 };
 
+// Paints the maps over what the device holds: every map's brush faces filled, then where the faces of two maps
+// cover the same pixels, that tint, then edges, patches, marks and guides. toPixels takes view coordinates to
+// the device's; area is the part of the device to paint.
+void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
+               const QRect& area, double markRadius);
+
+// The whole of the maps on the background, overlaps tinted.
 QImage DrawImage(const std::vector<PlanShapes>& maps, int width);
 // A standalone SVG document: one <polygon> per brush face and patch, one <circle> per mark.
 std::string DrawSvg(const std::vector<PlanShapes>& maps, int width);
@@ -65,5 +87,8 @@ QColor PatchColour(int layer);
 QColor EdgeColour(int layer);  // brush faces' edges
 QColor MarkColour(Team team);
 QColor Background();
+// Where brushes of two maps lie over each other in the plan.
+QColor OverlapTint();
+QColor GuideColour(PlanShapes::Guide::Kind kind);
 
 }  // namespace duvra::plan

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
@@ -32,6 +33,7 @@
 #include "duvra/ui/ConversionController.h"
 #include "duvra/ui/Dialogs.h"
 #include "duvra/ui/Frames.h"
+#include "duvra/ui/PlanPane.h"
 #include "duvra/ui/ValueLabel.h"
 #include "velkor/model/Error.h"
 
@@ -87,7 +89,12 @@ MainWindow::MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<
 }
 
 // The work still running ends before the controls it reports to go.
-MainWindow::~MainWindow() { delete conversion_; }
+MainWindow::~MainWindow() {
+    delete conversion_;
+    // Its load ends first, and nothing refreshes it while the rest of the window goes.
+    delete planPane;
+    planPane = nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Building the window
@@ -146,7 +153,10 @@ void MainWindow::BuildMenus() {
     connect(saveAsAction, &QAction::triggered, this, [this] { projects_->Save(""); });
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
     connect(classicOnlyAction, &QAction::toggled, this,
-            [this](bool on) { settings_->SaveSetting("Settings", kClassicOnlySetting, on ? "1" : "0"); });
+            [this](bool on) {
+                settings_->SaveSetting("Settings", kClassicOnlySetting, on ? "1" : "0");
+                if (planPane) planPane->Refresh();
+            });
     connect(textureListAction, &QAction::triggered, this,
             [this] { ShowSubstitutionList("textures.txt", "Texture/shader"); });
     connect(modelListAction, &QAction::triggered, this, [this] { ShowSubstitutionList("models.txt", "Model"); });
@@ -235,11 +245,17 @@ QWidget* MainWindow::BuildCentral() {
     fileListHeading = HeadingStrip(central, "fileListHeading", QStringLiteral("Mapfiles for conversion"), Twips(255));
     column->addWidget(fileListHeading);
 
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    middle->addWidget(BuildListSide(), 1);
-    middle->addWidget(BuildOptionSide(), 0);
-    column->addLayout(middle, 1);
+    // The list and the plan share what the option pages leave; the splitter's handles trade room between them.
+    planSplitter = Named(new QSplitter(Qt::Horizontal), QStringLiteral("planSplitter"));
+    planSplitter->setChildrenCollapsible(false);
+    planSplitter->setHandleWidth(4);
+    planSplitter->addWidget(BuildListSide());
+    planSplitter->addWidget(BuildOptionSide());
+    planSplitter->addWidget(BuildPlanSide());
+    planSplitter->setStretchFactor(0, 1);
+    planSplitter->setStretchFactor(1, 0);
+    planSplitter->setStretchFactor(2, 1);
+    column->addWidget(planSplitter, 1);
 
     column->addWidget(EtchedLine(central, "targetSeparator"));
     targetHeading = HeadingStrip(central, "targetHeading", QStringLiteral("Save final map to:"), Twips(255));
@@ -316,11 +332,31 @@ QWidget* MainWindow::BuildOptionSide() {
     layout->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(80));
     entryOptions = new EntryOptions;
     entryOptions->Entry = [this] { return fileList->SelectedFile(); };
-    entryOptions->Changed = [this] { projects_->MakeDirty(); };
+    entryOptions->Changed = [this] {
+        projects_->MakeDirty();
+        if (planPane) planPane->EntryChanged();
+    };
     entryOptions->TransformsSwitched = [this](const File& entry) { fileList->UpdateSelectedIcon(entry); };
     layout->addWidget(entryOptions);
-    // The option side keeps its width, wide enough for its tabs and controls; the list side takes the rest.
+    // The option side keeps its width, wide enough for its tabs and controls; the list and the plan share the
+    // rest.
     side->setFixedWidth(std::max(Twips(2940), side->minimumSizeHint().width()));
+    return side;
+}
+
+QWidget* MainWindow::BuildPlanSide() {
+    QWidget* side = Area("planArea");
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(Twips(60), Twips(120), Twips(120), Twips(80));
+    planPane = new PlanPane(side);
+    planPane->Entries = [this] {
+        std::vector<std::shared_ptr<File>> entries;
+        for (const auto& entry : *Project().Files()) entries.push_back(entry);
+        return entries;
+    };
+    planPane->SelectedIndex = [this] { return fileList->SelectedIndex(); };
+    planPane->ClassicOnly = [this] { return ClassicOnly(); };
+    layout->addWidget(planPane);
     return side;
 }
 
@@ -383,12 +419,14 @@ void MainWindow::ShowEntry(int index) {
     if (auto entry = Project().Files()->Item(index)) entryOptions->Show(*entry);
     UpdateSelectionCommands();
     entryOptions->ShowPage(entryOptions->CurrentPage());
+    if (planPane) planPane->Refresh();
 }
 
 void MainWindow::SelectionChanged() {
     if (const int index = fileList->SelectedIndex(); index > 0) entryOptions->Show(*Project().Files()->Item(index));
     UpdateSelectionCommands();
     entryOptions->ShowPage(entryOptions->CurrentPage());
+    if (planPane) planPane->Refresh();
 }
 
 void MainWindow::RestorePlacement() {
@@ -420,6 +458,17 @@ void MainWindow::RestorePlacement() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!splitterPlaced_) {
+        // The list and the plan start as equals; the user moves the handles from there.
+        splitterPlaced_ = true;
+        QList<int> sizes = planSplitter->sizes();
+        if (sizes.size() == 3) {
+            const int shared = sizes[0] + sizes[2];
+            sizes[0] = shared / 2;
+            sizes[2] = shared - sizes[0];
+            planSplitter->setSizes(sizes);
+        }
+    }
     if (restoredOuter_) {
         const QSize frame = frameGeometry().size() - size();
         resize(std::max(1, restoredOuter_->width() - frame.width()),

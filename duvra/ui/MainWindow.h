@@ -1,5 +1,6 @@
 // The main window: the frame, menus, toolbar and status bar around the project's map file list, the option
-// pages of the selected entry, the target map and the buttons that start, abort and report a conversion.
+// pages of the selected entry and its plan, the target map and the buttons that start, abort and report a
+// conversion.
 // Each of those parts is its own class; the window places them, keeps the busy state and its placement.
 #pragma once
 
@@ -27,12 +28,14 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QToolBar;
 
 namespace duvra::ui {
 
 class CommandChannel;
 class ConversionController;
+class PlanPane;
 class ValueLabel;
 
 class MainWindow : public QMainWindow, public MessageSink {
@@ -124,6 +127,7 @@ private:
     QWidget* BuildCentral();
     QWidget* BuildListSide();
     QWidget* BuildOptionSide();
+    QWidget* BuildPlanSide();
     void BuildStatusBar();
     void RestorePlacement();
     void SavePlacement();
@@ -140,6 +144,7 @@ private:
     std::optional<QSize> restoredOuter_;
     Qt::Orientations centreOnShow_;
     bool busy_ = false;
+    bool splitterPlaced_ = false;
     std::string status_;
 
 public:
@@ -173,6 +178,8 @@ public:
     QLabel* conversionHeading = nullptr;
     MapFileList* fileList = nullptr;
     EntryOptions* entryOptions = nullptr;
+    QSplitter* planSplitter = nullptr;  // the list, the option pages and the plan side by side
+    PlanPane* planPane = nullptr;
     QLineEdit* targetMapEdit = nullptr;
     QPushButton* browseButton = nullptr;
     QPushButton* convertButton = nullptr;

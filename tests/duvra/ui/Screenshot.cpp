@@ -1,10 +1,14 @@
 // Renders the main window with a project open (its last row selected, the rotation page shown) to a PNG,
 // offscreen: duvra_screenshot PROJECT.dvr OUT.png [PAGE]. (PAGE 1 to 3, the rotation page 2 by default.) The project's folder is copied to a fixed place first, so
-// that the picture shows the same paths wherever the sources are.
+// that the picture shows the same paths wherever the sources are. The plan pane shows the selected entry once
+// its map has loaded; with --plan-merged in place of PAGE it shows every entry merged, with --plan-pane the
+// window is widened for a larger plan.
 // The dialogs: duvra_screenshot --properties MAP OUT.png (the properties of the map), --list OUT.png (the
 // default texture list), --about OUT.png; --report PROJECT.dvr OUT.png converts the project and renders the merge
 // report window that follows.
 #include <QApplication>
+#include <QEventLoop>
+#include <QToolButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +29,7 @@
 #include "duvra/ui/ValueLabel.h"
 #include "velkor/io/MapFile.h"
 #include "duvra/ui/MainWindow.h"
+#include "duvra/ui/PlanPane.h"
 
 namespace {
 
@@ -123,7 +128,7 @@ int main(int argc, char* argv[]) {
     if (argc == 4 && std::string(argv[1]) == "--report") return Report(argv[2], argv[3]);
     if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') return Dialog(argv[1], argc, argv);
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: duvra_screenshot PROJECT.dvr OUT.png [PAGE]\n");
+        std::fprintf(stderr, "usage: duvra_screenshot PROJECT.dvr OUT.png [PAGE | --plan-merged | --plan-pane]\n");
         return 2;
     }
     QTemporaryDir folder;
@@ -133,9 +138,20 @@ int main(int argc, char* argv[]) {
     window.Load();
     if (!OpenStaged(window, argv[1])) return 1;
     window.fileList->setCurrentItem(window.fileList->topLevelItem(window.fileList->topLevelItemCount() - 1));
-    window.Options().ShowPage(argc == 4 ? std::atoi(argv[3]) : 2);
+    const std::string mode = argc == 4 ? argv[3] : "";
+    const bool merged = mode == "--plan-merged", large = mode == "--plan-pane";
+    window.Options().ShowPage(argc == 4 && mode[0] != '-' ? std::atoi(argv[3]) : 2);
+    if (merged) window.planPane->mergedButton->click();
     window.ShowStatusText("Ready");
+    // The pane at a size where a level's rooms can be told apart, as a user would widen the window for it.
     window.show();
+    if (large) window.resize(960, 600);
+    // The plan's maps load on their own thread; the picture shows them loaded.
+    while (window.planPane->Loading()) {
+        QEventLoop loop;
+        QObject::connect(window.planPane, &duvra::ui::PlanPane::LoadFinished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     QApplication::processEvents();
     if (!window.grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);

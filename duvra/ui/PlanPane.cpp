@@ -1,0 +1,418 @@
+#include "duvra/ui/PlanPane.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+
+#include "duvra/jobs/TextEncoding.h"
+#include "velkor/io/MapFile.h"
+
+namespace duvra::ui {
+
+namespace {
+
+constexpr double kMarkRadius = 4;
+
+QString ViewName(plan::View view) {
+    switch (view) {
+        case plan::View::front:
+            return QStringLiteral("Front");
+        case plan::View::side:
+            return QStringLiteral("Side");
+        case plan::View::top:
+            break;
+    }
+    return QStringLiteral("Top");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The view
+
+PlanView::PlanView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("planView"));
+    setAccessibleName(QStringLiteral("Plan of the selected entry"));
+    // Keys reach it from Tab and from a click, for the fit key.
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(120, 120);
+    setCursor(Qt::OpenHandCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlanView::Show(std::vector<plan::PlanShapes> maps) {
+    maps_ = std::move(maps);
+    if (fitted_) FitNow();
+    update();
+}
+
+void PlanView::Fit() {
+    fitted_ = true;
+    FitNow();
+    update();
+}
+
+void PlanView::FitNow() {
+    QRectF bounds;
+    bool any = false;
+    for (const auto& map : maps_) {
+        if (map.brushFaces.empty() && map.patches.empty() && map.marks.empty()) continue;
+        // A point or a line still gets some room.
+        const QRectF b = map.bounds.adjusted(-1, -1, 1, 1);
+        bounds = any ? bounds.united(b) : b;
+        any = true;
+    }
+    if (!any) {
+        scale_ = 1;
+        centre_ = {};
+        return;
+    }
+    const double margin = 12;
+    const double w = std::max(1.0, width() - 2 * margin), h = std::max(1.0, height() - 2 * margin);
+    scale_ = std::min(w / std::max(bounds.width(), 32.0), h / std::max(bounds.height(), 32.0));
+    centre_ = bounds.center();
+}
+
+QTransform PlanView::ToPixels() const {
+    return {
+        scale_, 0, 0, -scale_, width() / 2.0 - centre_.x() * scale_, height() / 2.0 + centre_.y() * scale_};
+}
+
+void PlanView::ZoomAbout(QPointF pixel, double factor) {
+    const QPointF at = ToPixels().inverted().map(pixel);
+    scale_ = std::clamp(scale_ * factor, 1e-5, 1e3);
+    centre_ = {at.x() - (pixel.x() - width() / 2.0) / scale_, at.y() + (pixel.y() - height() / 2.0) / scale_};
+    fitted_ = false;
+    update();
+}
+
+void PlanView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), plan::Background());
+    plan::PaintPlan(painter, maps_, ToPixels(), rect(), kMarkRadius);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+void PlanView::resizeEvent(QResizeEvent*) {
+    if (fitted_) FitNow();
+}
+
+void PlanView::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0) return;
+    ZoomAbout(event->position(), std::pow(1.25, steps));
+    event->accept();
+}
+
+void PlanView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    dragFrom_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void PlanView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragFrom_) return;
+    const QPointF moved = event->position() - *dragFrom_;
+    dragFrom_ = event->position();
+    centre_ += QPointF(-moved.x() / scale_, moved.y() / scale_);
+    fitted_ = false;
+    update();
+}
+
+void PlanView::mouseReleaseEvent(QMouseEvent*) {
+    dragFrom_.reset();
+    setCursor(Qt::OpenHandCursor);
+}
+
+void PlanView::keyPressEvent(QKeyEvent* event) {
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    switch (event->key()) {
+        case Qt::Key_F:
+        case Qt::Key_Home:
+            Fit();
+            return;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomAbout(middle, 1.25);
+            return;
+        case Qt::Key_Minus:
+            ZoomAbout(middle, 1 / 1.25);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The pane
+
+PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeometry) {
+    setObjectName(QStringLiteral("planPane"));
+    setAccessibleName(QStringLiteral("Plan"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    // The views above the plan, the commands below it: the pane stays narrow beside the option pages.
+    auto* views = new QHBoxLayout;
+    views->setSpacing(2);
+    auto* commands = new QHBoxLayout;
+    commands->setSpacing(2);
+    QHBoxLayout* buttons = views;
+    auto button = [this, &buttons](const char* name, const QString& text, const QString& accessible) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolTip(accessible);
+        b->setAccessibleName(accessible);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        buttons->addWidget(b);
+        return b;
+    };
+    topButton = button("planTopButton", QStringLiteral("Top"), QStringLiteral("Plan view from above"));
+    frontButton =
+        button("planFrontButton", QStringLiteral("Front"), QStringLiteral("Plan view from the front"));
+    sideButton = button("planSideButton", QStringLiteral("Side"), QStringLiteral("Plan view from the side"));
+    viewGroup_ = new QButtonGroup(this);
+    viewGroup_->setExclusive(true);
+    int id = 0;
+    for (QToolButton* b : {topButton, frontButton, sideButton}) {
+        b->setCheckable(true);
+        viewGroup_->addButton(b, id++);
+    }
+    topButton->setChecked(true);
+    views->addStretch(1);
+    column->addLayout(views);
+
+    planView = new PlanView(this);
+    column->addWidget(planView, 1);
+
+    progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("planProgress"));
+    progress->setAccessibleName(QStringLiteral("Map load progress"));
+    progress->setRange(0, 100);
+    progress->setMaximumHeight(progress->fontMetrics().height() + 4);
+    progress->setTextVisible(false);
+    // It takes the room beside the buttons while a map loads, never widens the pane.
+    progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    progress->hide();
+    commands->addWidget(progress, 1);
+    commands->addStretch(0);
+    buttons = commands;
+    mergedButton =
+        button("planMergedButton", QStringLiteral("All entries"), QStringLiteral("Show all entries merged"));
+    mergedButton->setCheckable(true);
+    fitButton = button("planFitButton", QStringLiteral("Fit"), QStringLiteral("Fit whole map"));
+    column->addLayout(commands);
+
+    errorLabel = new QLabel(this);
+    errorLabel->setObjectName(QStringLiteral("planError"));
+    errorLabel->setAccessibleName(QStringLiteral("Plan error"));
+    errorLabel->setWordWrap(true);
+    errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorLabel->hide();
+    column->addWidget(errorLabel);
+
+    connect(viewGroup_, &QButtonGroup::idClicked, this, [this](int viewId) {
+        view_ = static_cast<plan::View>(viewId);
+        planView->Fit();
+        Redraw();
+    });
+    connect(mergedButton, &QToolButton::toggled, this, [this] { Refresh(); });
+    connect(fitButton, &QToolButton::clicked, planView, &PlanView::Fit);
+    Redraw();
+}
+
+PlanPane::~PlanPane() {
+    abort_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+bool PlanPane::Merged() const noexcept {
+    return mergedButton->isChecked();
+}
+
+plan::MapGeometry PlanPane::LoadGeometry(const std::string& path, bool classicOnly,
+                                         const std::function<bool(int)>& progress) {
+    auto map = velkor::CreateMapFile();
+    map->ExtendedReading(!classicOnly);
+    map->FileLoading = [&progress](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t,
+                                   bool& abort) {
+        if (!progress(percent)) abort = true;
+    };
+    map->LoadFile(path);
+    return plan::GeometryOf(*map->Entities());
+}
+
+PlanPane::FileState PlanPane::StateOf(const std::string& path) const {
+    FileState state;
+    state.classicOnly = ClassicOnly && ClassicOnly();
+    std::error_code error;
+    state.size = std::filesystem::file_size(path, error);
+    if (error) return state;
+    state.modified = std::filesystem::last_write_time(path, error);
+    state.exists = !error;
+    return state;
+}
+
+std::vector<std::pair<int, std::shared_ptr<File>>> PlanPane::Shown() const {
+    std::vector<std::pair<int, std::shared_ptr<File>>> shown;
+    const auto entries = Entries ? Entries() : std::vector<std::shared_ptr<File>>{};
+    if (Merged()) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i]) shown.emplace_back(static_cast<int>(i + 1), entries[i]);
+        return shown;
+    }
+    const int selected = SelectedIndex ? SelectedIndex() : 0;
+    if (selected > 0 && selected <= static_cast<int>(entries.size()) &&
+        entries[static_cast<std::size_t>(selected - 1)])
+        shown.emplace_back(selected, entries[static_cast<std::size_t>(selected - 1)]);
+    return shown;
+}
+
+bool PlanPane::Current(const std::string& path) const {
+    const auto found = cache_.find(path);
+    // A file that cannot be examined is read again only when it changes, as is one that could not be read.
+    return found != cache_.end() && found->second.state == StateOf(path);
+}
+
+void PlanPane::Refresh() {
+    // Maps no entry names any more (another project, a removed row) give back their memory.
+    if (Entries) {
+        const auto entries = Entries();
+        std::erase_if(cache_, [&entries](const auto& cached) {
+            return std::none_of(entries.begin(), entries.end(), [&cached](const auto& entry) {
+                return entry && entry->Filename() == cached.first;
+            });
+        });
+    }
+    // Another entry, another list: the zoom and place chosen for the last one mean nothing for it.
+    planView->Fit();
+    if (loading_) {
+        bool wanted = false;
+        for (const auto& [position, entry] : Shown()) wanted = wanted || entry->Filename() == loadingPath_;
+        // Its result would be stale or unwanted; what is wanted loads next.
+        if (!wanted) abort_ = true;
+    }
+    StartNextLoad();
+    Redraw();
+}
+
+void PlanPane::EntryChanged() {
+    Redraw();
+}
+
+void PlanPane::StartNextLoad() {
+    if (loading_) return;
+    std::string path;
+    for (const auto& [position, entry] : Shown()) {
+        if (!entry->Filename().empty() && !Current(entry->Filename())) {
+            path = entry->Filename();
+            break;
+        }
+    }
+    if (path.empty()) {
+        progress->hide();
+        return;
+    }
+    if (worker_.joinable()) worker_.join();
+    loading_ = true;
+    loadingPath_ = path;
+    abort_ = false;
+    progress->setValue(0);
+    progress->show();
+    const FileState state = StateOf(path);
+    worker_ = std::thread([this, path, state, load = Load] {
+        std::shared_ptr<const plan::MapGeometry> geometry;
+        std::string error;
+        int shown = -1;
+        try {
+            geometry = std::make_shared<const plan::MapGeometry>(
+                load(path, state.classicOnly, [this, &shown](int percent) {
+                    if (percent != shown) {
+                        shown = percent;
+                        QMetaObject::invokeMethod(
+                            this, [this, percent] { progress->setValue(percent); }, Qt::QueuedConnection);
+                    }
+                    return !abort_.load();
+                }));
+        } catch (const std::exception& e) {
+            error = e.what();
+        } catch (...) {
+            error = "unknown error";
+        }
+        QMetaObject::invokeMethod(
+            this, [this, path, state, geometry, error] { LoadEnded(path, state, geometry, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PlanPane::LoadEnded(const std::string& path, FileState state,
+                         std::shared_ptr<const plan::MapGeometry> geometry, const std::string& error) {
+    if (worker_.joinable()) worker_.join();
+    loading_ = false;
+    loadingPath_.clear();
+    // An aborted load tells nothing about the map.
+    if (!abort_) cache_[path] = Cached{state, std::move(geometry), error};
+    abort_ = false;
+    StartNextLoad();
+    Redraw();
+    emit LoadFinished();
+}
+
+void PlanPane::Redraw() {
+    std::vector<plan::PlanShapes> maps;
+    QStringList errors;
+    std::int64_t brushes = 0;
+    const auto shown = Shown();
+    for (const auto& [position, entry] : shown) {
+        const auto found = cache_.find(entry->Filename());
+        if (found == cache_.end()) continue;
+        const QString name = textencoding::ToQString(entry->Filename());
+        if (!found->second.geometry) {
+            errors << QStringLiteral("Cannot load %1: %2")
+                          .arg(name, textencoding::ToQString(found->second.error));
+            continue;
+        }
+        try {
+            maps.push_back(plan::PlacedShapes(*found->second.geometry, *entry, view_, position - 1));
+            brushes += found->second.geometry->brushCount;
+        } catch (const std::exception& e) {
+            errors << QStringLiteral("Cannot place %1: %2").arg(name, textencoding::ToQString(e.what()));
+        }
+    }
+    planView->Show(std::move(maps));
+    errorLabel->setText(errors.join(QLatin1Char('\n')));
+    errorLabel->setVisible(!errors.isEmpty());
+    QString what;
+    if (Merged())
+        what = QStringLiteral("all %1 entries").arg(shown.size());
+    else if (!shown.empty())
+        what = QStringLiteral("entry %1").arg(shown.front().first);
+    planView->setAccessibleDescription(
+        shown.empty() ? QStringLiteral("No entry selected")
+                      : QStringLiteral("%1 view of %2, %3 %4")
+                            .arg(ViewName(view_), what)
+                            .arg(brushes)
+                            .arg(brushes == 1 ? QStringLiteral("brush") : QStringLiteral("brushes")));
+}
+
+}  // namespace duvra::ui

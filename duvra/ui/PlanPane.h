@@ -1,0 +1,141 @@
+// The plan pane beside the option pages: the selected entry (or every entry at once) seen from above, the
+// front or the side, placed as its options will transform it. Maps load on a worker thread, once per file
+// state; an option change only places the cached geometry again.
+#pragma once
+
+#include <QWidget>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "duvra/jobs/File.h"
+#include "duvra/plan/MapGeometry.h"
+#include "duvra/plan/PlanDrawing.h"
+
+class QButtonGroup;
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+namespace duvra::ui {
+
+// Paints plan shapes, zoomed with the wheel about the cursor, panned by dragging; F or Home fits the whole.
+class PlanView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanView(QWidget* parent = nullptr);
+
+    // The shapes to show. The view keeps its zoom and place once the user chose them, else fits the whole.
+    void Show(std::vector<plan::PlanShapes> maps);
+    const std::vector<plan::PlanShapes>& Shapes() const noexcept { return maps_; }
+    // Everything in view, and from now on after every change until the user zooms or pans.
+    void Fit();
+    bool Fitted() const noexcept { return fitted_; }
+    // Scales by factor keeping the map point under pixel where it is.
+    void ZoomAbout(QPointF pixel, double factor);
+    // From map units in the view's plane to the widget's pixels.
+    QTransform ToPixels() const;
+    QSize sizeHint() const override { return {200, 200}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FitNow();
+
+    std::vector<plan::PlanShapes> maps_;
+    double scale_ = 1;  // pixels per map unit
+    QPointF centre_;    // the map point at the widget's centre
+    bool fitted_ = true;
+    std::optional<QPointF> dragFrom_;
+};
+
+class PlanPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanPane(QWidget* parent = nullptr);
+    // Aborts a running load and waits for it.
+    ~PlanPane() override;
+
+    // The project's entries, the selected one (from 1; 0 for none) and whether maps are read in the classic
+    // form only: asked whenever the pane refreshes.
+    std::function<std::vector<std::shared_ptr<File>>()> Entries;
+    std::function<int()> SelectedIndex;
+    std::function<bool()> ClassicOnly;
+
+    // Reads a map's geometry on the worker thread, telling progress (0 to 100) to a function that answers
+    // whether to go on; raises an exception with the reason when the map cannot be read. Replaceable.
+    using Loader = std::function<plan::MapGeometry(const std::string& path, bool classicOnly,
+                                                   const std::function<bool(int)>& progress)>;
+    Loader Load;
+    static plan::MapGeometry LoadGeometry(const std::string& path, bool classicOnly,
+                                          const std::function<bool(int)>& progress);
+
+    // The selection, the list or the reading setting changed: loads what is missing, fits and redraws.
+    void Refresh();
+    // The selected entry's options changed: places the cached maps again, loads nothing.
+    void EntryChanged();
+    bool Loading() const noexcept { return loading_; }
+    plan::View CurrentView() const noexcept { return view_; }
+    bool Merged() const noexcept;
+
+signals:
+    // A load ended and the pane shows its outcome (the map, or its error).
+    void LoadFinished();
+
+public:
+    QToolButton* topButton = nullptr;
+    QToolButton* frontButton = nullptr;
+    QToolButton* sideButton = nullptr;
+    QToolButton* mergedButton = nullptr;
+    QToolButton* fitButton = nullptr;
+    PlanView* planView = nullptr;
+    QProgressBar* progress = nullptr;
+    QLabel* errorLabel = nullptr;
+
+private:
+    // A map as read, for the file state it was read from.
+    struct FileState {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+        bool classicOnly = false;
+        bool exists = false;
+        friend bool operator==(const FileState&, const FileState&) = default;
+    };
+    struct Cached {
+        FileState state;
+        std::shared_ptr<const plan::MapGeometry> geometry;  // null when the map could not be read
+        std::string error;
+    };
+    FileState StateOf(const std::string& path) const;
+    // The entries shown, with their positions (from 1).
+    std::vector<std::pair<int, std::shared_ptr<File>>> Shown() const;
+    bool Current(const std::string& path) const;
+    void StartNextLoad();
+    void LoadEnded(const std::string& path, FileState state,
+                   std::shared_ptr<const plan::MapGeometry> geometry, const std::string& error);
+    void Redraw();
+
+    std::map<std::string, Cached> cache_;
+    plan::View view_ = plan::View::top;
+    QButtonGroup* viewGroup_ = nullptr;
+    std::thread worker_;
+    std::atomic<bool> abort_{false};
+    std::string loadingPath_;
+    bool loading_ = false;
+};
+
+}  // namespace duvra::ui

@@ -1,0 +1,228 @@
+// The plan's fast path: a map's cached geometry placed by an entry's options must give the shapes that the
+// conversion's own transform of the whole map gives, and the drawing tints where two entries overlap.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "duvra/jobs/File.h"
+#include "duvra/plan/MapGeometry.h"
+#include "duvra/plan/PlanDrawing.h"
+#include "support/TestSupport.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/operations/MirrorTools.h"
+
+using duvra::File;
+using duvra::plan::PlanShapes;
+using duvra::plan::Team;
+using duvra::plan::View;
+
+namespace {
+
+constexpr double kTolerance = 0.01;
+
+std::shared_ptr<velkor::MapFile> Load(const std::filesystem::path& path) {
+    auto map = velkor::CreateMapFile();
+    map->ExtendedReading(true);
+    map->LoadFile(path.string());
+    return map;
+}
+
+// What duvra-cli plan draws of an entry: the whole map transformed by the library, then projected.
+PlanShapes Converted(const std::filesystem::path& path, const File& entry, View view) {
+    auto map = Load(path);
+    auto tools = velkor::CreateMirrorTools();
+    if (entry.RotateMap())
+        tools->RotateMap(*map, static_cast<velkor::AxisConstants>(entry.RotateAxis()), entry.RotateDegrees(),
+                         false, entry.RotateOrigin());
+    if (entry.FlipMap())
+        tools->FlipMap(*map, static_cast<velkor::AxisConstants>(entry.FlipAxis()), false, entry.FlipOrigin());
+    tools->CTFConversion(*map, duvra::ConversionPropertiesOf(entry));
+    return duvra::plan::ShapesOf(*map->Entities(), view, 0);
+}
+
+bool Near(QPointF a, QPointF b) {
+    return std::fabs(a.x() - b.x()) <= kTolerance && std::fabs(a.y() - b.y()) <= kTolerance;
+}
+
+// The same polygon, whichever corner it starts at and whichever way it runs (a mirror reverses the faces).
+bool SamePolygon(const QPolygonF& a, const QPolygonF& b) {
+    const qsizetype n = a.size();
+    if (n != b.size()) return false;
+    if (n == 0) return true;
+    for (qsizetype start = 0; start < n; ++start) {
+        for (const int step : {1, -1}) {
+            bool all = true;
+            for (qsizetype i = 0; i < n && all; ++i) all = Near(a[i], b[((start + step * i) % n + n) % n]);
+            if (all) return true;
+        }
+    }
+    return false;
+}
+
+void ExpectSameShapes(const PlanShapes& fast, const PlanShapes& slow) {
+    ASSERT_EQ(fast.brushFaces.size(), slow.brushFaces.size());
+    ASSERT_EQ(fast.patches.size(), slow.patches.size());
+    ASSERT_EQ(fast.marks.size(), slow.marks.size());
+    for (std::size_t i = 0; i < fast.brushFaces.size(); ++i)
+        ASSERT_TRUE(SamePolygon(fast.brushFaces[i], slow.brushFaces[i])) << "face " << i;
+    for (std::size_t i = 0; i < fast.patches.size(); ++i)
+        ASSERT_TRUE(SamePolygon(fast.patches[i], slow.patches[i])) << "patch " << i;
+    for (std::size_t i = 0; i < fast.marks.size(); ++i) {
+        EXPECT_TRUE(Near(fast.marks[i].at, slow.marks[i].at)) << "mark " << i;
+        EXPECT_EQ(fast.marks[i].team, slow.marks[i].team) << "mark " << i;
+    }
+}
+
+File Entry(bool rotate, int rotateAxis, double degrees, velkor::vec3_t rotateOrigin, bool flip, int flipAxis,
+           velkor::vec3_t flipOrigin, bool teamItems = false) {
+    File f;
+    f.RotateMap(rotate);
+    f.RotateAxis(rotateAxis);
+    f.RotateDegrees(degrees);
+    f.RotateOrigin(rotateOrigin);
+    f.FlipMap(flip);
+    f.FlipAxis(flipAxis);
+    f.FlipOrigin(flipOrigin);
+    f.AdjustTeamItems(teamItems);
+    return f;
+}
+
+}  // namespace
+
+// For a real CTF level (and a level in the editors' brush form), every view of every option set: the placed
+// cache equals the library's transform of the whole map.
+TEST(PlanPlacement, MatchesTheConversionsTransformOfTheWholeMap) {
+    struct Case {
+        const char* name;
+        File entry;
+    };
+    const velkor::vec3_t origin{1024, -256, 64};
+    const std::vector<Case> cases{
+        {"as it is", Entry(false, 2, 0, {}, false, 0, {})},
+        {"z 90", Entry(true, 2, 90, origin, false, 0, {})},
+        {"z 180 with team items", Entry(true, 2, 180, origin, false, 0, {}, true)},
+        {"z -45", Entry(true, 2, -45, origin, false, 0, {})},
+        {"x 30", Entry(true, 0, 30, origin, false, 0, {})},
+        {"y 120", Entry(true, 1, 120, {}, false, 0, {})},
+        {"flip x", Entry(false, 2, 0, {}, true, 0, {512, 0, 0})},
+        {"flip y", Entry(false, 2, 0, {}, true, 1, {0, -300, 0})},
+        {"flip z", Entry(false, 2, 0, {}, true, 2, {0, 0, 40})},
+        {"z 90 then flip y", Entry(true, 2, 90, origin, true, 1, {0, 128, 0}, true)},
+    };
+    for (const char* name : {"oacmpctf1.map", "brushdef/fan.map"}) {
+        const auto path = testsupport::RealMap(name);
+        ASSERT_TRUE(path) << name;
+        const auto geometry = duvra::plan::GeometryOf(*Load(*path)->Entities());
+        ASSERT_FALSE(geometry.ends.empty());
+        for (const Case& c : cases) {
+            for (const View view : {View::top, View::front, View::side}) {
+                SCOPED_TRACE(std::string(name) + ", " + c.name + ", view " +
+                             std::to_string(static_cast<int>(view)));
+                ExpectSameShapes(duvra::plan::PlacedShapes(geometry, c.entry, view, 0),
+                                 Converted(*path, c.entry, view));
+            }
+        }
+    }
+}
+
+// The team switches recolour marks as the conversion renames them: the flags swap with the team items, and a
+// "_duvra" key's class name wins with the author's overrides honoured.
+TEST(PlanPlacement, MarksTakeTheTeamTheConversionGivesThem) {
+    testsupport::TempDir dir;
+    const std::string text =
+        "{\n\"classname\" \"worldspawn\"\n}\n"
+        "{\n\"classname\" \"team_CTF_redflag\"\n\"origin\" \"0 0 0\"\n}\n"
+        "{\n\"classname\" \"team_CTF_bluespawn\"\n\"origin\" \"64 0 0\"\n}\n"
+        "{\n\"classname\" \"item_armor_body\"\n\"origin\" \"128 0 0\"\n}\n"
+        "{\n\"classname\" \"team_CTF_redplayer\"\n\"classname_duvra\" \"team_CTF_redplayer\"\n"
+        "\"origin\" \"192 0 0\"\n}\n";
+    const auto geometry = duvra::plan::GeometryOf(*Load(dir.Write("teams.map", text))->Entities());
+    struct Case {
+        bool teamItems, honor;
+        std::vector<Team> teams;
+    };
+    for (const Case& c : {Case{false, false, {Team::red, Team::blue, Team::none, Team::red}},
+                          Case{true, false, {Team::blue, Team::red, Team::none, Team::blue}},
+                          Case{false, true, {Team::red, Team::blue, Team::none, Team::red}},
+                          Case{true, true, {Team::blue, Team::red, Team::none, Team::red}}}) {
+        SCOPED_TRACE(std::to_string(c.teamItems) + std::to_string(c.honor));
+        File entry;
+        entry.AdjustTeamItems(c.teamItems);
+        entry.HonorDuvraKeyValue(c.honor);
+        const PlanShapes shapes = duvra::plan::PlacedShapes(geometry, entry, View::top, 0);
+        ASSERT_EQ(shapes.marks.size(), c.teams.size());
+        for (std::size_t i = 0; i < c.teams.size(); ++i) EXPECT_EQ(shapes.marks[i].team, c.teams[i]) << i;
+    }
+}
+
+// The rotation's axis and the mirror's plane are drawn where they are: a point where the view looks along the
+// axis, a line otherwise; a mirror plane facing the view is not drawn.
+TEST(PlanPlacement, GuidesShowTheRotationAxisAndTheMirrorPlane) {
+    duvra::plan::MapGeometry none;
+    using Kind = PlanShapes::Guide::Kind;
+    const File both = Entry(true, 2, 90, {100, 200, 300}, true, 0, {50, 60, 70});
+    const PlanShapes top = duvra::plan::PlacedShapes(none, both, View::top, 0);
+    ASSERT_EQ(top.guides.size(), 2U);
+    EXPECT_EQ(top.guides[0].kind, Kind::rotation);
+    EXPECT_EQ(top.guides[0].at, QPointF(100, 200));
+    EXPECT_FALSE(top.guides[0].direction);
+    EXPECT_EQ(top.guides[1].kind, Kind::flip);
+    EXPECT_EQ(top.guides[1].at, QPointF(50, 60));
+    EXPECT_EQ(top.guides[1].direction, QPointF(0, 1));  // x = 50, running along y
+
+    const PlanShapes front = duvra::plan::PlacedShapes(none, both, View::front, 0);
+    ASSERT_EQ(front.guides.size(), 2U);
+    EXPECT_EQ(front.guides[0].at, QPointF(100, 300));
+    EXPECT_EQ(front.guides[0].direction, QPointF(0, 1));  // the z axis, upright
+    EXPECT_EQ(front.guides[1].direction, QPointF(0, 1));
+
+    // From the side, the x mirror plane faces the viewer.
+    const PlanShapes side = duvra::plan::PlacedShapes(none, both, View::side, 0);
+    ASSERT_EQ(side.guides.size(), 1U);
+    EXPECT_EQ(side.guides[0].kind, Kind::rotation);
+
+    EXPECT_TRUE(duvra::plan::PlacedShapes(none, File(), View::top, 0).guides.empty());
+    EXPECT_THROW(duvra::plan::PlacedShapes(none, Entry(true, 5, 90, {}, false, 0, {}), View::top, 0),
+                 std::invalid_argument);
+    EXPECT_THROW(
+        duvra::plan::PlacedShapes(
+            none, Entry(true, 2, std::numeric_limits<double>::quiet_NaN(), {}, false, 0, {}), View::top, 0),
+        std::invalid_argument);
+}
+
+// Two entries' squares overlapping in their middle third: the overlap is tinted, what one covers alone has
+// its entry's colour; a single map's own faces over each other are never tinted.
+TEST(PlanDrawing, OverlapOfTwoEntriesIsTinted) {
+    const auto square = [](double x0, double y0, double x1, double y1) {
+        return QPolygonF({QPointF(x0, y0), QPointF(x1, y0), QPointF(x1, y1), QPointF(x0, y1)});
+    };
+    PlanShapes first, second;
+    first.layer = 0;
+    first.brushFaces = {square(0, 0, 300, 300), square(0, 0, 300, 300)};  // a floor under its ceiling
+    first.bounds = QRectF(0, 0, 300, 300);
+    second.layer = 1;
+    second.brushFaces = {square(200, 0, 500, 300)};
+    second.bounds = QRectF(200, 0, 300, 300);
+    const std::vector<PlanShapes> both{first, second};
+    const duvra::plan::PlanFrame frame(both, 500);
+    const QImage image = duvra::plan::DrawImage(both, 500);
+    const auto at = [&](double x, double y) {
+        return image.pixelColor(frame.Transform().map(QPointF(x, y)).toPoint());
+    };
+    EXPECT_EQ(at(250, 150), duvra::plan::OverlapTint());
+    EXPECT_EQ(at(100, 150), duvra::plan::BrushColour(0));
+    EXPECT_EQ(at(400, 150), duvra::plan::BrushColour(1));
+    EXPECT_NE(duvra::plan::OverlapTint(), duvra::plan::BrushColour(0));
+
+    const QImage alone = duvra::plan::DrawImage({first}, 500);
+    const duvra::plan::PlanFrame aloneFrame({first}, 500);
+    EXPECT_EQ(alone.pixelColor(aloneFrame.Transform().map(QPointF(150, 150)).toPoint()),
+              duvra::plan::BrushColour(0));
+}

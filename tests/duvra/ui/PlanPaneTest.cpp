@@ -1,0 +1,281 @@
+// The plan pane: loads off the window's thread, redraws from its cache while options change, shows errors in
+// place, zooms about the cursor and fits; the merged view shows every entry.
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <filesystem>
+
+#include "UiTestSupport.h"
+#include "duvra/ui/PlanPane.h"
+
+using duvra::plan::PlanShapes;
+using duvra::ui::PlanPane;
+using duvra::ui::PlanView;
+using uitest::Window;
+
+namespace {
+
+// Runs the window's events until the pane has no load running.
+void WaitForPlan(PlanPane& pane) {
+    QSignalSpy ended(&pane, &PlanPane::LoadFinished);
+    while (pane.Loading()) ASSERT_TRUE(ended.wait(60000));
+}
+
+std::string Box(int x0, int y0, int x1, int y1) {
+    const auto p = [](int x, int y, int z) {
+        return "( " + std::to_string(x) + ' ' + std::to_string(y) + ' ' + std::to_string(z) + " )";
+    };
+    const auto face = [](const std::string& a, const std::string& b, const std::string& c) {
+        return a + ' ' + b + ' ' + c + " common/caulk 0 0 0 0.5 0.5 0 0 0\n";
+    };
+    return "{\n" + face(p(x0, y0, 0), p(x0, y1, 0), p(x0, y0, 64)) +
+           face(p(x1, y0, 0), p(x1, y0, 64), p(x1, y1, 0)) + face(p(x0, y0, 0), p(x0, y0, 64), p(x1, y0, 0)) +
+           face(p(x0, y1, 0), p(x1, y1, 0), p(x0, y1, 64)) + face(p(x0, y0, 0), p(x1, y0, 0), p(x0, y1, 0)) +
+           face(p(x0, y0, 64), p(x0, y1, 64), p(x1, y0, 64)) + "}\n";
+}
+
+// A level of one box with a red flag on it.
+std::string Level(const Window& t, const std::string& name, int x0, int x1) {
+    return t.dir.Write(name, "{\n\"classname\" \"worldspawn\"\n" + Box(x0, 0, x1, 256) +
+                                 "}\n{\n\"classname\" \"team_CTF_redflag\"\n\"origin\" \"" +
+                                 std::to_string(x0 + 32) + " 128 80\"\n}\n");
+}
+
+// Counts the loads and reads as the program does.
+struct CountedLoads {
+    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
+    explicit CountedLoads(PlanPane& pane) {
+        pane.Load = [count = count](const std::string& path, bool classicOnly,
+                                    const std::function<bool(int)>& progress) {
+            ++*count;
+            return PlanPane::LoadGeometry(path, classicOnly, progress);
+        };
+    }
+    int operator()() const { return count->load(); }
+};
+
+}  // namespace
+
+// The selected entry's map shows once its load has ended, with the load's progress bar gone; typing an angle
+// turns what is drawn without reading the map again, and selecting the entry again reads nothing either.
+TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
+    Window t;
+    PlanPane& pane = *t.w->planPane;
+    const CountedLoads loads(pane);
+    t.w->FileList().Add(Level(t, "a.map", 0, 512));
+    WaitForPlan(pane);
+    EXPECT_EQ(loads(), 1);
+    EXPECT_TRUE(pane.progress->isHidden());
+    EXPECT_TRUE(pane.errorLabel->isHidden());
+    ASSERT_EQ(pane.planView->Shapes().size(), 1U);
+    const PlanShapes before = pane.planView->Shapes()[0];
+    EXPECT_FALSE(before.brushFaces.empty());
+    ASSERT_EQ(before.marks.size(), 1U);
+    EXPECT_EQ(before.bounds, QRectF(0, 0, 512, 256));
+    EXPECT_TRUE(
+        pane.planView->accessibleDescription().startsWith(QStringLiteral("Top view of entry 1, 1 brush")));
+
+    t.w->entryOptions->rotateCheck->setChecked(true);
+    t.w->entryOptions->rotateDegreesEdit->setFocus();
+    t.w->entryOptions->rotateDegreesEdit->selectAll();
+    QTest::keyClicks(t.w->entryOptions->rotateDegreesEdit, QStringLiteral("90"));
+    const PlanShapes turned = pane.planView->Shapes()[0];
+    // Turned clockwise about the origin: x from 0 to 256, y from -512 to 0.
+    EXPECT_NEAR(turned.bounds.left(), 0, 1e-6);
+    EXPECT_NEAR(turned.bounds.right(), 256, 1e-6);
+    EXPECT_NEAR(turned.bounds.top(), -512, 1e-6);
+    EXPECT_FALSE(pane.Loading());
+    EXPECT_EQ(loads(), 1);
+
+    t.w->FileList().Add(t.Map("b.map"));
+    WaitForPlan(pane);
+    // Zoomed in on one entry, the view shows the next one whole.
+    pane.planView->ZoomAbout(QPointF(10, 10), 4);
+    EXPECT_FALSE(pane.planView->Fitted());
+    t.w->fileList->SelectRow(1);
+    t.w->SelectionChanged();
+    EXPECT_FALSE(pane.Loading());
+    EXPECT_EQ(loads(), 2);
+    EXPECT_TRUE(pane.planView->Fitted());
+}
+
+// A map that changed on disk is read again; the classic-only setting reads it again too, and so does a
+// removed entry's map when it is added again.
+TEST(PlanPane, ReadsAMapAgainWhenItsFileOrTheReadingChanges) {
+    Window t;
+    PlanPane& pane = *t.w->planPane;
+    const CountedLoads loads(pane);
+    const std::string path = Level(t, "a.map", 0, 512);
+    t.w->FileList().Add(path);
+    WaitForPlan(pane);
+    Level(t, "a.map", 0, 1024);  // another size
+    pane.Refresh();
+    WaitForPlan(pane);
+    EXPECT_EQ(loads(), 2);
+    EXPECT_EQ(pane.planView->Shapes()[0].bounds.width(), 1024);
+    t.w->classicOnlyAction->setChecked(true);
+    WaitForPlan(pane);
+    EXPECT_EQ(loads(), 3);
+
+    // A removed entry's map is forgotten: added again, it is read again.
+    t.prompts->answers.push_back(duvra::MsgBoxResult::vbYes);
+    t.w->FileList().Remove(1);
+    EXPECT_TRUE(pane.planView->Shapes().empty());
+    t.w->FileList().Add(path);
+    WaitForPlan(pane);
+    EXPECT_EQ(loads(), 4);
+}
+
+// A map that cannot be read says why in the pane, with no message box; the next good entry clears it.
+TEST(PlanPane, ABrokenMapShowsItsErrorInThePane) {
+    Window t;
+    PlanPane& pane = *t.w->planPane;
+    t.w->FileList().Add(t.dir.Write("broken.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0\n"));
+    WaitForPlan(pane);
+    EXPECT_FALSE(pane.errorLabel->isHidden());
+    EXPECT_TRUE(pane.errorLabel->text().startsWith(QStringLiteral("Cannot load ")))
+        << pane.errorLabel->text().toStdString();
+    EXPECT_TRUE(pane.errorLabel->text().contains(QStringLiteral("broken.map")));
+    EXPECT_TRUE(pane.planView->Shapes().empty());
+    EXPECT_TRUE(t.prompts->shown.empty());
+
+    t.w->FileList().Add((t.dir.path() / "missing.map").string());
+    WaitForPlan(pane);
+    EXPECT_FALSE(pane.errorLabel->isHidden());
+
+    t.w->FileList().Add(Level(t, "good.map", 0, 512));
+    WaitForPlan(pane);
+    EXPECT_TRUE(pane.errorLabel->isHidden());
+    EXPECT_EQ(pane.planView->Shapes().size(), 1U);
+}
+
+// A load that is still running when the selection moves on is dropped, and the window closes while a load
+// runs by aborting it.
+TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
+    auto t = std::make_unique<Window>();
+    PlanPane& pane = *t->w->planPane;
+    const std::string slow = Level(*t, "slow.map", 0, 512);
+    const std::string quick = Level(*t, "quick.map", 1024, 2048);
+    // The slow map's load runs until it is aborted.
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    pane.Load = [slow, started](const std::string& path, bool classicOnly,
+                                const std::function<bool(int)>& progress) {
+        if (path == slow) {
+            *started = true;
+            while (progress(1)) std::this_thread::yield();
+            throw std::runtime_error("aborted");
+        }
+        return PlanPane::LoadGeometry(path, classicOnly, progress);
+    };
+    t->w->FileList().Add(quick);
+    WaitForPlan(pane);
+    t->w->FileList().Add(slow);
+    EXPECT_TRUE(pane.Loading());
+    EXPECT_FALSE(pane.progress->isHidden());
+    t->w->fileList->SelectRow(1);
+    t->w->SelectionChanged();
+    WaitForPlan(pane);
+    ASSERT_EQ(pane.planView->Shapes().size(), 1U);
+    EXPECT_EQ(pane.planView->Shapes()[0].bounds.left(), 1024);
+    EXPECT_TRUE(pane.errorLabel->isHidden());  // the aborted load left no error behind
+
+    *started = false;
+    t->w->fileList->SelectRow(2);
+    t->w->SelectionChanged();
+    ASSERT_TRUE(pane.Loading());
+    QTRY_VERIFY_WITH_TIMEOUT(started->load(), 60000);
+    t.reset();  // joins the aborted load
+}
+
+// The merged view shows every entry in its own colour, each placed by its own options.
+TEST(PlanPane, MergedViewShowsEveryEntry) {
+    Window t;
+    PlanPane& pane = *t.w->planPane;
+    t.w->FileList().Add(Level(t, "a.map", 0, 512));
+    t.w->FileList().Add(Level(t, "b.map", 0, 512));
+    t.w->entryOptions->flipCheck->setChecked(true);  // the second mirrored in x about 0
+    WaitForPlan(pane);
+    ASSERT_EQ(pane.planView->Shapes().size(), 1U);
+    EXPECT_EQ(pane.planView->Shapes()[0].layer, 1);
+
+    pane.mergedButton->click();
+    WaitForPlan(pane);
+    const auto& shapes = pane.planView->Shapes();
+    ASSERT_EQ(shapes.size(), 2U);
+    EXPECT_EQ(shapes[0].layer, 0);
+    EXPECT_EQ(shapes[1].layer, 1);
+    EXPECT_EQ(shapes[0].bounds, QRectF(0, 0, 512, 256));
+    EXPECT_EQ(shapes[1].bounds, QRectF(-512, 0, 512, 256));
+    EXPECT_TRUE(pane.planView->accessibleDescription().contains(QStringLiteral("all 2 entries")));
+
+    pane.frontButton->click();
+    EXPECT_EQ(pane.CurrentView(), duvra::plan::View::front);
+    EXPECT_EQ(pane.planView->Shapes()[0].bounds, QRectF(0, 0, 512, 80));  // the flag above the box
+}
+
+// Zooming with the wheel keeps the map point under the cursor where it is; the fit key brings the whole back.
+TEST(PlanPane, WheelZoomsAboutTheCursorAndFitRestoresTheWhole) {
+    PlanView view;
+    view.resize(400, 300);
+    PlanShapes square;
+    square.brushFaces = {QPolygonF({QPointF(0, 0), QPointF(1000, 0), QPointF(1000, 1000), QPointF(0, 1000)})};
+    square.bounds = QRectF(0, 0, 1000, 1000);
+    view.Show({square});
+    const QTransform fitted = view.ToPixels();
+    EXPECT_TRUE(QRectF(0, 0, 400, 300).contains(fitted.mapRect(square.bounds)));
+
+    for (const QPointF cursor : {QPointF(100, 80), QPointF(350, 260)}) {
+        const QPointF under = view.ToPixels().inverted().map(cursor);
+        QWheelEvent wheel(cursor, view.mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        const QPointF after = view.ToPixels().map(under);
+        EXPECT_NEAR(after.x(), cursor.x(), 1e-6);
+        EXPECT_NEAR(after.y(), cursor.y(), 1e-6);
+    }
+    EXPECT_GT(view.ToPixels().m11(), fitted.m11() * 1.5);
+    EXPECT_FALSE(view.Fitted());
+
+    for (const Qt::Key key : {Qt::Key_F, Qt::Key_Home}) {
+        const auto mouse = [&view](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&view, &event);
+        };
+        mouse(QEvent::MouseButtonPress, QPointF(200, 150), Qt::LeftButton);
+        mouse(QEvent::MouseMove, QPointF(260, 190), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, QPointF(260, 190), Qt::NoButton);
+        EXPECT_NE(view.ToPixels(), fitted);
+        QTest::keyClick(&view, key);
+        EXPECT_EQ(view.ToPixels(), fitted);
+        EXPECT_TRUE(view.Fitted());
+    }
+}
+
+// Every control says what it is for, and the pane is in the window's Tab order.
+TEST(PlanPane, ControlsAreNamedAndReachable) {
+    Window t;
+    PlanPane& pane = *t.w->planPane;
+    for (QWidget* w : std::initializer_list<QWidget*>{pane.topButton, pane.frontButton, pane.sideButton,
+                                                      pane.mergedButton, pane.fitButton, pane.planView}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_FALSE(w->accessibleName().isEmpty());
+        EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus);
+    }
+    EXPECT_EQ(pane.topButton->accessibleName(), QStringLiteral("Plan view from above"));
+    EXPECT_EQ(pane.mergedButton->accessibleName(), QStringLiteral("Show all entries merged"));
+    EXPECT_EQ(pane.fitButton->accessibleName(), QStringLiteral("Fit whole map"));
+    EXPECT_EQ(pane.objectName(), QStringLiteral("planPane"));
+    EXPECT_EQ(pane.progress->objectName(), QStringLiteral("planProgress"));
+    EXPECT_EQ(pane.errorLabel->objectName(), QStringLiteral("planError"));
+    // Tab from the option pages' side reaches the plan's buttons before the target box.
+    bool reached = false;
+    for (QWidget* w = t.w->entryOptions->nextInFocusChain(); w && w != t.w->targetMapEdit;
+         w = w->nextInFocusChain())
+        reached = reached || w == pane.topButton;
+    EXPECT_TRUE(reached);
+}
