@@ -1,0 +1,35 @@
+"""Where the tests find the sources, the command line and the maps; set by CTest, guessed otherwise."""
+
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+SOURCE = pathlib.Path(os.environ.get("VELKOR_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+REAL_MAPS = SOURCE / "tests" / "data" / "maps" / "real"
+HALF = SOURCE / "examples" / "ctf_half.map"
+
+
+@pytest.fixture(scope="session")
+def cli():
+    """duvra-cli of the same build, for the byte-for-byte comparisons."""
+    path = os.environ.get("VELKOR_CLI")
+    if not path or not os.path.exists(path):
+        pytest.skip("duvra-cli is not built")
+    return path
+
+
+def run_cli(cli, *args):
+    result = subprocess.run([cli, *map(str, args)], capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    return result.stdout
+
+
+def load(path, extended=True):
+    import velkor
+
+    m = velkor.MapFile()
+    m.ExtendedReading = extended  # as duvra-cli reads by default
+    m.LoadFile(path)
+    return m
