@@ -33,3 +33,17 @@ def load(path, extended=True):
     m.ExtendedReading = extended  # as duvra-cli reads by default
     m.LoadFile(path)
     return m
+
+
+BRUSH = (b"{\n( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base_wall/redmet 0 0 0 0.5 0.5 0 0 0\n"
+         b"( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base_wall/redmet 0 0 0 0.5 0.5 0 0 0\n"
+         b"( 0 0 0 ) ( 64 0 0 ) ( 0 0 64 ) base_wall/redmet 0 0 0 0.5 0.5 0 0 0\n"
+         b"( 0 64 0 ) ( 0 64 64 ) ( 64 64 0 ) base_wall/redmet 0 0 0 0.5 0.5 0 0 0\n}\n")
+
+
+@pytest.fixture(scope="session")
+def big_map(tmp_path_factory):
+    """A world of 60,000 brushes: a load long enough for progress events and for other threads to run."""
+    path = tmp_path_factory.mktemp("maps") / "big.map"
+    path.write_bytes(b'{\n"classname" "worldspawn"\n' + BRUSH * 60000 + b"}\n")
+    return path
