@@ -58,16 +58,19 @@ private:
 
 // A std::function event of the library served by a Python callable; Event is the functor for its signature.
 // Reading gives the callable back (None when none is set); setting None clears the event.
+// busy, when given, says whether an operation runs that may call the event right now: it is then not changed.
 template <class Event, class Owner, class Function>
 void CallbackProperty(py::class_<Owner, std::shared_ptr<Owner>>& cls, const char* name, Function Owner::*member,
-                      const char* doc) {
+                      const char* doc, bool (*busy)(const Owner&) = nullptr) {
     cls.def_property(
         name,
         [member](Owner& owner) -> py::object {
             const Event* event = (owner.*member).template target<Event>();
             return event ? event->callback->Callable() : py::none();
         },
-        [member, name](Owner& owner, py::object callable) {
+        [member, name, busy](Owner& owner, py::object callable) {
+            if (busy && busy(owner))
+                throw py::value_error(std::string(name) + " cannot change while an operation runs");
             if (callable.is_none()) {
                 owner.*member = nullptr;
                 return;

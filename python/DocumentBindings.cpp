@@ -26,7 +26,8 @@ struct LoadingEvent {
     std::shared_ptr<PythonCallback> callback;
     void operator()(std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) const {
         py::gil_scoped_acquire gil;
-        if (callback->Call(static_cast<int>(percent)).Abort()) abort = true;
+        const auto keep = callback;  // the callable may replace this event while it runs
+        if (keep->Call(static_cast<int>(percent)).Abort()) abort = true;
     }
 };
 
@@ -34,7 +35,8 @@ struct SavingEvent {
     std::shared_ptr<PythonCallback> callback;
     void operator()(std::uint8_t percent, std::int32_t, std::int32_t, bool& abort) const {
         py::gil_scoped_acquire gil;
-        if (callback->Call(static_cast<int>(percent)).Abort()) abort = true;
+        const auto keep = callback;  // the callable may replace this event while it runs
+        if (keep->Call(static_cast<int>(percent)).Abort()) abort = true;
     }
 };
 
@@ -42,10 +44,13 @@ struct NotificationEvent {
     std::shared_ptr<PythonCallback> callback;
     void operator()(const std::string& changed, std::uint8_t percent, NotificationType nt, bool& abort) const {
         py::gil_scoped_acquire gil;
-        if (callback->Call(ToText(changed), static_cast<int>(percent), EnumValue("NotificationType", nt)).Abort())
+        const auto keep = callback;  // the callable may replace this event while it runs
+        if (keep->Call(ToText(changed), static_cast<int>(percent), EnumValue("NotificationType", nt)).Abort())
             abort = true;
     }
 };
+
+bool MapBusy(const MapFile& map) { return map.Busy(); }
 
 AxisConstants AxisOf(std::int32_t axis) { return static_cast<AxisConstants>(axis); }
 
@@ -97,10 +102,10 @@ void BindDocument(py::module_& m) {
     CallbackProperty<LoadingEvent>(
         mapClass, "on_loading", &MapFile::FileLoading,
         (std::string("Called as on_loading(percent) while LoadFile runs, once ProgressInterval milliseconds have "
-                     "passed and once at a successful end.") + kAbortRule).c_str());
+                     "passed and once at a successful end.") + kAbortRule).c_str(), &MapBusy);
     CallbackProperty<SavingEvent>(
         mapClass, "on_saving", &MapFile::FileSaving,
-        (std::string("Called as on_saving(percent) while SaveFile runs.") + kAbortRule).c_str());
+        (std::string("Called as on_saving(percent) while SaveFile runs.") + kAbortRule).c_str(), &MapBusy);
     m.def("CreateMapFile", &CreateMapFile);
 
     py::class_<SubstitutionTable> table(m, "SubstitutionTable",

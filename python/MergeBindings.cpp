@@ -20,7 +20,8 @@ struct StatusEvent {
     std::shared_ptr<PythonCallback> callback;
     void operator()(const std::string& text) const {
         py::gil_scoped_acquire gil;
-        callback->Call(ToText(text));
+        const auto keep = callback;  // the callable may replace this event while it runs
+        keep->Call(ToText(text));
     }
 };
 
@@ -28,7 +29,8 @@ struct ProgressEvent {
     std::shared_ptr<PythonCallback> callback;
     void operator()(std::uint8_t percent, std::int32_t entry) const {
         py::gil_scoped_acquire gil;
-        callback->Call(static_cast<int>(percent), entry);
+        const auto keep = callback;  // the callable may replace this event while it runs
+        keep->Call(static_cast<int>(percent), entry);
     }
 };
 
@@ -36,7 +38,8 @@ struct AbortQuestion {
     std::shared_ptr<PythonCallback> callback;
     bool operator()() const {
         py::gil_scoped_acquire gil;
-        return callback->Call().Abort();
+        const auto keep = callback;  // the callable may replace this event while it runs
+        return keep->Call().Abort();
     }
 };
 
@@ -45,7 +48,8 @@ struct TextureSizeQuestion {
     std::shared_ptr<PythonCallback> callback;
     std::optional<TextureSize> operator()(const std::string& texture) const {
         py::gil_scoped_acquire gil;
-        const py::object size = callback->Call(ToText(texture)).result;
+        const auto keep = callback;  // the callable may replace this event while it runs
+        const py::object size = keep->Call(ToText(texture)).result;
         if (size.is_none()) return std::nullopt;
         try {
             if (py::isinstance<TextureSize>(size)) return size.cast<TextureSize>();

@@ -251,3 +251,20 @@ def test_gil_is_free_while_a_map_loads(big_map):
         done.set()
         counter.join()
     assert m.TotalBrushCount == 60000 and len(ticks) > 1000
+
+
+def test_events_change_only_while_no_operation_runs(big_map):
+    m = velkor.MapFile()
+    m.ProgressInterval = 1
+    outcomes = []
+
+    def replace(percent):
+        try:
+            m.on_loading = None  # refused while the load runs; the final event comes once it is idle
+            outcomes.append("replaced")
+        except ValueError:
+            outcomes.append("refused")
+
+    m.on_loading = replace
+    m.LoadFile(big_map)
+    assert outcomes[0] == "refused" and outcomes[-1] == "replaced" and m.on_loading is None
