@@ -20,8 +20,14 @@ def cli():
     return path
 
 
+def call_cli(cli, *args):
+    # The sanitizers' runtime preloaded for the interpreter must not go into a program that carries its own.
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    return subprocess.run([cli, *map(str, args)], capture_output=True, text=True, env=env)
+
+
 def run_cli(cli, *args):
-    result = subprocess.run([cli, *map(str, args)], capture_output=True, text=True)
+    result = call_cli(cli, *args)
     assert result.returncode == 0, result.stderr
     return result.stdout
 

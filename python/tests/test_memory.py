@@ -3,8 +3,12 @@
 import gc
 import os
 
+import pytest
 import velkor
 from conftest import HALF, load
+
+# The sanitizers hold freed memory back for a while to catch late uses: the process' size says nothing there.
+pytestmark = pytest.mark.skipif(os.environ.get("VELKOR_SANITIZED") == "1", reason="sizes under the sanitizers")
 
 
 def rss_bytes():

@@ -5,7 +5,7 @@ import warnings
 
 import pytest
 import velkor
-from conftest import HALF, REAL_MAPS, SOURCE, load, run_cli
+from conftest import HALF, REAL_MAPS, SOURCE, call_cli, load, run_cli
 
 MAPS = [HALF, REAL_MAPS / "oacmpctf1.map", REAL_MAPS / "batka.map", REAL_MAPS / "brushdef" / "fan.map"]
 
@@ -183,7 +183,7 @@ def test_errors_read_as_the_command_line_prints_them(tmp_path, cli, path, number
         velkor.MapFile().LoadFile(path)
     assert (e.value.number, e.value.source) == (number, source)
     assert str(e.value) == text.format(path=path)
-    result = __import__("subprocess").run([cli, "--classic-only", "info", str(path)], capture_output=True, text=True)
+    result = call_cli(cli, "--classic-only", "info", path)
     assert result.stderr.splitlines()[-1] == str(e.value)
 
 
