@@ -268,3 +268,51 @@ def test_events_change_only_while_no_operation_runs(big_map):
     m.on_loading = replace
     m.LoadFile(big_map)
     assert outcomes[0] == "refused" and outcomes[-1] == "replaced" and m.on_loading is None
+
+
+def test_abort_from_another_thread(big_map):
+    m = velkor.MapFile()
+    m.ProgressInterval = 1
+    started, aborted = threading.Event(), threading.Event()
+
+    def loading(percent):
+        started.set()
+        aborted.wait(30)  # releases the GIL while the other thread asks for the abort
+
+    def stop():
+        started.wait(30)
+        m.Abort()
+        aborted.set()
+
+    m.on_loading = loading
+    stopper = threading.Thread(target=stop)
+    stopper.start()
+    with pytest.raises(velkor.Error) as e:
+        m.LoadFile(big_map)
+    stopper.join()
+    assert e.value.number == -2147220501 and not m.Busy
+
+
+def test_interrupt_in_a_callback_aborts(big_map):
+    m = velkor.MapFile()
+    m.ProgressInterval = 1
+
+    def interrupted(percent):
+        raise KeyboardInterrupt
+
+    m.on_loading = interrupted
+    with pytest.warns(RuntimeWarning, match="raised KeyboardInterrupt"), pytest.raises(velkor.Error) as e:
+        m.LoadFile(big_map)
+    assert e.value.number == -2147220501
+
+
+def test_aborted_save_leaves_the_target_as_it_was(big_map, tmp_path):
+    m = load(big_map)
+    target = tmp_path / "kept.map"
+    target.write_bytes(b"// the user's file\n")
+    m.ProgressInterval = 1
+    m.on_saving = lambda percent: True
+    with pytest.raises(velkor.Error) as e:
+        m.SaveFile(target)
+    assert e.value.number == -2147220501
+    assert target.read_bytes() == b"// the user's file\n" and list(tmp_path.iterdir()) == [target]
