@@ -57,11 +57,11 @@ private:
 };
 
 // A std::function event of the library served by a Python callable; Event is the functor for its signature.
-// Reading gives the callable back (None when none is set); setting None clears the event.
-// busy, when given, says whether an operation runs that may call the event right now: it is then not changed.
-template <class Event, class Owner, class Function>
-void CallbackProperty(py::class_<Owner, std::shared_ptr<Owner>>& cls, const char* name, Function Owner::*member,
-                      const char* doc, bool (*busy)(const Owner&) = nullptr) {
+// Reading gives the callable back (None when none is set); setting None clears the event. busy, when given, says
+// whether an operation runs that may call the event right now: it is then not changed.
+template <class Event, class Class, class Owner, class Function>
+void CallbackProperty(Class& cls, const char* name, Function Owner::*member, const char* doc,
+                      bool (*busy)(const Owner&) = nullptr) {
     cls.def_property(
         name,
         [member](Owner& owner) -> py::object {
@@ -71,26 +71,6 @@ void CallbackProperty(py::class_<Owner, std::shared_ptr<Owner>>& cls, const char
         [member, name, busy](Owner& owner, py::object callable) {
             if (busy && busy(owner))
                 throw py::value_error(std::string(name) + " cannot change while an operation runs");
-            if (callable.is_none()) {
-                owner.*member = nullptr;
-                return;
-            }
-            if (!PyCallable_Check(callable.ptr())) throw py::type_error(std::string(name) + " takes a callable or None");
-            owner.*member = Event{std::make_shared<PythonCallback>(std::move(callable), name)};
-        },
-        doc);
-}
-
-// The same for a plain struct's member (the merge's options).
-template <class Event, class Owner, class Function>
-void CallbackField(py::class_<Owner>& cls, const char* name, Function Owner::*member, const char* doc) {
-    cls.def_property(
-        name,
-        [member](Owner& owner) -> py::object {
-            const Event* event = (owner.*member).template target<Event>();
-            return event ? event->callback->Callable() : py::none();
-        },
-        [member, name](Owner& owner, py::object callable) {
             if (callable.is_none()) {
                 owner.*member = nullptr;
                 return;

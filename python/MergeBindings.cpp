@@ -83,14 +83,14 @@ void BindMerge(py::module_& m) {
     py::class_<MergeOptions> optionsClass(m, "MergeOptions", "How MergeMaps runs: its callables and whether it unifies "
                                                         "brush forms.");
     optionsClass.def(py::init<>()).def_readwrite("UnifyBrushForms", &MergeOptions::UnifyBrushForms);
-    CallbackField<TextureSizeQuestion>(optionsClass, "TextureSizes", &MergeOptions::TextureSizes,
+    CallbackProperty<TextureSizeQuestion>(optionsClass, "TextureSizes", &MergeOptions::TextureSizes,
                                        "TextureSizes(texture) -> TextureSize, (width, height) or None: image sizes, "
                                        "needed only where brush primitives meet other brush forms.");
-    CallbackField<StatusEvent>(optionsClass, "Status", &MergeOptions::Status,
+    CallbackProperty<StatusEvent>(optionsClass, "Status", &MergeOptions::Status,
                                "Status(text): each step of the brush-form unification.");
-    CallbackField<ProgressEvent>(optionsClass, "Progress", &MergeOptions::Progress,
+    CallbackProperty<ProgressEvent>(optionsClass, "Progress", &MergeOptions::Progress,
                                  "Progress(percent, entry): before each entity of each map (entry from 1).");
-    CallbackField<AbortQuestion>(optionsClass, "AbortRequested", &MergeOptions::AbortRequested,
+    CallbackProperty<AbortQuestion>(optionsClass, "AbortRequested", &MergeOptions::AbortRequested,
                                  "AbortRequested() -> bool: asked at every check point; returning True stops the "
                                  "merge with velkor.Error -2147220501 \"Aborted action...\".");
 
