@@ -191,3 +191,44 @@ def test_map_text_keeps_its_bytes(tmp_path):
     assert b"Caf\xe9 ^1Red \xc3\xa9" in (tmp_path / "out.map").read_bytes()
     m.Entities[0].Keys["message"].Value = b"raw \xff"
     assert m.Entities[0].Keys["message"].Value == "raw \udcff"
+
+
+def test_substitution_table_cells_and_pairs():
+    table = velkor.SubstitutionTable()
+    assert not table.IsInitialized() and table.Rows() == 0 and repr(table) == "SubstitutionTable()"
+    table.AddRow("base_wall/redmet", "base_wall/bluemet")
+    sized = velkor.SubstitutionTable(2)
+    sized.Cell(1, 1, "b")
+    assert sized.IsInitialized() and list(sized) == [("", ""), ("", "b")] and sized.Cell(1, 1) == "b"
+    with pytest.raises(IndexError):
+        sized.Cell(2, 0)
+    assert velkor.SubstitutionTable([("base_wall/redmet", "base_wall/bluemet")]) == table
+    assert repr(table) == "SubstitutionTable([('base_wall/redmet', 'base_wall/bluemet')])"
+    cp = velkor.ConversionProperties()
+    cp.Textures = table
+    cp.AdjustTeamItems = True
+    assert cp != velkor.ConversionProperties() and cp.Textures.Rows() == 1
+    assert "AdjustTeamItems=True" in repr(cp)
+
+
+def test_maps_built_in_python_merge_and_report_limits(tmp_path):
+    m = velkor.MapFile()
+    world = m.Entities.Add()
+    world.Keys.Add("classname", "worldspawn")
+    for i in range(65):  # one more than the game names
+        e = m.Entities.Add()
+        e.Keys.Add("classname", "target_location")
+        e.Keys.Add("origin", f"{i} 0 0")
+    other = velkor.MapFile()
+    flag = other.Entities.Add()
+    flag.Keys.Add("classname", "team_CTF_redflag")
+    flag.Keys.Add("target", "t1")
+    result = velkor.MergeMaps([m, other])
+    findings = result.Findings
+    assert findings.Red.Flags == 1
+    assert [(c.What, c.Count, c.Maximum) for c in findings.LimitsCrossed] == [
+        (velkor.MergeFindings.Limit.Locations, 65, 64)]
+    assert findings.DanglingLinks[0].Name == "t1" and findings.DanglingLinks[0].Entry == 2
+    assert result.EntityEntries == [1] * 66 + [2]
+    result.Map.SaveFile(tmp_path / "merged.map")
+    assert load(tmp_path / "merged.map").Entities.Count == 67

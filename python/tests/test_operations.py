@@ -86,7 +86,7 @@ def test_merge_writes_what_convert_writes(cli, tmp_path):
     assert sorted(set(steps)) == [1, 2, 3] and result.WorldEntry == 1
     assert result.RenamedKeys and all(k.Entry > 1 for k in result.RenamedKeys)
     assert len(result.EntityEntries) == result.Map.Entities.Count
-    assert result.Findings.Red.Flags == result.Findings.Blue.Flags + 0 or result.Findings.Red.Flags >= 1
+    assert result.Findings.Red.Flags == 3 and result.Findings.Blue.Flags == 0  # a mirror keeps its team
     # The merged map shares the maps' objects.
     assert result.Map.GetWorldspawn() is maps[0].GetWorldspawn()
 
