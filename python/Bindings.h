@@ -1,4 +1,5 @@
-// Shared helpers of the Python module: text conversion, record binding, and the areas' registration functions.
+// Shared helpers of the Python module: text conversion, record binding, and the areas' registration
+// functions.
 #pragma once
 #include <pybind11/pybind11.h>
 
@@ -30,7 +31,8 @@ template <class Class>
 void ValueProtocol(Class& cls, const char* name, std::initializer_list<const char*> fields) {
     using Record = typename Class::type;
     std::vector<const char*> names(fields);
-    cls.def("__eq__", [](const Record& a, const Record& b) { return a == b; }, py::is_operator());
+    cls.def(
+        "__eq__", [](const Record& a, const Record& b) { return a == b; }, py::is_operator());
     cls.def("__eq__", [](const Record&, py::handle) { return false; });
     cls.def("__repr__", [name, names](py::handle self) {
         std::string text = std::string(name) + "(";

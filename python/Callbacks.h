@@ -14,7 +14,7 @@ namespace velkor::python {
 namespace py = pybind11;
 
 class PythonCallback {
-public:
+  public:
     PythonCallback(py::object callable, std::string event);
     ~PythonCallback();
     PythonCallback(const PythonCallback&) = delete;
@@ -48,7 +48,7 @@ public:
     const py::object& Callable() const noexcept { return callable_; }
     const std::string& Event() const noexcept { return event_; }
 
-private:
+  private:
     void Warn(py::error_already_set& e) const;
     void Warn(const std::string& what) const;
 
@@ -57,8 +57,8 @@ private:
 };
 
 // A std::function event of the library served by a Python callable; Event is the functor for its signature.
-// Reading gives the callable back (None when none is set); setting None clears the event. busy, when given, says
-// whether an operation runs that may call the event right now: it is then not changed.
+// Reading gives the callable back (None when none is set); setting None clears the event. busy, when given,
+// says whether an operation runs that may call the event right now: it is then not changed.
 template <class Event, class Class, class Owner, class Function>
 void CallbackProperty(Class& cls, const char* name, Function Owner::*member, const char* doc,
                       bool (*busy)(const Owner&) = nullptr) {
@@ -75,7 +75,8 @@ void CallbackProperty(Class& cls, const char* name, Function Owner::*member, con
                 owner.*member = nullptr;
                 return;
             }
-            if (!PyCallable_Check(callable.ptr())) throw py::type_error(std::string(name) + " takes a callable or None");
+            if (!PyCallable_Check(callable.ptr()))
+                throw py::type_error(std::string(name) + " takes a callable or None");
             owner.*member = Event{std::make_shared<PythonCallback>(std::move(callable), name)};
         },
         doc);

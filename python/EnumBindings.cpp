@@ -24,7 +24,7 @@ py::object MakeEnum(py::handle scope, const char* name, const char* qualname,
     py::list items;
     for (const auto& [member, value] : members) items.append(py::make_tuple(member, value));
     py::object cls = py::module_::import("enum").attr("IntEnum")(name, items, py::arg("module") = "velkor",
-                                                                py::arg("qualname") = qualname);
+                                                                 py::arg("qualname") = qualname);
     scope.attr(name) = cls;
     if (exportMembers)
         for (const auto& member : members) scope.attr(member.first) = cls.attr(member.first);
@@ -40,7 +40,8 @@ py::object EnumValue(const char* enumName, long value) {
 
 void BindEnums(py::module_& m) {
     // As in the library's namespace, the members are names of the module too (velkor.xAxis).
-    MakeEnum(m, "AxisConstants", "AxisConstants", {{"xAxis", xAxis}, {"yAxis", yAxis}, {"zAxis", zAxis}}, true);
+    MakeEnum(m, "AxisConstants", "AxisConstants", {{"xAxis", xAxis}, {"yAxis", yAxis}, {"zAxis", zAxis}},
+             true);
     MakeEnum(m, "NotificationType", "NotificationType",
              {{"ntProgressOnly", ntProgressOnly},
               {"ntStatus", ntStatus},

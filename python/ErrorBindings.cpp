@@ -43,8 +43,9 @@ PyObject* errorClass = nullptr;
 PyObject* missingSizesClass = nullptr;
 
 void Raise(PyObject* cls, const Error& e, py::object extra = {}) {
-    py::object instance = extra ? py::handle(cls)(e.Number(), ToText(e.Source()), ToText(e.Description()), extra)
-                                : py::handle(cls)(e.Number(), ToText(e.Source()), ToText(e.Description()));
+    py::object instance =
+        extra ? py::handle(cls)(e.Number(), ToText(e.Source()), ToText(e.Description()), extra)
+              : py::handle(cls)(e.Number(), ToText(e.Source()), ToText(e.Description()));
     PyErr_SetObject(cls, instance.ptr());
 }
 

@@ -58,8 +58,8 @@ struct TextureSizeQuestion {
         } catch (const py::cast_error&) {
         }
         if (PyErr_WarnEx(PyExc_RuntimeWarning,
-                         ("velkor: TextureSizes gave " + py::repr(size).cast<std::string>() + " for " + texture +
-                          ", neither a TextureSize nor (width, height); taken as unknown")
+                         ("velkor: TextureSizes gave " + py::repr(size).cast<std::string>() + " for " +
+                          texture + ", neither a TextureSize nor (width, height); taken as unknown")
                              .c_str(),
                          1) != 0)
             PyErr_Clear();
@@ -80,21 +80,26 @@ void TextListField(py::class_<Record>& cls, const char* name, std::vector<std::s
 }  // namespace
 
 void BindMerge(py::module_& m) {
-    py::class_<MergeOptions> optionsClass(m, "MergeOptions", "How MergeMaps runs: its callables and whether it unifies "
-                                                        "brush forms.");
+    py::class_<MergeOptions> optionsClass(m, "MergeOptions",
+                                          "How MergeMaps runs: its callables and whether it unifies "
+                                          "brush forms.");
     optionsClass.def(py::init<>()).def_readwrite("UnifyBrushForms", &MergeOptions::UnifyBrushForms);
-    CallbackProperty<TextureSizeQuestion>(optionsClass, "TextureSizes", &MergeOptions::TextureSizes,
-                                       "TextureSizes(texture) -> TextureSize, (width, height) or None: image sizes, "
-                                       "needed only where brush primitives meet other brush forms.");
+    CallbackProperty<TextureSizeQuestion>(
+        optionsClass, "TextureSizes", &MergeOptions::TextureSizes,
+        "TextureSizes(texture) -> TextureSize, (width, height) or None: image sizes, "
+        "needed only where brush primitives meet other brush forms.");
     CallbackProperty<StatusEvent>(optionsClass, "Status", &MergeOptions::Status,
-                               "Status(text): each step of the brush-form unification.");
-    CallbackProperty<ProgressEvent>(optionsClass, "Progress", &MergeOptions::Progress,
-                                 "Progress(percent, entry): before each entity of each map (entry from 1).");
-    CallbackProperty<AbortQuestion>(optionsClass, "AbortRequested", &MergeOptions::AbortRequested,
-                                 "AbortRequested() -> bool: asked at every check point; returning True stops the "
-                                 "merge with velkor.Error -2147220501 \"Aborted action...\".");
+                                  "Status(text): each step of the brush-form unification.");
+    CallbackProperty<ProgressEvent>(
+        optionsClass, "Progress", &MergeOptions::Progress,
+        "Progress(percent, entry): before each entity of each map (entry from 1).");
+    CallbackProperty<AbortQuestion>(
+        optionsClass, "AbortRequested", &MergeOptions::AbortRequested,
+        "AbortRequested() -> bool: asked at every check point; returning True stops the "
+        "merge with velkor.Error -2147220501 \"Aborted action...\".");
 
-    py::class_<MergeFindings> findings(m, "MergeFindings", "What a merge found in its result; warnings only.");
+    py::class_<MergeFindings> findings(m, "MergeFindings",
+                                       "What a merge found in its result; warnings only.");
     BindLimitEnum(findings);
 
     py::class_<MergeFindings::TeamCounts> teams(findings, "TeamCounts");
@@ -128,8 +133,13 @@ void BindMerge(py::module_& m) {
     py::class_<MergeFindings::LimitCrossed> limit(findings, "LimitCrossed");
     limit.def(py::init<>())
         .def_property(
-            "What", [](const MergeFindings::LimitCrossed& l) { return EnumValue("MergeFindings.Limit", static_cast<long>(l.What)); },
-            [](MergeFindings::LimitCrossed& l, int what) { l.What = static_cast<MergeFindings::Limit>(what); })
+            "What",
+            [](const MergeFindings::LimitCrossed& l) {
+                return EnumValue("MergeFindings.Limit", static_cast<long>(l.What));
+            },
+            [](MergeFindings::LimitCrossed& l, int what) {
+                l.What = static_cast<MergeFindings::Limit>(what);
+            })
         .def_readwrite("Count", &MergeFindings::LimitCrossed::Count)
         .def_readwrite("Maximum", &MergeFindings::LimitCrossed::Maximum);
     ValueProtocol(limit, "LimitCrossed", {"What", "Count", "Maximum"});
@@ -145,8 +155,8 @@ void BindMerge(py::module_& m) {
         .def_readwrite("EmptyEntries", &MergeFindings::EmptyEntries)
         .def_readwrite("LimitsCrossed", &MergeFindings::LimitsCrossed);
     ValueProtocol(findings, "MergeFindings",
-                  {"Red", "Blue", "NeutralFlags", "RenamedLinks", "RenamedTeams", "DanglingLinks", "DoubledEntities",
-                   "EmptyEntries", "LimitsCrossed"});
+                  {"Red", "Blue", "NeutralFlags", "RenamedLinks", "RenamedTeams", "DanglingLinks",
+                   "DoubledEntities", "EmptyEntries", "LimitsCrossed"});
 
     py::class_<MergeResult> result(m, "MergeResult", "The merged map and what the merge did.");
     py::class_<MergeResult::RenamedKey> renamedKey(result, "RenamedKey");
@@ -162,30 +172,36 @@ void BindMerge(py::module_& m) {
         .def_readonly("Findings", &MergeResult::Findings);
     TextListField(result, "BrushFormSteps", &MergeResult::BrushFormSteps);
 
-    m.def("MergeMaps", [](const std::vector<std::shared_ptr<MapFile>>& maps, const MergeOptions& options) {
-        py::gil_scoped_release unlocked;
-        return MergeMaps(maps, options);
-    }, py::arg("maps"), py::arg("options") = MergeOptions{},
-          "Merges the maps in their order into a new MapFile, sharing their objects (releases the GIL).");
+    m.def(
+        "MergeMaps",
+        [](const std::vector<std::shared_ptr<MapFile>>& maps, const MergeOptions& options) {
+            py::gil_scoped_release unlocked;
+            return MergeMaps(maps, options);
+        },
+        py::arg("maps"), py::arg("options") = MergeOptions{},
+        "Merges the maps in their order into a new MapFile, sharing their objects (releases the GIL).");
     m.def("FreedAtSpawn", &FreedAtSpawn, py::arg("entity"),
           "Whether the game frees this entity when it spawns the level.");
     m.def("CountBrushForms", &CountBrushForms, py::arg("maps"));
-    m.def("UnifyBrushForms", [](const std::vector<std::shared_ptr<MapFile>>& maps, py::object sizes,
-                                py::object status) {
-        TextureSizeLookup lookup;
-        if (!sizes.is_none()) lookup = TextureSizeQuestion{std::make_shared<PythonCallback>(sizes, "sizes")};
-        std::function<void(const std::string&)> onStatus;
-        if (!status.is_none()) onStatus = StatusEvent{std::make_shared<PythonCallback>(status, "status")};
-        std::vector<std::string> steps;
-        {
-            py::gil_scoped_release unlocked;
-            steps = UnifyBrushForms(maps, lookup, onStatus);
-        }
-        py::list texts;
-        for (const auto& step : steps) texts.append(ToText(step));
-        return texts;
-    }, py::arg("maps"), py::arg("sizes") = py::none(), py::arg("status") = py::none(),
-          "Brings the maps to one brush form, losslessly; returns the steps taken.");
+    m.def(
+        "UnifyBrushForms",
+        [](const std::vector<std::shared_ptr<MapFile>>& maps, py::object sizes, py::object status) {
+            TextureSizeLookup lookup;
+            if (!sizes.is_none())
+                lookup = TextureSizeQuestion{std::make_shared<PythonCallback>(sizes, "sizes")};
+            std::function<void(const std::string&)> onStatus;
+            if (!status.is_none()) onStatus = StatusEvent{std::make_shared<PythonCallback>(status, "status")};
+            std::vector<std::string> steps;
+            {
+                py::gil_scoped_release unlocked;
+                steps = UnifyBrushForms(maps, lookup, onStatus);
+            }
+            py::list texts;
+            for (const auto& step : steps) texts.append(ToText(step));
+            return texts;
+        },
+        py::arg("maps"), py::arg("sizes") = py::none(), py::arg("status") = py::none(),
+        "Brings the maps to one brush form, losslessly; returns the steps taken.");
 }
 
 }  // namespace velkor::python

@@ -1,6 +1,7 @@
 // The map's objects: Entities, Entity, Keys, Key, Brushes and the brush items. Each is shared through a
 // std::shared_ptr, so an object held by Python outlives the map it came from. The collections keep their own
-// members (Item counts from 1) and take Python's protocols as well ([i] counts from 0, negative from the end).
+// members (Item counts from 1) and take Python's protocols as well ([i] counts from 0, negative from the
+// end).
 #include <pybind11/stl.h>
 
 #include <cstdint>
@@ -71,10 +72,12 @@ void SequenceProtocol(py::class_<Collection, std::shared_ptr<Collection>>& cls, 
         .def("Remove", py::overload_cast<std::int32_t>(&Collection::Remove), py::arg("position"),
              "Removes the element at position (from 1).")
         .def("__len__", &Collection::Count)
-        .def("__iter__", [](const std::shared_ptr<Collection>& c) { return Iterator{c, 1}; })
-        .def("__getitem__", [](const Collection& c, std::int64_t index) {
-            return ElementAt(c, PositionOf(index, c.Count()));
-        })
+        .def("__iter__",
+             [](const std::shared_ptr<Collection>& c) {
+                 return Iterator{c, 1};
+             })
+        .def("__getitem__", [](const Collection& c,
+                               std::int64_t index) { return ElementAt(c, PositionOf(index, c.Count())); })
         .def("__getitem__", &Slice<Collection>)
         .def("__delitem__", [](Collection& c, std::int64_t index) { c.Remove(PositionOf(index, c.Count())); })
         .def("__bool__", [](const Collection&) { return true; })
@@ -87,10 +90,11 @@ void SequenceProtocol(py::class_<Collection, std::shared_ptr<Collection>>& cls, 
 
 void BindModel(py::module_& m) {
     py::class_<Key, std::shared_ptr<Key>> keyClass(m, "Key", "One key/value pair of an entity.");
-    keyClass.def_property(
-           "Name", [](const Key& k) { return ToText(k.Name()); },
-           [](Key& k, py::handle v) { k.Name(FromText(v)); },
-           "The key's name; setting it does not change the name its Keys collection finds it by.")
+    keyClass
+        .def_property(
+            "Name", [](const Key& k) { return ToText(k.Name()); },
+            [](Key& k, py::handle v) { k.Name(FromText(v)); },
+            "The key's name; setting it does not change the name its Keys collection finds it by.")
         .def_property(
             "Value", [](const Key& k) { return ToText(k.Value()); },
             [](Key& k, py::handle v) { k.Value(FromText(v)); }, "The key's value.")
@@ -100,68 +104,95 @@ void BindModel(py::module_& m) {
         });
 
     py::class_<Keys, std::shared_ptr<Keys>> keys(m, "Keys",
-                                                  "The keys of one entity, in file order; found by position "
-                                                  "(Item from 1, [i] from 0) or by name in any letter case.");
+                                                 "The keys of one entity, in file order; found by position "
+                                                 "(Item from 1, [i] from 0) or by name in any letter case.");
     SequenceProtocol(keys, "Keys");
-    keys.def("Add", [](Keys& k, py::handle name, py::handle value) { return k.Add(FromText(name), FromText(value)); },
-             py::arg("Name"), py::arg("Value"),
-             "Adds a key under its name in lower case; velkor.Error 457 when one of that name is present.")
-        .def("AddSilent", &Keys::AddSilent, py::arg("objKey"), "Appends the key itself, not found by its name.")
+    keys.def(
+            "Add",
+            [](Keys& k, py::handle name, py::handle value) { return k.Add(FromText(name), FromText(value)); },
+            py::arg("Name"), py::arg("Value"),
+            "Adds a key under its name in lower case; velkor.Error 457 when one of that name is present.")
+        .def("AddSilent", &Keys::AddSilent, py::arg("objKey"),
+             "Appends the key itself, not found by its name.")
         .def("Exists", py::overload_cast<std::int32_t>(&Keys::Exists, py::const_), py::arg("vntIndexKey"))
-        .def("Exists", [](const Keys& k, py::handle name) { return k.Exists(FromText(name)); },
-             py::arg("vntIndexKey"))
+        .def(
+            "Exists", [](const Keys& k, py::handle name) { return k.Exists(FromText(name)); },
+            py::arg("vntIndexKey"))
         .def("Item", py::overload_cast<std::int32_t>(&Keys::Item, py::const_), py::arg("vntIndexKey"),
              "The key at position (from 1) or of that name; None when there is none.")
-        .def("Item", [](const Keys& k, py::handle name) { return k.Item(FromText(name)); }, py::arg("vntIndexKey"))
-        .def("Remove", [](Keys& k, py::handle name) { k.Remove(FromText(name)); }, py::arg("vntIndexKey"))
-        .def("__getitem__", [](const Keys& k, py::str name) {
-            auto found = k.Item(FromText(name));
-            if (!found) throw py::key_error(py::repr(name).cast<std::string>());
-            return found;
-        })
-        .def("__delitem__", [](Keys& k, py::str name) {
-            const std::string text = FromText(name);
-            if (!k.Exists(text)) throw py::key_error(py::repr(name).cast<std::string>());
-            k.Remove(text);
-        })
+        .def(
+            "Item", [](const Keys& k, py::handle name) { return k.Item(FromText(name)); },
+            py::arg("vntIndexKey"))
+        .def(
+            "Remove", [](Keys& k, py::handle name) { k.Remove(FromText(name)); }, py::arg("vntIndexKey"))
+        .def("__getitem__",
+             [](const Keys& k, py::str name) {
+                 auto found = k.Item(FromText(name));
+                 if (!found) throw py::key_error(py::repr(name).cast<std::string>());
+                 return found;
+             })
+        .def("__delitem__",
+             [](Keys& k, py::str name) {
+                 const std::string text = FromText(name);
+                 if (!k.Exists(text)) throw py::key_error(py::repr(name).cast<std::string>());
+                 k.Remove(text);
+             })
         .def("__contains__", [](const Keys& k, py::str name) { return k.Exists(FromText(name)); })
         .def("__contains__", [](const Keys& k, py::handle object) { return HoldsObject(k, object); })
-        .def("get", [](const Keys& k, py::str name, py::object fallback) -> py::object {
-            auto found = k.Item(FromText(name));
-            return found ? py::cast(found) : fallback;
-        }, py::arg("name"), py::arg("default") = py::none(), "The key of that name, or default.");
+        .def(
+            "get",
+            [](const Keys& k, py::str name, py::object fallback) -> py::object {
+                auto found = k.Item(FromText(name));
+                return found ? py::cast(found) : fallback;
+            },
+            py::arg("name"), py::arg("default") = py::none(), "The key of that name, or default.");
 
     py::class_<BrushItem, std::shared_ptr<BrushItem>>(m, "BrushItem",
-                                                       "Common base of Brush, PatchDef2 and BrushDef.");
+                                                      "Common base of Brush, PatchDef2 and BrushDef.");
 
-    py::class_<Brush, BrushItem, std::shared_ptr<Brush>>(m, "Brush",
-                                                         "A classic brush; faces read and set as whole copies.")
-        .def_property("faces", py::overload_cast<>(&Brush::faces, py::const_), py::overload_cast<std::vector<face_t>>(&Brush::faces))
-        .def_property("mins", py::overload_cast<>(&Brush::mins, py::const_), py::overload_cast<const vec3_t&>(&Brush::mins))
-        .def_property("maxs", py::overload_cast<>(&Brush::maxs, py::const_), py::overload_cast<const vec3_t&>(&Brush::maxs))
-        .def_property("TextureAxes", py::overload_cast<>(&Brush::TextureAxes, py::const_), py::overload_cast<std::vector<texaxes_t>>(&Brush::TextureAxes),
+    py::class_<Brush, BrushItem, std::shared_ptr<Brush>>(
+        m, "Brush", "A classic brush; faces read and set as whole copies.")
+        .def_property("faces", py::overload_cast<>(&Brush::faces, py::const_),
+                      py::overload_cast<std::vector<face_t>>(&Brush::faces))
+        .def_property("mins", py::overload_cast<>(&Brush::mins, py::const_),
+                      py::overload_cast<const vec3_t&>(&Brush::mins))
+        .def_property("maxs", py::overload_cast<>(&Brush::maxs, py::const_),
+                      py::overload_cast<const vec3_t&>(&Brush::maxs))
+        .def_property("TextureAxes", py::overload_cast<>(&Brush::TextureAxes, py::const_),
+                      py::overload_cast<std::vector<texaxes_t>>(&Brush::TextureAxes),
                       "The Valve 220 texture axes, one per face; empty for a classic brush.")
         .def_property_readonly("IsValve220", &Brush::IsValve220)
-        .def("__repr__", [](const Brush& b) { return "<velkor.Brush of " + std::to_string(b.facesRef().size()) + " faces>"; });
+        .def("__repr__", [](const Brush& b) {
+            return "<velkor.Brush of " + std::to_string(b.facesRef().size()) + " faces>";
+        });
 
     py::class_<PatchDef2, BrushItem, std::shared_ptr<PatchDef2>>(m, "PatchDef2", "A bezier patch.")
         .def_property(
             "texture", [](const PatchDef2& p) { return ToText(p.texture()); },
             [](PatchDef2& p, py::handle v) { p.texture(FromText(v)); })
-        .def_property("width", py::overload_cast<>(&PatchDef2::width, py::const_), py::overload_cast<std::uint8_t>(&PatchDef2::width))
-        .def_property("height", py::overload_cast<>(&PatchDef2::height, py::const_), py::overload_cast<std::uint8_t>(&PatchDef2::height))
-        .def_property("contents", py::overload_cast<>(&PatchDef2::contents, py::const_), py::overload_cast<std::int32_t>(&PatchDef2::contents))
-        .def_property("flags", py::overload_cast<>(&PatchDef2::flags, py::const_), py::overload_cast<std::int32_t>(&PatchDef2::flags))
+        .def_property("width", py::overload_cast<>(&PatchDef2::width, py::const_),
+                      py::overload_cast<std::uint8_t>(&PatchDef2::width))
+        .def_property("height", py::overload_cast<>(&PatchDef2::height, py::const_),
+                      py::overload_cast<std::uint8_t>(&PatchDef2::height))
+        .def_property("contents", py::overload_cast<>(&PatchDef2::contents, py::const_),
+                      py::overload_cast<std::int32_t>(&PatchDef2::contents))
+        .def_property("flags", py::overload_cast<>(&PatchDef2::flags, py::const_),
+                      py::overload_cast<std::int32_t>(&PatchDef2::flags))
         .def_property("Value", py::overload_cast<>(&PatchDef2::Value, py::const_),
                       py::overload_cast<std::int32_t>(&PatchDef2::Value))
-        .def_property("faces", py::overload_cast<>(&PatchDef2::faces, py::const_), py::overload_cast<std::vector<face_t>>(&PatchDef2::faces), "The control matrix, one face_t per row.")
+        .def_property("faces", py::overload_cast<>(&PatchDef2::faces, py::const_),
+                      py::overload_cast<std::vector<face_t>>(&PatchDef2::faces),
+                      "The control matrix, one face_t per row.")
         .def("__repr__", [](const PatchDef2& p) {
             return "<velkor.PatchDef2 " + std::to_string(p.width()) + "x" + std::to_string(p.height()) + ">";
         });
 
-    py::class_<BrushDef, BrushItem, std::shared_ptr<BrushDef>>(m, "BrushDef", "A brush in the brush-primitives form.")
-        .def_property("faces", py::overload_cast<>(&BrushDef::faces, py::const_), py::overload_cast<std::vector<face_t>>(&BrushDef::faces))
-        .def_property("TextureMatrices", py::overload_cast<>(&BrushDef::TextureMatrices, py::const_), py::overload_cast<std::vector<texmat_t>>(&BrushDef::TextureMatrices))
+    py::class_<BrushDef, BrushItem, std::shared_ptr<BrushDef>>(m, "BrushDef",
+                                                               "A brush in the brush-primitives form.")
+        .def_property("faces", py::overload_cast<>(&BrushDef::faces, py::const_),
+                      py::overload_cast<std::vector<face_t>>(&BrushDef::faces))
+        .def_property("TextureMatrices", py::overload_cast<>(&BrushDef::TextureMatrices, py::const_),
+                      py::overload_cast<std::vector<texmat_t>>(&BrushDef::TextureMatrices))
         .def("__repr__", [](const BrushDef& b) {
             return "<velkor.BrushDef of " + std::to_string(b.facesRef().size()) + " faces>";
         });
@@ -169,41 +200,66 @@ void BindModel(py::module_& m) {
     py::class_<Brushes, std::shared_ptr<Brushes>> brushes(m, "Brushes",
                                                           "The brush items of an entity, in file order.");
     SequenceProtocol(brushes, "Brushes");
-    brushes.def("AddBrush", [](Brushes& b, py::object) { return b.AddBrush(); }, py::arg("Key") = py::none(),
-                "Appends a new brush; Key is accepted and ignored.")
-        .def("AddPatchDef2", [](Brushes& b, py::object) { return b.AddPatchDef2(); }, py::arg("Key") = py::none())
-        .def("AddBrushDef", [](Brushes& b, py::object) { return b.AddBrushDef(); }, py::arg("Key") = py::none())
-        .def("AddSilent", [](Brushes& b, py::handle object) {
-            // Any other kind of object is ignored, as the library ignores it.
-            if (py::isinstance<BrushItem>(object)) b.AddSilent(object.cast<std::shared_ptr<BrushItem>>());
-        }, py::arg("obj"), "Appends a brush item itself; an object of any other kind is ignored.")
-        .def("Item", [](const Brushes& b, std::int32_t position) { return b.Item(position); },
-             py::arg("vntIndexKey"), "The item at position, from 1.")
-        .def("Item", [](const Brushes& b, py::handle key) { return b.Item(FromText(key)); }, py::arg("vntIndexKey"))
-        .def("__getitem__", [](const Brushes&, py::str key) -> py::object { throw py::key_error(std::string(py::repr(key))); })
+    brushes
+        .def(
+            "AddBrush", [](Brushes& b, py::object) { return b.AddBrush(); }, py::arg("Key") = py::none(),
+            "Appends a new brush; Key is accepted and ignored.")
+        .def(
+            "AddPatchDef2", [](Brushes& b, py::object) { return b.AddPatchDef2(); },
+            py::arg("Key") = py::none())
+        .def(
+            "AddBrushDef", [](Brushes& b, py::object) { return b.AddBrushDef(); },
+            py::arg("Key") = py::none())
+        .def(
+            "AddSilent",
+            [](Brushes& b, py::handle object) {
+                // Any other kind of object is ignored, as the library ignores it.
+                if (py::isinstance<BrushItem>(object)) b.AddSilent(object.cast<std::shared_ptr<BrushItem>>());
+            },
+            py::arg("obj"), "Appends a brush item itself; an object of any other kind is ignored.")
+        .def(
+            "Item", [](const Brushes& b, std::int32_t position) { return b.Item(position); },
+            py::arg("vntIndexKey"), "The item at position, from 1.")
+        .def(
+            "Item", [](const Brushes& b, py::handle key) { return b.Item(FromText(key)); },
+            py::arg("vntIndexKey"))
+        .def("__getitem__",
+             [](const Brushes&, py::str key) -> py::object {
+                 throw py::key_error(std::string(py::repr(key)));
+             })
         .def("__contains__", [](const Brushes& b, py::handle object) { return HoldsObject(b, object); });
 
-    py::class_<Entity, std::shared_ptr<Entity>>(m, "Entity", "One entity of a map: its keys and its brush items.")
+    py::class_<Entity, std::shared_ptr<Entity>>(m, "Entity",
+                                                "One entity of a map: its keys and its brush items.")
         .def_property_readonly("Brushes", &Entity::Brushes)
         .def_property_readonly("Keys", &Entity::Keys)
         .def_property(
             "Classname", [](const Entity& e) { return ToText(e.Classname()); },
             [](Entity& e, py::handle v) { e.Classname(FromText(v)); },
             "The \"classname\" value, or \"\"; setting changes an existing \"classname\" only.")
-        .def("FindKey", [](const Entity& e, py::handle name) { return e.FindKey(FromText(name)); }, py::arg("name"),
-             "The key of that name in any letter case, or None.")
+        .def(
+            "FindKey", [](const Entity& e, py::handle name) { return e.FindKey(FromText(name)); },
+            py::arg("name"), "The key of that name in any letter case, or None.")
         .def("__repr__", [](py::handle self) {
             return "<velkor.Entity " + py::repr(self.attr("Classname")).cast<std::string>() + ">";
         });
 
-    py::class_<Entities, std::shared_ptr<Entities>> entities(m, "Entities", "The entities of a map, in file order.");
+    py::class_<Entities, std::shared_ptr<Entities>> entities(m, "Entities",
+                                                             "The entities of a map, in file order.");
     SequenceProtocol(entities, "Entities");
     entities.def("Add", &Entities::Add, "Appends a new empty entity and returns it.")
-        .def("AddSilent", &Entities::AddSilent, py::arg("objEntity"), "Appends the entity itself (shared, not copied).")
-        .def("Item", [](const Entities& e, std::int32_t position) { return e.Item(position); },
-             py::arg("vntIndexKey"), "The entity at position, from 1.")
-        .def("Item", [](const Entities& e, py::handle key) { return e.Item(FromText(key)); }, py::arg("vntIndexKey"))
-        .def("__getitem__", [](const Entities&, py::str key) -> py::object { throw py::key_error(std::string(py::repr(key))); })
+        .def("AddSilent", &Entities::AddSilent, py::arg("objEntity"),
+             "Appends the entity itself (shared, not copied).")
+        .def(
+            "Item", [](const Entities& e, std::int32_t position) { return e.Item(position); },
+            py::arg("vntIndexKey"), "The entity at position, from 1.")
+        .def(
+            "Item", [](const Entities& e, py::handle key) { return e.Item(FromText(key)); },
+            py::arg("vntIndexKey"))
+        .def("__getitem__",
+             [](const Entities&, py::str key) -> py::object {
+                 throw py::key_error(std::string(py::repr(key)));
+             })
         .def("__contains__", [](const Entities& e, py::handle object) { return HoldsObject(e, object); });
 }
 

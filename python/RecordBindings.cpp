@@ -20,8 +20,10 @@ vec3_t Vec3FromSequence(const py::sequence& s) {
 
 void BindRecords(py::module_& m) {
     py::class_<vec3_t> vec3(m, "vec3_t", "A point or direction in map units.");
-    vec3.def(py::init([](double x, double y, double z) { return vec3_t{x, y, z}; }), py::arg("x") = 0.0,
-             py::arg("y") = 0.0, py::arg("z") = 0.0)
+    vec3.def(py::init([](double x, double y, double z) {
+                 return vec3_t{x, y, z};
+             }),
+             py::arg("x") = 0.0, py::arg("y") = 0.0, py::arg("z") = 0.0)
         .def(py::init(&Vec3FromSequence), py::arg("xyz"))
         .def_readwrite("x", &vec3_t::x)
         .def_readwrite("y", &vec3_t::y)
@@ -33,12 +35,16 @@ void BindRecords(py::module_& m) {
     py::implicitly_convertible<py::list, vec3_t>();
 
     py::class_<st_t> st(m, "st_t", "Texture coordinates of one patch control point.");
-    st.def(py::init([](double s, double t) { return st_t{s, t}; }), py::arg("s") = 0.0, py::arg("t") = 0.0)
+    st.def(py::init([](double s, double t) {
+               return st_t{s, t};
+           }),
+           py::arg("s") = 0.0, py::arg("t") = 0.0)
         .def_readwrite("s", &st_t::s)
         .def_readwrite("t", &st_t::t);
     ValueProtocol(st, "st_t", {"s", "t"});
 
-    py::class_<texdef_t> texdef(m, "texdef_t", "The texture of a brush face: name, shifts, rotation, scales, flags.");
+    py::class_<texdef_t> texdef(m, "texdef_t",
+                                "The texture of a brush face: name, shifts, rotation, scales, flags.");
     texdef.def(py::init<>());
     TextField(texdef, "texture", &texdef_t::texture);
     texdef.def_readwrite("hShift", &texdef_t::hShift)
@@ -50,8 +56,8 @@ void BindRecords(py::module_& m) {
         .def_readwrite("SurfaceFlags", &texdef_t::SurfaceFlags)
         .def_readwrite("LightingFlags", &texdef_t::LightingFlags);
     ValueProtocol(texdef, "texdef_t",
-                  {"texture", "hShift", "vShift", "Rotation", "hScale", "vScale", "ContentFlags", "SurfaceFlags",
-                   "LightingFlags"});
+                  {"texture", "hShift", "vShift", "Rotation", "hScale", "vScale", "ContentFlags",
+                   "SurfaceFlags", "LightingFlags"});
 
     py::class_<plane_t> plane(m, "plane_t", "The plane of a brush face.");
     plane.def(py::init<>())
@@ -60,9 +66,10 @@ void BindRecords(py::module_& m) {
         .def_readwrite("type", &plane_t::type);
     ValueProtocol(plane, "plane_t", {"normal", "dist", "type"});
 
-    py::class_<face_t> face(m, "face_t",
-                            "A brush face (three points, texdef, plane) or one row of a patch's control matrix "
-                            "(planepts and st). planepts and st read and set as whole lists of copies.");
+    py::class_<face_t> face(
+        m, "face_t",
+        "A brush face (three points, texdef, plane) or one row of a patch's control matrix "
+        "(planepts and st). planepts and st read and set as whole lists of copies.");
     face.def(py::init<>())
         .def_property(
             "planepts",
@@ -115,8 +122,10 @@ void BindRecords(py::module_& m) {
                    "bFromShader", "fTrans", "nShaderFlags", "color", "inuse", "filename"});
 
     py::class_<TextureSize> size(m, "TextureSize", "An image's width and height in texels.");
-    size.def(py::init([](int width, int height) { return TextureSize{width, height}; }), py::arg("Width") = 0,
-             py::arg("Height") = 0)
+    size.def(py::init([](int width, int height) {
+                 return TextureSize{width, height};
+             }),
+             py::arg("Width") = 0, py::arg("Height") = 0)
         .def_readwrite("Width", &TextureSize::Width)
         .def_readwrite("Height", &TextureSize::Height);
     ValueProtocol(size, "TextureSize", {"Width", "Height"});
