@@ -28,6 +28,21 @@ std::string FromText(py::handle value) {
     return std::string(bytes);
 }
 
+namespace {
+
+// The classes are the package's: velkor.MapFile, not velkor._velkor.MapFile; nested ones too.
+void NameThePackage(py::handle scope) {
+    for (const auto& [name, value] : py::dict(scope.attr("__dict__"))) {
+        if (!PyType_Check(value.ptr()) ||
+            py::str(value.attr("__module__")).cast<std::string>() != "velkor._velkor")
+            continue;
+        value.attr("__module__") = "velkor";
+        NameThePackage(value);
+    }
+}
+
+}  // namespace
+
 }  // namespace velkor::python
 
 PYBIND11_MODULE(_velkor, m) {
@@ -42,4 +57,5 @@ PYBIND11_MODULE(_velkor, m) {
     BindModel(m);
     BindDocument(m);
     BindMerge(m);
+    NameThePackage(m);
 }

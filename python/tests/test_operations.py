@@ -211,26 +211,35 @@ def test_busy_map_refuses_its_entities_inside_an_event(big_map):
     assert seen[0] == -2147220502 and seen[-1] == 1  # 1002 while busy; the final event comes once it is idle
 
 
-def test_threads_load_at_once():
-    """Two threads, each with its own map: both finish, with the right counts, while the GIL is free."""
+def test_threads_load_at_once(big_map, tmp_path):
+    """Two threads, each with its own map, are inside their loads at the same moment and both finish right."""
+    from conftest import BRUSH
+
+    smaller = tmp_path / "smaller.map"
+    smaller.write_bytes(b'{\n"classname" "worldspawn"\n' + BRUSH * 30000 + b"}\n{\n\"classname\" \"light\"\n}\n")
+    both_inside = threading.Barrier(2, timeout=60)
     results = {}
-    inside = threading.Barrier(2, timeout=30)
 
-    def work(name, path):
+    def work(path):
         m = velkor.MapFile()
-        m.ProgressInterval = 0
-        m.on_loading = lambda percent: None
-        m.LoadFile(path)
-        inside.wait()  # both loads done before either thread ends
-        results[name] = (m.Entities.Count, m.TotalBrushCount)
+        m.ProgressInterval = 1
+        met = []
 
-    threads = [threading.Thread(target=work, args=("ctf", REAL_MAPS / "oacmpctf1.map")),
-               threading.Thread(target=work, args=("batka", REAL_MAPS / "batka.map"))]
+        def loading(percent):
+            if not met and m.Busy:
+                both_inside.wait()  # returns only once the other load is running too
+                met.append(percent)
+
+        m.on_loading = loading
+        m.LoadFile(path)
+        results[path.name] = (m.Entities.Count, m.TotalBrushCount, bool(met))
+
+    threads = [threading.Thread(target=work, args=(path,)) for path in (big_map, smaller)]
     for t in threads:
         t.start()
     for t in threads:
         t.join()
-    assert results == {"ctf": (240, 447), "batka": (5, 100)}
+    assert results == {"big.map": (1, 60000, True), "smaller.map": (2, 30000, True)}
 
 
 def test_gil_is_free_while_a_map_loads(big_map):
