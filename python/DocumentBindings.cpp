@@ -60,12 +60,10 @@ AxisConstants AxisOf(std::int32_t axis) {
 }
 
 constexpr const char* kAbortRule =
-    " Returning True (the object itself) aborts the operation at that check point: it then raises "
-    "velkor.Error "
-    "-2147220501 \"Aborted action...\". Any other return value, None included, lets it go on. An exception "
-    "raised by the callable is ignored with a RuntimeWarning naming it; KeyboardInterrupt and SystemExit "
-    "also "
-    "abort.";
+    " Returning True (the object itself) aborts the operation at that check point: it then raises"
+    " velkor.Error -2147220501 \"Aborted action...\". Any other return value, None included, lets it go on."
+    " An exception raised by the callable is ignored with a RuntimeWarning naming it; KeyboardInterrupt and"
+    " SystemExit also abort.";
 
 }  // namespace
 
@@ -114,17 +112,16 @@ void BindDocument(py::module_& m) {
         .def("__repr__", [](py::handle self) {
             return "<velkor.MapFile " + py::repr(self.attr("filename")).cast<std::string>() + ">";
         });
-    CallbackProperty<LoadingEvent>(
-        mapClass, "on_loading", &MapFile::FileLoading,
-        (std::string(
-             "Called as on_loading(percent) while LoadFile runs, once ProgressInterval milliseconds have "
-             "passed and once at a successful end.") +
-         kAbortRule)
-            .c_str(),
-        &MapBusy);
-    CallbackProperty<SavingEvent>(
-        mapClass, "on_saving", &MapFile::FileSaving,
-        (std::string("Called as on_saving(percent) while SaveFile runs.") + kAbortRule).c_str(), &MapBusy);
+    const std::string loadingDoc =
+        std::string(
+            "Called as on_loading(percent) while LoadFile runs, once ProgressInterval milliseconds have "
+            "passed and once at a successful end.") +
+        kAbortRule;
+    const std::string savingDoc =
+        std::string("Called as on_saving(percent) while SaveFile runs.") + kAbortRule;
+    CallbackProperty<LoadingEvent>(mapClass, "on_loading", &MapFile::FileLoading, loadingDoc.c_str(),
+                                   &MapBusy);
+    CallbackProperty<SavingEvent>(mapClass, "on_saving", &MapFile::FileSaving, savingDoc.c_str(), &MapBusy);
     m.def("CreateMapFile", &CreateMapFile);
 
     py::class_<SubstitutionTable> table(
@@ -249,13 +246,13 @@ void BindDocument(py::module_& m) {
             },
             py::arg("map"), py::arg("cp"),
             "Converts red team content to blue and back, by the switches of cp.");
-    CallbackProperty<NotificationEvent>(
-        tools, "on_notification", &MirrorTools::Notification,
-        (std::string(
-             "Called as on_notification(text, percent, kind) for every change (kind a NotificationType) "
-             "and for progress alone (ntProgressOnly, text empty).") +
-         kAbortRule)
-            .c_str());
+    const std::string notificationDoc =
+        std::string(
+            "Called as on_notification(text, percent, kind) for every change (kind a NotificationType) "
+            "and for progress alone (ntProgressOnly, text empty).") +
+        kAbortRule;
+    CallbackProperty<NotificationEvent>(tools, "on_notification", &MirrorTools::Notification,
+                                        notificationDoc.c_str());
     m.def("CreateMirrorTools", &CreateMirrorTools);
 }
 
