@@ -75,11 +75,17 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Duvra merges several mirrored, turned and team-converted copies of a Quake III Arena level into one map, \
 keeping textures aligned, and writes an HTML log of every change. It comes as a desktop program (duvra), a \
 command line (duvra-cli) and the map library Velkor (libvelkor) with its C++ headers, CMake package and \
-pkg-config file.")
+pkg-config file, and the library's Python module (velkor).")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as plugins, so not found by the dependency scan: the SVG icons and the desktop's window system.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-qpa-plugins")
+if(VELKOR_PYTHON)
+  # The module is built for one minor version of the system's Python; the programs do without it.
+  math(EXPR python_next_minor "${Python_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), \
+python3 (<< ${Python_VERSION_MAJOR}.${python_next_minor})")
+endif()
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -33,4 +33,16 @@ maps="$(find "$SCRATCH/root" -name '*.map')"
 env -u LD_LIBRARY_PATH "$R/bin/duvra-cli" --version | grep -q "^duvra-cli $version " \
   || fail "duvra-cli does not run from the unpacked package"
 "$R/bin/duvra-cli" info "$SOURCE/examples/ctf_half.map" >/dev/null || fail "duvra-cli info from the package"
+# The Python module, where the build made one: in the system's site folder, loading a map from the unpacked tree.
+if [ -d "$BUILD/python/velkor" ]; then
+  site="$R/lib/python3/dist-packages/velkor"
+  expect_file "$site/__init__.py"
+  expect_file "$site/__init__.pyi"
+  expect_file "$site/py.typed"
+  [ -n "$(find "$site" -name '_velkor*.so' -type f)" ] || fail "no compiled module _velkor in the package"
+  [[ "$(dpkg-deb -f "$deb" Recommends)" == *python3* ]] || fail "the package does not recommend python3"
+  (cd "$SCRATCH" && env -u LD_LIBRARY_PATH PYTHONPATH="$R/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 -c "import velkor; m = velkor.MapFile(); m.LoadFile('$SOURCE/examples/ctf_half.map'); \
+assert m.Entities.Count > 0") || fail "the Python module does not load a map from the package"
+fi
 echo "package $(basename "$deb"): ok; Depends: $depends"

@@ -1,0 +1,85 @@
+// Python callables behind the library's events. The long operations run without the GIL; an event takes it
+// only for the call. What a callable raises cannot cross the library, which ignores its clients' handler
+// failures, so it becomes a RuntimeWarning naming the event.
+#pragma once
+#include <pybind11/pybind11.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace velkor::python {
+
+namespace py = pybind11;
+
+class PythonCallback {
+  public:
+    PythonCallback(py::object callable, std::string event);
+    ~PythonCallback();
+    PythonCallback(const PythonCallback&) = delete;
+    PythonCallback& operator=(const PythonCallback&) = delete;
+
+    struct Outcome {
+        py::object result;  // None when the callable raised
+        // An interrupt (KeyboardInterrupt, SystemExit: not an Exception) raised in the callable: the
+        // operation is asked to stop.
+        bool interrupted = false;
+        // The abort rule of every event: the callable returned True itself (not merely a true value), or an
+        // interrupt arrived.
+        bool Abort() const noexcept { return interrupted || result.ptr() == Py_True; }
+    };
+
+    // With the GIL held.
+    template <class... Args>
+    Outcome Call(Args&&... args) const {
+        try {
+            return {callable_(std::forward<Args>(args)...), false};
+        } catch (py::error_already_set& e) {
+            const bool interrupted = !e.matches(PyExc_Exception);
+            Warn(e);
+            return {py::none(), interrupted};
+        } catch (const std::exception& e) {
+            Warn(e.what());
+            return {py::none(), false};
+        }
+    }
+
+    const py::object& Callable() const noexcept { return callable_; }
+    const std::string& Event() const noexcept { return event_; }
+
+  private:
+    void Warn(py::error_already_set& e) const;
+    void Warn(const std::string& what) const;
+
+    py::object callable_;
+    std::string event_;
+};
+
+// A std::function event of the library served by a Python callable; Event is the functor for its signature.
+// Reading gives the callable back (None when none is set); setting None clears the event. busy, when given,
+// says whether an operation runs that may call the event right now: it is then not changed.
+template <class Event, class Class, class Owner, class Function>
+void CallbackProperty(Class& cls, const char* name, Function Owner::*member, const char* doc,
+                      bool (*busy)(const Owner&) = nullptr) {
+    cls.def_property(
+        name,
+        [member](Owner& owner) -> py::object {
+            const Event* event = (owner.*member).template target<Event>();
+            return event ? event->callback->Callable() : py::none();
+        },
+        [member, name, busy](Owner& owner, py::object callable) {
+            if (busy && busy(owner))
+                throw py::value_error(std::string(name) + " cannot change while an operation runs");
+            if (callable.is_none()) {
+                owner.*member = nullptr;
+                return;
+            }
+            if (!PyCallable_Check(callable.ptr()))
+                throw py::type_error(std::string(name) + " takes a callable or None");
+            owner.*member = Event{std::make_shared<PythonCallback>(std::move(callable), name)};
+        },
+        doc);
+}
+
+}  // namespace velkor::python

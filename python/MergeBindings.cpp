@@ -1,0 +1,207 @@
+// The merge of several maps into one (MergeMaps), its options with Python callables, and what it found.
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bindings.h"
+#include "Callbacks.h"
+#include "velkor/merge/BrushForms.h"
+#include "velkor/merge/MapMerge.h"
+
+namespace velkor::python {
+
+namespace {
+
+struct StatusEvent {
+    std::shared_ptr<PythonCallback> callback;
+    void operator()(const std::string& text) const {
+        py::gil_scoped_acquire gil;
+        const auto keep = callback;  // the callable may replace this event while it runs
+        keep->Call(ToText(text));
+    }
+};
+
+struct ProgressEvent {
+    std::shared_ptr<PythonCallback> callback;
+    void operator()(std::uint8_t percent, std::int32_t entry) const {
+        py::gil_scoped_acquire gil;
+        const auto keep = callback;  // the callable may replace this event while it runs
+        keep->Call(static_cast<int>(percent), entry);
+    }
+};
+
+struct AbortQuestion {
+    std::shared_ptr<PythonCallback> callback;
+    bool operator()() const {
+        py::gil_scoped_acquire gil;
+        const auto keep = callback;  // the callable may replace this event while it runs
+        return keep->Call().Abort();
+    }
+};
+
+// A TextureSize or a (width, height) pair; None (or a failing callable) for an unknown image.
+struct TextureSizeQuestion {
+    std::shared_ptr<PythonCallback> callback;
+    std::optional<TextureSize> operator()(const std::string& texture) const {
+        py::gil_scoped_acquire gil;
+        const auto keep = callback;  // the callable may replace this event while it runs
+        const py::object size = keep->Call(ToText(texture)).result;
+        if (size.is_none()) return std::nullopt;
+        try {
+            if (py::isinstance<TextureSize>(size)) return size.cast<TextureSize>();
+            const auto pair = size.cast<std::vector<int>>();
+            if (pair.size() == 2) return TextureSize{pair[0], pair[1]};
+        } catch (const py::cast_error&) {
+        }
+        if (PyErr_WarnEx(PyExc_RuntimeWarning,
+                         ("velkor: TextureSizes gave " + py::repr(size).cast<std::string>() + " for " +
+                          texture + ", neither a TextureSize nor (width, height); taken as unknown")
+                             .c_str(),
+                         1) != 0)
+            PyErr_Clear();
+        return std::nullopt;
+    }
+};
+
+// A record's text list as Python strings.
+template <class Record>
+void TextListField(py::class_<Record>& cls, const char* name, std::vector<std::string> Record::*member) {
+    cls.def_property_readonly(name, [member](const Record& r) {
+        py::list items;
+        for (const auto& text : r.*member) items.append(ToText(text));
+        return items;
+    });
+}
+
+}  // namespace
+
+void BindMerge(py::module_& m) {
+    py::class_<MergeOptions> optionsClass(m, "MergeOptions",
+                                          "How MergeMaps runs: its callables and whether it unifies "
+                                          "brush forms.");
+    optionsClass.def(py::init<>()).def_readwrite("UnifyBrushForms", &MergeOptions::UnifyBrushForms);
+    CallbackProperty<TextureSizeQuestion>(
+        optionsClass, "TextureSizes", &MergeOptions::TextureSizes,
+        "TextureSizes(texture) -> TextureSize, (width, height) or None: image sizes, "
+        "needed only where brush primitives meet other brush forms.");
+    CallbackProperty<StatusEvent>(optionsClass, "Status", &MergeOptions::Status,
+                                  "Status(text): each step of the brush-form unification.");
+    CallbackProperty<ProgressEvent>(
+        optionsClass, "Progress", &MergeOptions::Progress,
+        "Progress(percent, entry): before each entity of each map (entry from 1).");
+    CallbackProperty<AbortQuestion>(
+        optionsClass, "AbortRequested", &MergeOptions::AbortRequested,
+        "AbortRequested() -> bool: asked at every check point; returning True stops the "
+        "merge with velkor.Error -2147220501 \"Aborted action...\".");
+
+    py::class_<MergeFindings> findings(m, "MergeFindings",
+                                       "What a merge found in its result; warnings only.");
+    BindLimitEnum(findings);
+
+    py::class_<MergeFindings::TeamCounts> teams(findings, "TeamCounts");
+    teams.def(py::init<>())
+        .def_readwrite("Flags", &MergeFindings::TeamCounts::Flags)
+        .def_readwrite("SpawnPoints", &MergeFindings::TeamCounts::SpawnPoints)
+        .def_readwrite("PlayerStarts", &MergeFindings::TeamCounts::PlayerStarts);
+    ValueProtocol(teams, "TeamCounts", {"Flags", "SpawnPoints", "PlayerStarts"});
+
+    py::class_<MergeFindings::Renamed> renamed(findings, "Renamed");
+    renamed.def(py::init<>()).def_readwrite("Entry", &MergeFindings::Renamed::Entry);
+    TextField(renamed, "From", &MergeFindings::Renamed::From);
+    TextField(renamed, "To", &MergeFindings::Renamed::To);
+    renamed.def_readwrite("Keys", &MergeFindings::Renamed::Keys);
+    ValueProtocol(renamed, "Renamed", {"Entry", "From", "To", "Keys"});
+
+    py::class_<MergeFindings::DanglingLink> dangling(findings, "DanglingLink");
+    dangling.def(py::init<>()).def_readwrite("Entry", &MergeFindings::DanglingLink::Entry);
+    TextField(dangling, "Classname", &MergeFindings::DanglingLink::Classname);
+    TextField(dangling, "Key", &MergeFindings::DanglingLink::Key);
+    TextField(dangling, "Name", &MergeFindings::DanglingLink::Name);
+    ValueProtocol(dangling, "DanglingLink", {"Entry", "Classname", "Key", "Name"});
+
+    py::class_<MergeFindings::DoubledEntity> doubled(findings, "DoubledEntity");
+    doubled.def(py::init<>());
+    TextField(doubled, "Classname", &MergeFindings::DoubledEntity::Classname);
+    TextField(doubled, "Origin", &MergeFindings::DoubledEntity::Origin);
+    doubled.def_readwrite("Entries", &MergeFindings::DoubledEntity::Entries);
+    ValueProtocol(doubled, "DoubledEntity", {"Classname", "Origin", "Entries"});
+
+    py::class_<MergeFindings::LimitCrossed> limit(findings, "LimitCrossed");
+    limit.def(py::init<>())
+        .def_property(
+            "What",
+            [](const MergeFindings::LimitCrossed& l) {
+                return EnumValue("MergeFindings.Limit", static_cast<long>(l.What));
+            },
+            [](MergeFindings::LimitCrossed& l, int what) {
+                l.What = static_cast<MergeFindings::Limit>(what);
+            })
+        .def_readwrite("Count", &MergeFindings::LimitCrossed::Count)
+        .def_readwrite("Maximum", &MergeFindings::LimitCrossed::Maximum);
+    ValueProtocol(limit, "LimitCrossed", {"What", "Count", "Maximum"});
+
+    findings.def(py::init<>())
+        .def_readwrite("Red", &MergeFindings::Red)
+        .def_readwrite("Blue", &MergeFindings::Blue)
+        .def_readwrite("NeutralFlags", &MergeFindings::NeutralFlags)
+        .def_readwrite("RenamedLinks", &MergeFindings::RenamedLinks)
+        .def_readwrite("RenamedTeams", &MergeFindings::RenamedTeams)
+        .def_readwrite("DanglingLinks", &MergeFindings::DanglingLinks)
+        .def_readwrite("DoubledEntities", &MergeFindings::DoubledEntities)
+        .def_readwrite("EmptyEntries", &MergeFindings::EmptyEntries)
+        .def_readwrite("LimitsCrossed", &MergeFindings::LimitsCrossed);
+    ValueProtocol(findings, "MergeFindings",
+                  {"Red", "Blue", "NeutralFlags", "RenamedLinks", "RenamedTeams", "DanglingLinks",
+                   "DoubledEntities", "EmptyEntries", "LimitsCrossed"});
+
+    py::class_<MergeResult> result(m, "MergeResult", "The merged map and what the merge did.");
+    py::class_<MergeResult::RenamedKey> renamedKey(result, "RenamedKey");
+    renamedKey.def(py::init<>()).def_readwrite("Entry", &MergeResult::RenamedKey::Entry);
+    TextField(renamedKey, "Key", &MergeResult::RenamedKey::Key);
+    TextField(renamedKey, "From", &MergeResult::RenamedKey::From);
+    TextField(renamedKey, "To", &MergeResult::RenamedKey::To);
+    ValueProtocol(renamedKey, "RenamedKey", {"Entry", "Key", "From", "To"});
+    result.def_readonly("Map", &MergeResult::Map)
+        .def_readonly("RenamedKeys", &MergeResult::RenamedKeys)
+        .def_readonly("EntityEntries", &MergeResult::EntityEntries)
+        .def_readonly("WorldEntry", &MergeResult::WorldEntry)
+        .def_readonly("Findings", &MergeResult::Findings);
+    TextListField(result, "BrushFormSteps", &MergeResult::BrushFormSteps);
+
+    m.def(
+        "MergeMaps",
+        [](const std::vector<std::shared_ptr<MapFile>>& maps, const MergeOptions& options) {
+            py::gil_scoped_release unlocked;
+            return MergeMaps(maps, options);
+        },
+        py::arg("maps"), py::arg("options") = MergeOptions{},
+        "Merges the maps in their order into a new MapFile, sharing their objects (releases the GIL).");
+    m.def("FreedAtSpawn", &FreedAtSpawn, py::arg("entity"),
+          "Whether the game frees this entity when it spawns the level.");
+    m.def("CountBrushForms", &CountBrushForms, py::arg("maps"));
+    m.def(
+        "UnifyBrushForms",
+        [](const std::vector<std::shared_ptr<MapFile>>& maps, py::object sizes, py::object status) {
+            TextureSizeLookup lookup;
+            if (!sizes.is_none())
+                lookup = TextureSizeQuestion{std::make_shared<PythonCallback>(sizes, "sizes")};
+            std::function<void(const std::string&)> onStatus;
+            if (!status.is_none()) onStatus = StatusEvent{std::make_shared<PythonCallback>(status, "status")};
+            std::vector<std::string> steps;
+            {
+                py::gil_scoped_release unlocked;
+                steps = UnifyBrushForms(maps, lookup, onStatus);
+            }
+            py::list texts;
+            for (const auto& step : steps) texts.append(ToText(step));
+            return texts;
+        },
+        py::arg("maps"), py::arg("sizes") = py::none(), py::arg("status") = py::none(),
+        "Brings the maps to one brush form, losslessly; returns the steps taken.");
+}
+
+}  // namespace velkor::python

@@ -1,0 +1,35 @@
+"""The example scripts under examples/python run and do what they say."""
+
+import os
+import subprocess
+import sys
+
+from conftest import HALF, REAL_MAPS, SOURCE, run_cli
+
+EXAMPLES = SOURCE / "examples" / "python"
+
+
+def run_example(name, *args):
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    return subprocess.run([sys.executable, EXAMPLES / name, *map(str, args)], capture_output=True, text=True, env=env)
+
+
+def test_mirror_map_writes_what_duvra_cli_flip_writes(cli, tmp_path):
+    result = run_example("mirror_map.py", HALF, tmp_path / "py.map", "--axis", "y", "--origin", "0 256 0")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.startswith(f"mirrored {HALF} on y into ")
+    run_cli(cli, "flip", "--axis", "y", "--origin", "0 256 0", "--texture-lock", HALF, tmp_path / "cli.map")
+    assert (tmp_path / "py.map").read_bytes() == (tmp_path / "cli.map").read_bytes()
+
+
+def test_team_items_lists_a_map_pack(tmp_path):
+    (tmp_path / "pack").mkdir()
+    (tmp_path / "pack" / "a.map").write_bytes((REAL_MAPS / "oacmpctf1.map").read_bytes())
+    (tmp_path / "pack" / "broken.map").write_text("not a map\n")
+    result = run_example("team_items.py", tmp_path / "pack", HALF)
+    assert result.returncode == 1  # the broken map is named on stderr, the others still listed
+    assert "broken.map: error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 1" in result.stderr
+    lines = result.stdout.splitlines()
+    assert f"{tmp_path / 'pack' / 'a.map'}: 23 red, 21 blue" in lines
+    assert f"{tmp_path / 'pack' / 'a.map'}\tblue\tteam_CTF_blueflag\t144 -80 -184" in lines
+    assert lines[-1].startswith(f"{HALF}: ") and "\tred\tteam_CTF_redflag\t" in result.stdout
