@@ -83,8 +83,8 @@ MainWindow::MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<
     BuildToolbar();
     setCentralWidget(BuildCentral());
     BuildStatusBar();
-    // The design size of the client area.
-    resize(Twips(10095), Twips(6720));
+    // The design size of the client area, widened by the plan pane's share so that the list keeps its room.
+    resize(Twips(10095 + 4800), Twips(6720));
     UpdateCaption(0);
 }
 
@@ -477,7 +477,14 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
     if (centreOnShow_ && screen()) {
         const QRect room = screen()->availableGeometry();
-        const QRect frame = frameGeometry();
+        QRect frame = frameGeometry();
+        // A small screen gets a window that fits it rather than one hanging over its edges.
+        if (frame.width() > room.width() || frame.height() > room.height()) {
+            const QSize border = frame.size() - size();
+            resize(std::min(frame.width(), room.width()) - border.width(),
+                   std::min(frame.height(), room.height()) - border.height());
+            frame = frameGeometry();
+        }
         // Centred, but never with the title bar above the screen's top or left of its edge.
         const int x = centreOnShow_ & Qt::Horizontal ? std::max(room.left(), room.center().x() - frame.width() / 2)
                                                       : frame.x();

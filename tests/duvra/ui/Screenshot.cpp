@@ -145,7 +145,11 @@ int main(int argc, char* argv[]) {
     window.ShowStatusText("Ready");
     // The pane at a size where a level's rooms can be told apart, as a user would widen the window for it.
     window.show();
-    if (large) window.resize(960, 600);
+    // The offscreen screen is 800 pixels wide, narrower than the window's first size, which it would shrink to.
+    if (large)
+        window.resize(1100, 660);
+    else
+        window.resize(990, window.height());
     // The plan's maps load on their own thread; the picture shows them loaded.
     while (window.planPane->Loading()) {
         QEventLoop loop;
