@@ -80,7 +80,7 @@ std::vector<WarningMark> WarningMarksOf(const velkor::Entities& merged, const st
 
 QColor WarningColour(WarningMark::Kind kind) {
     // Apart from the team colours, the layers' and each other.
-    return kind == WarningMark::Kind::doubledEntity ? QColor(255, 140, 0) : QColor(200, 0, 200);
+    return kind == WarningMark::Kind::doubledEntity ? QColor(255, 140, 0) : QColor(250, 220, 0);
 }
 
 void DrawWarnings(QImage& image, const PlanFrame& frame, const std::vector<WarningMark>& marks) {
