@@ -560,6 +560,7 @@ void MainWindow::SetBusy(bool flag) {
         w->setEnabled(!flag);
     for (QMenu* menu : {fileMenu, mapfilesMenu, substitutionListsMenu, helpMenu}) menu->menuAction()->setEnabled(!flag);
     entryOptions->Editable(!flag);
+    if (planPane) planPane->HoldLoads(flag);
     abortButton->setEnabled(flag);
     if (flag)
         setCursor(Qt::WaitCursor);

@@ -320,8 +320,23 @@ void PlanPane::EntryChanged() {
     Redraw();
 }
 
+void PlanPane::HoldLoads(bool hold) {
+    if (held_ == hold) return;
+    held_ = hold;
+    if (hold) {
+        if (loading_) abort_ = true;
+        return;
+    }
+    StartNextLoad();
+    Redraw();
+}
+
 void PlanPane::StartNextLoad() {
     if (loading_) return;
+    if (held_) {
+        progress->hide();
+        return;
+    }
     std::string path;
     for (const auto& [position, entry] : Shown()) {
         if (!entry->Filename().empty() && !Current(entry->Filename())) {

@@ -88,6 +88,9 @@ public:
     void Refresh();
     // The selected entry's options changed: places the cached maps again, loads nothing.
     void EntryChanged();
+    // While the window converts, the pane reads nothing: the job has both cores and the memory for its maps. A
+    // load running when the hold starts is stopped; what is missing loads when it ends.
+    void HoldLoads(bool hold);
     bool Loading() const noexcept { return loading_; }
     plan::View CurrentView() const noexcept { return view_; }
     bool Merged() const noexcept;
@@ -136,6 +139,7 @@ private:
     std::atomic<bool> abort_{false};
     std::string loadingPath_;
     bool loading_ = false;
+    bool held_ = false;
 };
 
 }  // namespace duvra::ui

@@ -192,6 +192,42 @@ TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
     t.reset();  // joins the aborted load
 }
 
+// While the window is busy (a conversion) the pane reads nothing; a load running then is stopped, and what is
+// missing is read once the window is free again.
+TEST(PlanPane, ReadsNothingWhileTheWindowIsBusy) {
+    Window t;
+    PlanPane& pane = *t.w->planPane;
+    // The first load runs until it is stopped; later ones read the map.
+    auto firstStarted = std::make_shared<std::atomic<bool>>(false);
+    auto loads = std::make_shared<std::atomic<int>>(0);
+    pane.Load = [firstStarted, loads](const std::string& path, bool classicOnly,
+                                      const std::function<bool(int)>& progress) {
+        if (++*loads == 1) {
+            *firstStarted = true;
+            while (progress(1)) std::this_thread::yield();
+            throw std::runtime_error("aborted");
+        }
+        return PlanPane::LoadGeometry(path, classicOnly, progress);
+    };
+    t.w->FileList().Add(Level(t, "a.map", 1024, 2048));
+    QTRY_VERIFY_WITH_TIMEOUT(firstStarted->load(), 60000);
+    t.w->SetBusy(true);
+    WaitForPlan(pane);  // the running load was stopped
+    EXPECT_TRUE(pane.planView->Shapes().empty());
+    EXPECT_TRUE(pane.errorLabel->isHidden());
+    t.w->SelectionChanged();
+    EXPECT_FALSE(pane.Loading());
+    EXPECT_TRUE(pane.progress->isHidden());
+    EXPECT_EQ(loads->load(), 1);
+
+    t.w->SetBusy(false);
+    EXPECT_TRUE(pane.Loading());
+    WaitForPlan(pane);
+    ASSERT_EQ(pane.planView->Shapes().size(), 1U);
+    EXPECT_EQ(pane.planView->Shapes()[0].bounds.left(), 1024);
+    EXPECT_EQ(loads->load(), 2);
+}
+
 // The merged view shows every entry in its own colour, each placed by its own options.
 TEST(PlanPane, MergedViewShowsEveryEntry) {
     Window t;
