@@ -96,12 +96,13 @@ void DrawWarnings(QImage& image, const PlanFrame& frame, const std::vector<Warni
 
 double RingRadius(const PlanFrame& frame) { return frame.MarkRadius() * 2.5; }
 
-MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width) {
+MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width, const std::function<bool()>& stopped) {
     MergedPlan plan;
     if (!merged.Map) return plan;
     const auto entities = merged.Map->Entities();
     if (!entities) return plan;
-    std::vector<PlanShapes> shapes{ShapesOf(*entities, View::top, 0)};
+    std::vector<PlanShapes> shapes{ShapesOf(*entities, View::top, 0, stopped)};
+    if (stopped && stopped()) return plan;
     plan.marks = WarningMarksOf(*entities, merged.EntityEntries, merged.Findings, View::top);
     const PlanFrame frame(shapes, width);
     plan.picture = DrawImage(shapes, width);

@@ -2,6 +2,7 @@
 // the mirror line) and entities whose links point nowhere.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct MergedPlan {
     QImage picture;
     std::vector<WarningMark> marks;
 };
-MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width);
+// An empty plan once stopped (when given) answers true: a conversion aborted meanwhile.
+MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width, const std::function<bool()>& stopped = {});
 
 }  // namespace duvra::plan

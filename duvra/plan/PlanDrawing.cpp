@@ -79,9 +79,10 @@ Team TeamOf(const std::string& classname) {
     return Team::none;
 }
 
-PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer) {
+PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer, const std::function<bool()>& stopped) {
     PlanShapes shapes;
     shapes.layer = layer;
+    std::size_t untilAsked = 0;
     Extent extent;
     const auto addAll = [&extent](const QPolygonF& polygon) {
         for (const QPointF& p : polygon) extent.Add(p);
@@ -93,6 +94,11 @@ PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer) {
             for (const auto& item : *items) {
                 if (!item) continue;
                 hasItems = true;
+                // A merged level's world holds nearly every brush: ask within it, not only between entities.
+                if (stopped && untilAsked-- == 0) {
+                    if (stopped()) return shapes;
+                    untilAsked = 1024;
+                }
                 velkor::geometry::BrushShape brush;
                 if (auto* classic = dynamic_cast<velkor::Brush*>(item.get())) {
                     brush = velkor::geometry::BrushWindings(*classic);

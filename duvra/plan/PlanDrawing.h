@@ -2,6 +2,7 @@
 // entities as marks in their team's colour, for one map or for several maps laid over each other.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +52,9 @@ struct PlanShapes {
 Team TeamOf(const std::string& classname);
 
 // Computes the shapes of a loaded map; its brushes' windings are computed (and their bounds stored) as it goes.
-PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer);
+// stopped, when given, is asked now and then; once it answers true the shapes so far are returned.
+PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer,
+                    const std::function<bool()>& stopped = {});
 
 // Maps view coordinates to the picture's pixels: fitted to width with a margin, y up.
 class PlanFrame {

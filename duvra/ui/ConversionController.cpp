@@ -53,8 +53,10 @@ public:
     void Merged(const velkor::MergeResult& result) override {
         if (auto* also = controller_.workerObserver_) also->Merged(result);
         // Drawn here while the merged map is at hand; the report window only shows the picture.
-        Post([plan = std::make_shared<plan::MergedPlan>(plan::DrawMergedPlan(result, kMergedPlanWidth))](
-                 ConversionController& c) { c.mergedPlan_ = plan; });
+        // Abort is heard while it is drawn: a large level takes a while.
+        auto drawn = std::make_shared<plan::MergedPlan>(plan::DrawMergedPlan(
+            result, kMergedPlanWidth, [this] { return controller_.abortRequested_.load(); }));
+        Post([drawn](ConversionController& c) { c.mergedPlan_ = drawn; });
     }
     void Finished(const JobOutcome& outcome) override {
         if (auto* also = controller_.workerObserver_) also->Finished(outcome);
@@ -181,6 +183,7 @@ void ConversionController::StartConversion() {
     const ConversionRequest request = ConversionRequest::Of(project);
     warnings_.clear();
     mergedPlan_.reset();
+    abortRequested_ = false;
     running_ = true;
     window_.SetBusy(true);
     // Commands handed over while the job runs have no effect.

@@ -104,6 +104,8 @@ TEST(MergeWarnings, ALevelWithoutWarningsGetsNoMarks) {
                                             duvra::plan::View::top)
                     .empty());
     EXPECT_FALSE(duvra::plan::DrawMergedPlan(result, 400).picture.isNull());
+    // An abort heard while drawing leaves no picture.
+    EXPECT_TRUE(duvra::plan::DrawMergedPlan(result, 400, [] { return true; }).picture.isNull());
 }
 
 // The ring is drawn round the mark, in the colour of its kind, and the team mark inside stays visible.
