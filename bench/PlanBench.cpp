@@ -3,7 +3,8 @@
 // and painted into an 800 x 600 picture. Run for the largest committed real map, for every real map of the
 // shared set when it is present, and for the merged view of the twin project (the level twice, the second
 // turned). Must stay well under 50 ms, so that the plan follows the typing. BM_PlanPlace is the share of
-// placing alone.
+// placing alone. BM_MergeReportPlan is what a window's conversion spends on the merge report's plan of the
+// generated 50 MB map merged with itself (about 105 MB of output), on the job's thread before the save.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "MapGenerator.h"
 #include "duvra/jobs/File.h"
+#include "duvra/plan/MergeWarnings.h"
 #include "duvra/plan/MapGeometry.h"
 #include "duvra/plan/PlanDrawing.h"
 #include "velkor/io/MapFile.h"
@@ -42,6 +45,18 @@ duvra::File Turned(double degrees) {
     entry.AdjustTeamItems(true);
     return entry;
 }
+
+void BM_MergeReportPlan(benchmark::State& state) {
+    const std::string path = bench::GeneratedMap(50u << 20);
+    std::vector<std::shared_ptr<velkor::MapFile>> maps;
+    for (int i = 0; i < 2; ++i) {
+        maps.push_back(velkor::CreateMapFile());
+        maps.back()->LoadFile(path);
+    }
+    const velkor::MergeResult merged = velkor::MergeMaps(maps, {});
+    for (auto _ : state) benchmark::DoNotOptimize(duvra::plan::DrawMergedPlan(merged, 1200).picture.bits());
+}
+BENCHMARK(BM_MergeReportPlan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Each iteration types another angle, so nothing is drawn twice the same.
 void Redraw(benchmark::State& state, const fs::path& path, bool merged) {
