@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "duvra/plan/Extent.h"
 #include "velkor/geometry/BrushGeometry.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Brush.h"
@@ -74,18 +75,6 @@ double Component(const velkor::vec3_t& v, int axis) noexcept {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
-QPointF Project(const velkor::vec3_t& p, View view) {
-    switch (view) {
-        case View::front:
-            return {p.x, p.z};
-        case View::side:
-            return {p.y, p.z};
-        case View::top:
-            break;
-    }
-    return {p.x, p.y};
-}
-
 // The world axis a view looks along.
 int DepthAxis(View view) {
     return view == View::top ? 2 : (view == View::front ? 1 : 0);
@@ -95,16 +84,6 @@ velkor::vec3_t UnitAlong(int axis) {
     velkor::vec3_t v;
     Component(v, axis) = 1;
     return v;
-}
-
-bool EnclosesArea(const QPolygonF& polygon) {
-    double twiceArea = 0;
-    for (qsizetype i = 0; i < polygon.size(); ++i) {
-        const QPointF& a = polygon[i];
-        const QPointF& b = polygon[(i + 1) % polygon.size()];
-        twiceArea += a.x() * b.y() - b.x() * a.y();
-    }
-    return std::fabs(twiceArea) > 1e-6;
 }
 
 }  // namespace
@@ -191,20 +170,7 @@ PlanShapes PlacedShapes(const MapGeometry& geometry, const File& entry, View vie
     const Placement place(entry);
     PlanShapes shapes;
     shapes.layer = layer;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool empty = true;
-    const auto extend = [&](QPointF p) {
-        if (empty) {
-            minX = maxX = p.x();
-            minY = maxY = p.y();
-            empty = false;
-            return;
-        }
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    };
+    Extent extent;
     std::uint32_t begin = 0;
     for (std::size_t i = 0; i < geometry.ends.size(); ++i) {
         const std::uint32_t end = geometry.ends[i];
@@ -213,17 +179,17 @@ PlanShapes PlacedShapes(const MapGeometry& geometry, const File& entry, View vie
         for (std::uint32_t k = begin; k < end; ++k) polygon << Project(place(geometry.points[k]), view);
         begin = end;
         if (geometry.kinds[i] == MapGeometry::Kind::brushFace && !EnclosesArea(polygon)) continue;
-        for (const QPointF& p : polygon) extend(p);
+        for (const QPointF& p : polygon) extent.Add(p);
         (geometry.kinds[i] == MapGeometry::Kind::patch ? shapes.patches : shapes.brushFaces)
             .push_back(std::move(polygon));
     }
     const std::size_t team = MapGeometry::TeamIndex(entry.AdjustTeamItems(), entry.HonorDuvraKeyValue());
     for (const auto& mark : geometry.marks) {
         const QPointF at = Project(place(mark.at), view);
-        extend(at);
+        extent.Add(at);
         shapes.marks.push_back({at, mark.teams[team]});
     }
-    if (!empty) shapes.bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+    if (!extent.empty) shapes.bounds = extent.Rect();
 
     // Guides in world coordinates: the rotation's axis and the mirror's plane stay where they are.
     const int depth = DepthAxis(view);

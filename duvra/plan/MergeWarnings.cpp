@@ -16,15 +16,6 @@ namespace duvra::plan {
 
 namespace {
 
-QPointF Project(const velkor::vec3_t& p, View view) {
-    switch (view) {
-        case View::front: return {p.x, p.z};
-        case View::side: return {p.y, p.z};
-        case View::top: break;
-    }
-    return {p.x, p.y};
-}
-
 std::string KeyValue(const velkor::Entity& entity, const char* name) {
     const auto key = entity.FindKey(name);
     return key ? key->Value() : std::string();

@@ -12,6 +12,7 @@
 #include <QLineF>
 #include <QPen>
 
+#include "duvra/plan/Extent.h"
 #include "velkor/geometry/BrushGeometry.h"
 #include "velkor/model/Brush.h"
 #include "velkor/model/BrushDef.h"
@@ -23,15 +24,6 @@ namespace duvra::plan {
 
 namespace {
 
-QPointF Project(const velkor::vec3_t& p, View view) {
-    switch (view) {
-        case View::front: return {p.x, p.z};
-        case View::side: return {p.y, p.z};
-        case View::top: break;
-    }
-    return {p.x, p.y};
-}
-
 QPolygonF Projected(std::span<const velkor::vec3_t> points, View view) {
     QPolygonF polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
@@ -39,7 +31,19 @@ QPolygonF Projected(std::span<const velkor::vec3_t> points, View view) {
     return polygon;
 }
 
-// A face seen edge-on covers nothing; drawing it would only thicken the outline.
+
+
+}  // namespace
+
+QPointF Project(const velkor::vec3_t& point, View view) {
+    switch (view) {
+        case View::front: return {point.x, point.z};
+        case View::side: return {point.y, point.z};
+        case View::top: break;
+    }
+    return {point.x, point.y};
+}
+
 bool EnclosesArea(const QPolygonF& polygon) {
     double twiceArea = 0;
     for (qsizetype i = 0; i < polygon.size(); ++i) {
@@ -49,26 +53,6 @@ bool EnclosesArea(const QPolygonF& polygon) {
     }
     return std::fabs(twiceArea) > 1e-6;
 }
-
-// QRectF::united ignores a rectangle of no width or height, which a single point or a flat map is.
-struct Extent {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool empty = true;
-    void Add(QPointF p) {
-        if (empty) {
-            minX = maxX = p.x();
-            minY = maxY = p.y();
-            empty = false;
-            return;
-        }
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-};
-
-}  // namespace
 
 Team TeamOf(const std::string& classname) {
     static constexpr std::array<std::string_view, 3> red{"team_CTF_redflag", "team_CTF_redspawn", "team_CTF_redplayer"};
@@ -126,8 +110,7 @@ PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer, cons
         extent.Add(at);
         shapes.marks.push_back({at, TeamOf(entity->Classname())});
     }
-    if (!extent.empty)
-        shapes.bounds = QRectF(QPointF(extent.minX, extent.minY), QPointF(extent.maxX, extent.maxY));
+    if (!extent.empty) shapes.bounds = extent.Rect();
     return shapes;
 }
 

@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include "velkor/model/Entities.h"
+#include "velkor/model/Records.h"
 
 class QPainter;
 
@@ -47,6 +48,12 @@ struct PlanShapes {
     };
     std::vector<Guide> guides;
 };
+
+// A map point seen in a view, in map units.
+QPointF Project(const velkor::vec3_t& point, View view);
+// Whether a projected polygon covers any area: a face seen edge-on covers none, and drawing it would only
+// thicken the outline.
+bool EnclosesArea(const QPolygonF& polygon);
 
 // The team colour of a point entity by its class name: red or blue flags, spawn points and player starts.
 Team TeamOf(const std::string& classname);
