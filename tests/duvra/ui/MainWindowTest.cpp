@@ -278,8 +278,14 @@ TEST(MainWindow, ViewLogSaysWhereTheLogIsWhenTheOpenerFindsNoProgram) {
         t.w->viewLogButton->click();
         qputenv("PATH", path);
         if (c.opener) {
-            // The opener ran with the log; its end arrives through the event loop.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(bin / "xdg-open.asked"); }, 10000));
+            // The opener ran with the log; its end arrives through the event loop. The shell creates the file
+            // before it writes the line, so the line is whole once its break is there.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return std::filesystem::exists(bin / "xdg-open.asked") &&
+                           testsupport::ReadFile(bin / "xdg-open.asked").ends_with('\n');
+                },
+                10000));
             const std::string asked = testsupport::ReadFile(bin / "xdg-open.asked");
             const std::string pid = asked.substr(0, asked.find(' '));
             EXPECT_EQ(asked.substr(pid.size() + 1), log + "\n");
