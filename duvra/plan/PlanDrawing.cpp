@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <QColor>
 #include <QPainter>
@@ -266,10 +268,114 @@ QLineF AcrossArea(QPointF at, QPointF direction, const QRectF& area) {
     return {at - unit * reach, at + unit * reach};
 }
 
+// Half the width of a player's or an item's box, in map units: the ground a grey mark stands for. A team mark
+// stands for a little more, so that it stays the easiest to find.
+constexpr double kFootprint = 16;
+constexpr double kTeamFootprint = 24;
+// Pixels: below these a mark would be lost among the brushes' edges.
+constexpr double kSmallestGrey = 2;
+constexpr double kSmallestTeam = 3;
+// The rotation origin's ring, in pixels.
+constexpr double kGuideRadius = 7;
+
+// Marks placed so far, by the cell of a grid of pixels they lie in, for asking whether a new one overlaps.
+class MarkGrid {
+public:
+    explicit MarkGrid(double cell) : cell_(std::max(cell, 1.0)) {}
+    bool Overlaps(const DrawnMark& mark) const {
+        const auto [cx, cy] = Cell(mark.at);
+        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
+            for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
+                const auto found = cells_.find(Key(x, y));
+                if (found == cells_.end()) continue;
+                for (const DrawnMark& other : found->second) {
+                    const double reach = mark.radius + other.radius;
+                    const QPointF d = mark.at - other.at;
+                    if (d.x() * d.x() + d.y() * d.y() < reach * reach) return true;
+                }
+            }
+        }
+        return false;
+    }
+    void Add(const DrawnMark& mark) {
+        const auto [x, y] = Cell(mark.at);
+        cells_[Key(x, y)].push_back(mark);
+    }
+
+private:
+    std::pair<std::int64_t, std::int64_t> Cell(QPointF p) const {
+        return {static_cast<std::int64_t>(std::floor(p.x() / cell_)),
+                static_cast<std::int64_t>(std::floor(p.y() / cell_))};
+    }
+    static std::int64_t Key(std::int64_t x, std::int64_t y) { return x * 2000003 + y; }
+    double cell_;
+    std::unordered_map<std::int64_t, std::vector<DrawnMark>> cells_;
+};
+
 }  // namespace
 
+std::optional<QRectF> ExtentToShow(const std::vector<PlanShapes>& maps) {
+    Extent shapes;
+    for (const auto& map : maps) {
+        if (map.brushFaces.empty() && map.patches.empty() && map.marks.empty()) continue;
+        shapes.Add(map.bounds.topLeft());
+        shapes.Add(map.bounds.bottomRight());
+    }
+    Extent all = shapes;
+    for (const auto& map : maps) {
+        for (const auto& guide : map.guides) {
+            const double length = guide.direction ? std::hypot(guide.direction->x(), guide.direction->y()) : 0;
+            if (guide.kind == PlanShapes::Guide::Kind::rotation || length == 0 || shapes.empty) {
+                all.Add(guide.at);
+                continue;
+            }
+            // A line crosses the whole view: its point nearest the shapes' middle brings it in at least cost.
+            const QPointF unit = *guide.direction / length;
+            const QPointF middle = shapes.Rect().center();
+            const QPointF d = middle - guide.at;
+            all.Add(guide.at + unit * (d.x() * unit.x() + d.y() * unit.y()));
+        }
+    }
+    if (all.empty) return std::nullopt;
+    return all.Rect();
+}
+
+std::vector<DrawnMark> LayOutMarks(const std::vector<PlanShapes>& maps, const QTransform& toPixels,
+                                   const QRectF& area, double largestRadius) {
+    // Pixels per map unit, whichever way the transform turns or mirrors.
+    const double scale = std::sqrt(std::fabs(toPixels.determinant()));
+    const double largest = std::max(largestRadius, kSmallestTeam);
+    const double teamRadius = std::clamp(kTeamFootprint * scale, kSmallestTeam, largest);
+    const double greyRadius = std::clamp(kFootprint * scale, kSmallestGrey, std::max(kSmallestGrey, teamRadius * 0.75));
+    const auto inView = [&area](const DrawnMark& mark) {
+        return area.adjusted(-mark.radius, -mark.radius, mark.radius, mark.radius).contains(mark.at);
+    };
+    std::vector<DrawnMark> teams, greys;
+    MarkGrid placed(2 * std::max(teamRadius, greyRadius));
+    for (const auto& map : maps) {
+        for (const auto& mark : map.marks) {
+            if (mark.team == Team::none) continue;
+            const DrawnMark drawn{toPixels.map(mark.at), teamRadius, mark.team};
+            if (!inView(drawn)) continue;
+            teams.push_back(drawn);
+            placed.Add(drawn);
+        }
+    }
+    for (const auto& map : maps) {
+        for (const auto& mark : map.marks) {
+            if (mark.team != Team::none) continue;
+            const DrawnMark drawn{toPixels.map(mark.at), greyRadius, Team::none};
+            if (!inView(drawn) || placed.Overlaps(drawn)) continue;
+            greys.push_back(drawn);
+            placed.Add(drawn);
+        }
+    }
+    greys.insert(greys.end(), teams.begin(), teams.end());
+    return greys;
+}
+
 void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
-               const QRect& area, double markRadius) {
+               const QRect& area, double largestMarkRadius) {
     painter.save();
     // Each map's faces in pixels once, for the fill, the overlap and the edges.
     std::vector<std::vector<QPolygonF>> faces(maps.size());
@@ -302,12 +408,12 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
         painter.setBrush(Qt::NoBrush);
         for (const auto& patch : map.patches) painter.drawPolygon(toPixels.map(patch));
     }
-    for (const auto& map : maps) {
-        for (const auto& mark : map.marks) {
-            painter.setPen(QPen(QColor(20, 20, 20), 1));
-            painter.setBrush(MarkColour(mark.team));
-            painter.drawEllipse(toPixels.map(mark.at), markRadius, markRadius);
-        }
+    // Grey marks outlined lightly: many of them, they would otherwise darken the level they stand on.
+    const QPen teamOutline(QColor(20, 20, 20), 1), greyOutline(QColor(70, 70, 70), 0.75);
+    for (const DrawnMark& mark : LayOutMarks(maps, toPixels, area, largestMarkRadius)) {
+        painter.setPen(mark.team == Team::none ? greyOutline : teamOutline);
+        painter.setBrush(MarkColour(mark.team));
+        painter.drawEllipse(mark.at, mark.radius, mark.radius);
     }
     for (const auto& map : maps) {
         for (const auto& guide : map.guides) {
@@ -321,7 +427,7 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
             }
             if (guide.kind == PlanShapes::Guide::Kind::rotation) {
                 // The turning point: a ring with a cross, big enough to find on a crowded level.
-                const double r = markRadius * 1.8;
+                const double r = kGuideRadius;
                 painter.setPen(QPen(colour, 1.5));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawEllipse(at, r, r);

@@ -80,11 +80,30 @@ private:
     double scale_ = 1, margin_ = 0;
 };
 
+// What a view must hold to show the maps whole: their shapes, each rotation origin, and each mirror plane where
+// it passes closest to the middle of the shapes. Nothing when there is nothing to show.
+std::optional<QRectF> ExtentToShow(const std::vector<PlanShapes>& maps);
+
+// A point entity's mark as drawn, in the device's pixels.
+struct DrawnMark {
+    QPointF at;
+    double radius = 0;
+    Team team = Team::none;
+    friend bool operator==(const DrawnMark&, const DrawnMark&) = default;
+};
+
+// The marks to draw, in drawing order. A mark covers about the entity's own footprint at the scale of
+// toPixels, from a few pixels when the level is seen whole up to largestRadius when zoomed in. Team marks come
+// last, above everything; a grey mark that would overlap one placed before it (a team mark first of all) is left
+// out, so that on a crowded level the items do not bury the rooms. Marks outside area are left out.
+std::vector<DrawnMark> LayOutMarks(const std::vector<PlanShapes>& maps, const QTransform& toPixels,
+                                   const QRectF& area, double largestRadius);
+
 // Paints the maps over what the device holds: every map's brush faces filled, then where the faces of two maps
-// cover the same pixels, that tint, then edges, patches, marks and guides. toPixels takes view coordinates to
-// the device's; area is the part of the device to paint.
+// cover the same pixels, that tint, then edges, patches, marks (LayOutMarks) and guides. toPixels takes view
+// coordinates to the device's; area is the part of the device to paint.
 void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
-               const QRect& area, double markRadius);
+               const QRect& area, double largestMarkRadius);
 
 // The whole of the maps on the background, overlaps tinted.
 QImage DrawImage(const std::vector<PlanShapes>& maps, int width);

@@ -226,3 +226,121 @@ TEST(PlanDrawing, OverlapOfTwoEntriesIsTinted) {
     EXPECT_EQ(alone.pixelColor(aloneFrame.Transform().map(QPointF(150, 150)).toPoint()),
               duvra::plan::BrushColour(0));
 }
+
+namespace {
+
+PlanShapes MarksAt(std::vector<std::pair<QPointF, Team>> marks) {
+    PlanShapes shapes;
+    for (const auto& [at, team] : marks) shapes.marks.push_back({at, team});
+    shapes.bounds = QRectF(-4096, -4096, 8192, 8192);
+    return shapes;
+}
+
+// From map units to pixels at a scale, y up, the map's origin at the middle of a 1000-pixel square.
+QTransform AtScale(double pixelsPerUnit) { return {pixelsPerUnit, 0, 0, -pixelsPerUnit, 500, 500}; }
+
+const QRectF kArea(0, 0, 1000, 1000);
+
+}  // namespace
+
+// A mark covers about its entity's footprint: a few pixels with the level seen whole (fixed-size marks covered
+// the rooms of a crowded level), growing as the view zooms in, up to the largest radius.
+TEST(PlanMarks, GrowWithTheZoomBetweenTheirSmallestAndLargestSize) {
+    const PlanShapes one = MarksAt({{QPointF(-400, 0), Team::none}, {QPointF(400, 0), Team::red}});
+    const QRectF everywhere(-1e6, -1e6, 2e6, 2e6);
+    const struct {
+        double pixelsPerUnit;
+        double grey, team;
+    } cases[] = {{0.01, 2, 3}, {0.05, 2, 3}, {0.1, 2, 3}, {0.15, 2.4, 3.6}, {0.2, 3.2, 4.8}, {1, 7.5, 10}, {4, 7.5, 10}};
+    for (const auto& c : cases) {
+        const auto marks = duvra::plan::LayOutMarks({one}, AtScale(c.pixelsPerUnit), everywhere, 10);
+        ASSERT_EQ(marks.size(), 2U) << c.pixelsPerUnit;
+        EXPECT_NEAR(marks.front().radius, c.grey, 1e-9) << c.pixelsPerUnit;
+        EXPECT_NEAR(marks.back().radius, c.team, 1e-9) << c.pixelsPerUnit;
+    }
+}
+
+// Team marks are drawn last, whichever map or order they come in; a grey mark gives way where it would overlap
+// a mark placed before it, a team mark first of all, and grey marks never overlap each other.
+TEST(PlanMarks, TeamMarksLastAndGreyOnesGiveWayWhenCrowded) {
+    // A light over the red flag, an item beside the blue one in another map, and a row of grey items 4 units
+    // apart: at 0.1 pixels a unit, 0.4 pixels apart, where a grey mark's radius is 2.
+    std::vector<std::pair<QPointF, Team>> crowded{{QPointF(0, 0), Team::none},
+                                                  {QPointF(0, 0), Team::red},
+                                                  {QPointF(1000, 0), Team::none}};
+    for (int i = 0; i < 200; ++i) crowded.push_back({QPointF(-1000 + 4 * i, 1000), Team::none});
+    const std::vector<PlanShapes> maps{MarksAt(crowded), MarksAt({{QPointF(1010, 0), Team::blue}})};
+    const auto marks = duvra::plan::LayOutMarks(maps, AtScale(0.1), kArea, 10);
+
+    ASSERT_GE(marks.size(), 2U);
+    EXPECT_EQ(marks[marks.size() - 2].team, Team::red);
+    EXPECT_EQ(marks.back().team, Team::blue);
+    std::size_t greys = 0;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i].team == Team::none) ++greys;
+        if (i + 2 < marks.size()) {
+            EXPECT_EQ(marks[i].team, Team::none) << i;
+        }
+        for (std::size_t j = i + 1; j < marks.size(); ++j) {
+            if (marks[i].team != Team::none && marks[j].team != Team::none) continue;
+            const QPointF d = marks[i].at - marks[j].at;
+            EXPECT_GE(std::hypot(d.x(), d.y()), marks[i].radius + marks[j].radius) << i << " and " << j;
+        }
+    }
+    // Neither grey mark beside a flag is drawn; the row keeps one mark in every 4 pixels or so of its 80.
+    EXPECT_GE(greys, 18U);
+    EXPECT_LE(greys, 21U);
+
+    // Zoomed in, every item has room but the light right over the flag.
+    EXPECT_EQ(duvra::plan::LayOutMarks(maps, AtScale(5), QRectF(-1e6, -1e6, 2e6, 2e6), 10).size(), 203U);
+    // Outside the area painted, nothing.
+    EXPECT_TRUE(duvra::plan::LayOutMarks(maps, AtScale(0.1), QRectF(2000, 2000, 100, 100), 10).empty());
+
+    // Drawn: the flag shows above the light that stood over it, in either order of the two.
+    for (const bool lightFirst : {true, false}) {
+        const PlanShapes flagAndLight = lightFirst ? MarksAt({{QPointF(0, 0), Team::none}, {QPointF(0, 0), Team::red}})
+                                                   : MarksAt({{QPointF(0, 0), Team::red}, {QPointF(0, 0), Team::none}});
+        QImage image(1000, 1000, QImage::Format_RGB32);
+        image.fill(duvra::plan::Background());
+        QPainter painter(&image);
+        duvra::plan::PaintPlan(painter, {flagAndLight}, AtScale(0.1), image.rect(), 10);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(500, 500), duvra::plan::MarkColour(Team::red)) << lightFirst;
+    }
+}
+
+// Fit shows what the user places along with the level: the rotation origin and the mirror plane, where it
+// passes nearest the level, however far from the level they lie.
+TEST(PlanMarks, TheExtentToShowHoldsTheGuides) {
+    using Guide = PlanShapes::Guide;
+    const struct {
+        const char* what;
+        std::vector<Guide> guides;
+        QRectF extent;
+    } cases[] = {
+        {"no guides", {}, QRectF(0, 0, 512, 256)},
+        {"rotation origin far off", {{Guide::Kind::rotation, QPointF(4096, -1024), std::nullopt}},
+         QRectF(QPointF(0, -1024), QPointF(4096, 256))},
+        {"rotation axis seen side-on", {{Guide::Kind::rotation, QPointF(-2048, 0), QPointF(1, 0)}},
+         QRectF(QPointF(-2048, 0), QPointF(512, 256))},
+        {"mirror plane far off", {{Guide::Kind::flip, QPointF(3000, -50000), QPointF(0, 1)}},
+         QRectF(QPointF(0, 0), QPointF(3000, 256))},
+        {"mirror plane through the level", {{Guide::Kind::flip, QPointF(100, 9999), QPointF(0, 1)}},
+         QRectF(0, 0, 512, 256)},
+        {"slanted mirror plane", {{Guide::Kind::flip, QPointF(1256, 0), QPointF(-1, 1)}},
+         QRectF(QPointF(0, 0), QPointF(692, 564))},
+    };
+    for (const auto& c : cases) {
+        PlanShapes level;
+        level.brushFaces = {QPolygonF({QPointF(0, 0), QPointF(512, 0), QPointF(512, 256), QPointF(0, 256)})};
+        level.bounds = QRectF(0, 0, 512, 256);
+        level.guides = c.guides;
+        const auto extent = duvra::plan::ExtentToShow({level});
+        ASSERT_TRUE(extent) << c.what;
+        EXPECT_NEAR(extent->left(), c.extent.left(), 1e-6) << c.what;
+        EXPECT_NEAR(extent->top(), c.extent.top(), 1e-6) << c.what;
+        EXPECT_NEAR(extent->right(), c.extent.right(), 1e-6) << c.what;
+        EXPECT_NEAR(extent->bottom(), c.extent.bottom(), 1e-6) << c.what;
+    }
+    EXPECT_FALSE(duvra::plan::ExtentToShow({PlanShapes{}}));
+}
