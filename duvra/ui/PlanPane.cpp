@@ -1,6 +1,9 @@
 #include "duvra/ui/PlanPane.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +27,8 @@ namespace duvra::ui {
 
 namespace {
 
-constexpr double kMarkRadius = 4;
+// Marks grow with the zoom up to this, in pixels.
+constexpr double kLargestMarkRadius = 10;
 
 QString ViewName(plan::View view) {
     switch (view) {
@@ -36,6 +40,29 @@ QString ViewName(plan::View view) {
             break;
     }
     return QStringLiteral("Top");
+}
+
+// Why a map cannot be read, naming it once: a reason that already ends with the path loses it there.
+QString LoadError(const QString& path, QString reason) {
+    const QString ownPath = QStringLiteral(": ") + path;
+    if (reason.endsWith(ownPath)) reason.chop(ownPath.size());
+    return QStringLiteral("Cannot load %1: %2").arg(path, reason);
+}
+
+// Shows the errors in the label, wrapped within the pane: a long path breaks after its separators, where a word
+// wrap alone would run it past the pane's edge. Assistive tools read the text as it is, without those breaks.
+void ShowErrors(QLabel& label, const QStringList& errors) {
+    const QString text = errors.join(QLatin1Char('\n'));
+    QString breakable;
+    breakable.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        breakable += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\')) breakable += QChar(0x200B);  // a zero-width space
+    }
+    label.setText(breakable);
+    label.setAccessibleName(text);
+    label.setAccessibleDescription(text.isEmpty() ? QString() : QStringLiteral("Plan error"));
+    label.setVisible(!errors.isEmpty());
 }
 
 }  // namespace
@@ -66,20 +93,15 @@ void PlanView::Fit() {
 }
 
 void PlanView::FitNow() {
-    QRectF bounds;
-    bool any = false;
-    for (const auto& map : maps_) {
-        if (map.brushFaces.empty() && map.patches.empty() && map.marks.empty()) continue;
-        // A point or a line still gets some room.
-        const QRectF b = map.bounds.adjusted(-1, -1, 1, 1);
-        bounds = any ? bounds.united(b) : b;
-        any = true;
-    }
-    if (!any) {
+    // The rotation origin and the mirror plane too: they are what the user is placing.
+    const auto shown = plan::ExtentToShow(maps_);
+    if (!shown) {
         scale_ = 1;
         centre_ = {};
         return;
     }
+    // A point or a line still gets some room.
+    const QRectF bounds = shown->adjusted(-1, -1, 1, 1);
     const double margin = 12;
     const double w = std::max(1.0, width() - 2 * margin), h = std::max(1.0, height() - 2 * margin);
     scale_ = std::min(w / std::max(bounds.width(), 32.0), h / std::max(bounds.height(), 32.0));
@@ -102,7 +124,7 @@ void PlanView::ZoomAbout(QPointF pixel, double factor) {
 void PlanView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), plan::Background());
-    plan::PaintPlan(painter, maps_, ToPixels(), rect(), kMarkRadius);
+    plan::PaintPlan(painter, maps_, ToPixels(), rect(), kLargestMarkRadius);
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
@@ -225,9 +247,17 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
 
     errorLabel = new QLabel(this);
     errorLabel->setObjectName(QStringLiteral("planError"));
-    errorLabel->setAccessibleName(QStringLiteral("Plan error"));
     errorLabel->setWordWrap(true);
-    errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Never wider than the pane: the text wraps to the width it is given.
+    errorLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Copied as it reads, without the breaks that let its paths wrap; from the keyboard too (the menu key).
+    errorLabel->setFocusPolicy(Qt::TabFocus);
+    errorLabel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copyError = new QAction(QStringLiteral("&Copy"), errorLabel);
+    copyError->setObjectName(QStringLiteral("planErrorCopy"));
+    connect(copyError, &QAction::triggered, errorLabel,
+            [this] { QGuiApplication::clipboard()->setText(errorLabel->accessibleName()); });
+    errorLabel->addAction(copyError);
     errorLabel->hide();
     column->addWidget(errorLabel);
 
@@ -403,8 +433,7 @@ void PlanPane::Redraw() {
         if (found == cache_.end()) continue;
         const QString name = textencoding::ToQString(entry->Filename());
         if (!found->second.geometry) {
-            errors << QStringLiteral("Cannot load %1: %2")
-                          .arg(name, textencoding::ToQString(found->second.error));
+            errors << LoadError(name, textencoding::ToQString(found->second.error));
             continue;
         }
         try {
@@ -415,8 +444,7 @@ void PlanPane::Redraw() {
         }
     }
     planView->Show(std::move(maps));
-    errorLabel->setText(errors.join(QLatin1Char('\n')));
-    errorLabel->setVisible(!errors.isEmpty());
+    ShowErrors(*errorLabel, errors);
     QString what;
     if (Merged())
         what = QStringLiteral("all %1 entries").arg(shown.size());

@@ -1,7 +1,11 @@
 // The plan pane: loads off the window's thread, redraws from its cache while options change, shows errors in
 // place, zooms about the cursor and fits; the merged view shows every entry.
+#include <QAccessible>
+#include <QAction>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -11,6 +15,7 @@
 #include <filesystem>
 
 #include "UiTestSupport.h"
+#include "duvra/ui/OriginEdit.h"
 #include "duvra/ui/PlanPane.h"
 
 using duvra::plan::PlanShapes;
@@ -154,6 +159,53 @@ TEST(PlanPane, ABrokenMapShowsItsErrorInThePane) {
     EXPECT_EQ(pane.planView->Shapes().size(), 1U);
 }
 
+// An error names the map once, wraps within the pane however long its path, and is read by assistive tools
+// as it reads on screen (they read only "Plan error"); copied, it is the text without the breaks that let it wrap.
+TEST(PlanPane, AnErrorNamesTheMapOnceWrapsAndIsReadAloud) {
+    Window t;
+    t.w->resize(900, 600);
+    t.w->show();
+    PlanPane& pane = *t.w->planPane;
+    const std::string deep = (t.dir.path() / "a-folder-with-a-rather-long-name-for-its-maps" /
+                              "and-another-one-below-it-that-is-just-as-long")
+                                 .string();
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"missing", deep + "/missing.map"},
+        {"broken", t.dir.Write("broken.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.w->FileList().Add(c.path);
+        WaitForPlan(pane);
+        QApplication::processEvents();  // the layout
+        ASSERT_FALSE(pane.errorLabel->isHidden());
+        const QString path = QString::fromStdString(c.path);
+        const QString text = pane.errorLabel->accessibleName();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot load ") + path + QStringLiteral(": "))) << text.toStdString();
+        EXPECT_EQ(text.count(path), 1) << text.toStdString();
+        QString shown = pane.errorLabel->text();
+        EXPECT_EQ(shown.remove(QChar(0x200B)), text);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane.errorLabel);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), text);
+        EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("Plan error"));
+        // Within the pane, on as many lines as it takes.
+        EXPECT_LE(pane.errorLabel->geometry().right(), pane.width());
+        EXPECT_GE(pane.errorLabel->height(), pane.errorLabel->heightForWidth(pane.errorLabel->width()));
+        if (c.path.size() > 100) {
+            EXPECT_GT(pane.errorLabel->height(), 2 * pane.errorLabel->fontMetrics().height());
+        }
+        QGuiApplication::clipboard()->clear();
+        auto* copy = pane.errorLabel->findChild<QAction*>(QStringLiteral("planErrorCopy"));
+        ASSERT_NE(copy, nullptr);
+        copy->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    }
+}
+
 // A load that is still running when the selection moves on is dropped, and the window closes while a load
 // runs by aborting it.
 TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
@@ -290,6 +342,43 @@ TEST(PlanPane, WheelZoomsAboutTheCursorAndFitRestoresTheWhole) {
         EXPECT_EQ(view.ToPixels(), fitted);
         EXPECT_TRUE(view.Fitted());
     }
+}
+
+// Fit brings in the rotation cross-hair and the mirror plane with the level, however far off they lie (they
+// were left off screen), and the view keeps them in while the user types the origin.
+TEST(PlanPane, FitShowsTheRotationOriginAndTheMirrorPlane) {
+    using Guide = PlanShapes::Guide;
+    PlanView view;
+    view.resize(400, 300);
+    PlanShapes level;
+    level.brushFaces = {QPolygonF({QPointF(0, 0), QPointF(1000, 0), QPointF(1000, 1000), QPointF(0, 1000)})};
+    level.bounds = QRectF(0, 0, 1000, 1000);
+    level.guides = {{Guide::Kind::rotation, QPointF(5000, -3000), std::nullopt},
+                    {Guide::Kind::flip, QPointF(-4000, 0), QPointF(0, 1)}};
+    view.Show({level});
+    // The cross-hair's arms reach 11 pixels from its middle.
+    const QRectF room = QRectF(view.rect()).adjusted(11, 11, -11, -11);
+    EXPECT_TRUE(room.contains(view.ToPixels().map(QPointF(5000, -3000))));
+    const double mirror = view.ToPixels().map(QPointF(-4000, 0)).x();
+    EXPECT_GE(mirror, 0);
+    EXPECT_LE(mirror, view.width());
+    EXPECT_TRUE(QRectF(view.rect()).contains(view.ToPixels().mapRect(level.bounds)));
+
+    Window t;
+    t.w->show();
+    PlanPane& pane = *t.w->planPane;
+    t.w->FileList().Add(Level(t, "a.map", 0, 512));
+    WaitForPlan(pane);
+    t.w->entryOptions->rotateCheck->setChecked(true);
+    t.w->entryOptions->rotateOriginEdit->Box(0)->setText(QStringLiteral("9000"));
+    t.w->entryOptions->flipCheck->setChecked(true);
+    t.w->entryOptions->flipOriginEdit->Box(1)->setText(QStringLiteral("-7000"));  // mirrored in x: a plane x = 0
+    t.w->entryOptions->flipAxisButtons[1]->click();                             // in y: the plane y = -7000
+    const QRectF shown(pane.planView->rect());
+    EXPECT_TRUE(shown.contains(pane.planView->ToPixels().map(QPointF(9000, 0))));
+    const double plane = pane.planView->ToPixels().map(QPointF(0, -7000)).y();
+    EXPECT_GE(plane, 0);
+    EXPECT_LE(plane, shown.height());
 }
 
 // Every control says what it is for, and the pane is in the window's Tab order.
