@@ -1,5 +1,6 @@
 #include "duvra/ui/EntryOptions.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -54,6 +55,24 @@ QVBoxLayout* AxisButtons(QWidget* parent, QButtonGroup* group, const QString& na
         buttons[static_cast<std::size_t>(k)] = button;
     }
     return column;
+}
+
+// Tab enters an axis group at its checked button, as it does a group the user has moved through with the
+// arrow keys; the others are reached from there with the arrows, or by a click.
+void TabToChecked(QButtonGroup* group) {
+    for (QAbstractButton* button : group->buttons())
+        button->setFocusPolicy(button->isChecked() || !group->checkedButton() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// The point the boxes show, as the degrees box stores its angle: a start of a number ("-", "1e") as what it
+// reads as so far, and a text that can never become one (set by code: "12-3") as 0.
+velkor::vec3_t OriginOf(const OriginEdit& origin) {
+    std::array<double, 3> xyz{};
+    for (int i = 0; i < 3; ++i) {
+        const auto input = numbertext::ReadNumberInput(S(origin.Box(i)->text()));
+        if (input.State != numbertext::NumberInput::Invalid) xyz[static_cast<std::size_t>(i)] = input.Value;
+    }
+    return {xyz[0], xyz[1], xyz[2]};
 }
 
 }  // namespace
@@ -220,18 +239,20 @@ void EntryOptions::ConnectEdits() {
     connect(flipLockTexturesCheck, &QCheckBox::toggled, this,
             [this](bool checked) { Edit([&](File& entry) { entry.FlipLockTextures(checked); }); });
     connect(rotateAxisGroup_, &QButtonGroup::idToggled, this, [this](int k, bool checked) {
-        if (checked) Edit([&](File& entry) { entry.RotateAxis(k); });
+        if (!checked) return;
+        TabToChecked(rotateAxisGroup_);
+        Edit([&](File& entry) { entry.RotateAxis(k); });
     });
     connect(flipAxisGroup_, &QButtonGroup::idToggled, this, [this](int k, bool checked) {
-        if (checked) Edit([&](File& entry) { entry.FlipAxis(k); });
+        if (!checked) return;
+        TabToChecked(flipAxisGroup_);
+        Edit([&](File& entry) { entry.FlipAxis(k); });
     });
     connect(rotateDegreesEdit, &QLineEdit::textChanged, this, [this] { DegreesEdited(); });
-    connect(rotateOriginEdit, &OriginEdit::Change, this, [this] {
-        Edit([&](File& entry) { entry.RotateOrigin(projectformat::ParseOrigin(rotateOriginEdit->Value())); });
-    });
-    connect(flipOriginEdit, &OriginEdit::Change, this, [this] {
-        Edit([&](File& entry) { entry.FlipOrigin(projectformat::ParseOrigin(flipOriginEdit->Value())); });
-    });
+    connect(rotateOriginEdit, &OriginEdit::Change, this,
+            [this] { Edit([&](File& entry) { entry.RotateOrigin(OriginOf(*rotateOriginEdit)); }); });
+    connect(flipOriginEdit, &OriginEdit::Change, this,
+            [this] { Edit([&](File& entry) { entry.FlipOrigin(OriginOf(*flipOriginEdit)); }); });
     connect(rotateCheck, &QCheckBox::toggled, this, [this] { TransformSwitched(RotationPage); });
     connect(flipCheck, &QCheckBox::toggled, this, [this] { TransformSwitched(FlipPage); });
 }

@@ -9,16 +9,33 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 
 #include "duvra/ui/NumberValidator.h"
 
 namespace duvra::ui {
 
+namespace {
+
+// A coordinate is a whole number: digits after an optional leading minus, with an exponent of digits ("1e3")
+// as the degrees box takes it, and never a fraction ("1.5", "1e-3").
+class CoordinateValidator final : public NumberValidator {
+public:
+    using NumberValidator::NumberValidator;
+    State validate(QString& input, int& pos) const override {
+        static const QRegularExpression whole(QStringLiteral("^-?[0-9]*([eE][0-9]*)?$"));
+        if (!whole.match(input).hasMatch()) return Invalid;
+        return NumberValidator::validate(input, pos);
+    }
+};
+
+}  // namespace
+
 CoordinateBox::CoordinateBox(QWidget* parent) : QLineEdit(QStringLiteral("0"), parent) {
     setAlignment(Qt::AlignRight);
     setAcceptDrops(false);  // a file dragged over the box belongs to the window
-    // Of the digits and signs typed, only those that can still make a number ("6-4" cannot).
-    setValidator(new NumberValidator(this));
+    // Of the digits, signs and exponents typed, only those that can still make a whole number ("6-4" cannot).
+    setValidator(new CoordinateValidator(this));
     const int digits = fontMetrics().horizontalAdvance(QStringLiteral("-00000"));
     setMinimumWidth(std::max(30, digits + 12));
     setMaximumWidth(std::max(30, digits + 12));
@@ -26,7 +43,9 @@ CoordinateBox::CoordinateBox(QWidget* parent) : QLineEdit(QStringLiteral("0"), p
 
 bool CoordinateBox::IsAccepted(const QString& text) {
     for (const QChar c : text)
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('-')) return false;
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('-') && c != QLatin1Char('e') &&
+            c != QLatin1Char('E'))
+            return false;
     return true;
 }
 
@@ -35,7 +54,7 @@ void CoordinateBox::keyPressEvent(QKeyEvent* event) {
         PasteFiltered();
         return;
     }
-    // Editing keys and shortcuts pass; of the characters typed only digits and "-" do.
+    // Editing keys and shortcuts pass; of the characters typed only digits, "-" and "e" do.
     const QString text = event->text();
     const bool editingKey = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
                             event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||

@@ -1,5 +1,5 @@
-// Edits a point as three coordinate boxes labelled X, Y and Z. Typing accepts digits and "-" only; Value is
-// the three texts joined by single blanks.
+// Edits a point as three coordinate boxes labelled X, Y and Z. Typing accepts digits, "-" and an exponent's
+// "e" only; Value is the three texts joined by single blanks.
 #pragma once
 
 #include <QLineEdit>
@@ -11,9 +11,10 @@ class QLabel;
 
 namespace duvra::ui {
 
-// One coordinate box: typed characters other than digits and "-" are discarded, and so is one that would leave
-// a text that can never become a number ("6-4"); pasted text is taken only on the same terms. Text set by code
-// is not filtered.
+// One coordinate box: typed characters other than digits, "-" and "e" are discarded, and so is one that would
+// leave a text that can never become a whole number ("6-4", "1e-"); a start of one ("-", "1e") is kept, and
+// leaving the box turns it into the number it stands for. Pasted text is taken only on the same terms. Text set
+// by code is not filtered.
 class CoordinateBox : public QLineEdit {
 public:
     explicit CoordinateBox(QWidget* parent = nullptr);

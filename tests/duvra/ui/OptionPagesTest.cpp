@@ -1,3 +1,6 @@
+#include <array>
+#include <functional>
+
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -179,6 +182,10 @@ TEST(OptionPages, TypingIntoNumberBoxesKeepsWhatCanBecomeANumber) {
         {"0", true, "6-4", "64", 64, "64"},       {"0", true, "--6-64", "-664", -664, "-664"},
         {"0", true, "-", "-", 0, "0"},            {"0", true, "-12", "-12", -12, "-12"},
         {"0", true, "1.5", "15", 15, "15"},       {"3", false, "-", "3", 3, "3"},
+        // An exponent as in the degrees box, kept while it is a start; a fraction never.
+        {"0", true, "1e", "1e", 1, "1"},          {"0", true, "2e3", "2e3", 2000, "2e3"},
+        {"0", true, "-1E2", "-1E2", -100, "-1E2"}, {"0", true, "1e-2", "1e2", 100, "1e2"},
+        {"0", true, "e", "0", 0, "0"},            {"0", true, "1e2e", "1e2", 100, "1e2"},
     };
     Window t;
     t.w->show();
@@ -266,4 +273,47 @@ TEST(OptionPages, ShowingAFileDoesNotMarkTheProjectChanged) {
     EXPECT_EQ(t.Caption().find('*'), std::string::npos);
     EXPECT_EQ(t.w->Project().Files()->Item(1)->RotateOrigin(), (velkor::vec3_t{1.5, -2, 3}));
     EXPECT_EQ(t.w->Project().Files()->Item(1)->RotateDegrees(), 22.5);
+}
+
+// Tab into an axis group lands on its checked button, whichever it is and however it was checked (it landed on X
+// while Z was checked); the arrow keys move on from there.
+TEST(OptionPages, TabIntoAnAxisGroupFocusesItsCheckedButton) {
+    Window t;
+    t.w->show();
+    t.w->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(t.w->IsForeground());
+    t.w->FileList().Add(t.Map("a.map"));
+    File& f = *t.w->Project().Files()->Item(1);
+    auto& o = *t.w->entryOptions;
+    const struct {
+        int page;
+        QCheckBox* enable;
+        std::array<QRadioButton*, 3> buttons;
+        std::function<void(int)> setAxis;
+    } cases[] = {
+        {duvra::ui::EntryOptions::RotationPage, o.rotateCheck, o.rotateAxisButtons, [&f](int a) { f.RotateAxis(a); }},
+        {duvra::ui::EntryOptions::FlipPage, o.flipCheck, o.flipAxisButtons, [&f](int a) { f.FlipAxis(a); }},
+    };
+    for (const auto& c : cases) {
+        o.ShowPage(c.page);
+        c.enable->setChecked(true);
+        const auto tabFromEnableBox = [&c] {
+            c.enable->setFocus();
+            QTest::keyClick(c.enable, Qt::Key_Tab);
+            return QApplication::focusWidget();
+        };
+        for (const int axis : {2, 0, 1}) {
+            c.setAxis(axis);
+            o.Show(f);  // as selecting the entry shows it
+            EXPECT_EQ(tabFromEnableBox(), c.buttons[static_cast<std::size_t>(axis)]) << c.page << " " << axis;
+        }
+        // Checked by a click, and by the arrow keys.
+        QTest::mouseClick(c.buttons[2], Qt::LeftButton);
+        ASSERT_TRUE(c.buttons[2]->isChecked());
+        EXPECT_EQ(tabFromEnableBox(), c.buttons[2]);
+        QTest::keyClick(c.buttons[2], Qt::Key_Up);
+        EXPECT_TRUE(c.buttons[1]->isChecked());
+        EXPECT_EQ(tabFromEnableBox(), c.buttons[1]);
+    }
 }
