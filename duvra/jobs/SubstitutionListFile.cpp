@@ -23,8 +23,7 @@ void ReadLine(std::string_view line, velkor::SubstitutionTable& pairs) {
     line = velkor::maptext::Trim(velkor::maptext::StripComment(line));
     const auto tab = line.find('\t');
     if (line.empty() || tab == std::string_view::npos) return;
-    pairs.AddRow(velkor::text::ToLowerAscii(line.substr(0, tab)),
-                 velkor::text::ToLowerAscii(line.substr(tab + 1)));
+    pairs.AddRow(ListedName(line.substr(0, tab)), ListedName(line.substr(tab + 1)));
 }
 
 // The pairs read, or one empty row when there are none; a failed read ends in one empty row.
@@ -34,6 +33,8 @@ void Finish(velkor::SubstitutionTable& pairs, bool failed, velkor::SubstitutionT
 }
 
 }  // namespace
+
+std::string ListedName(std::string_view name) { return velkor::text::ToLowerAscii(name); }
 
 std::string HeaderLine() {
     return std::string("// ") + ProgramTitle + " " + std::to_string(version::Major) + "." +

@@ -12,6 +12,9 @@ namespace duvra::substitutionlist {
 // The first of the four header lines: "// Duvra ::: 2.0 (build 1) by <company>".
 std::string HeaderLine();
 
+// A name as a list holds it, and as the conversion compares it with a map's: in lower case.
+std::string ListedName(std::string_view name);
+
 // Fills table from the list file: per line, the text from "//" on is dropped, spaces at both ends are
 // trimmed, a line then empty or without a TAB is skipped; A is the text before the first TAB and B the rest,
 // both lower-cased. Without pairs the table is one row of two empty cells. True when the file was read to its

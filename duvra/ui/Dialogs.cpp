@@ -270,7 +270,9 @@ void SubstitutionPairDialog::Confirm() {
         msg::ShowMessage(*prompts_, msg::msgSpecifyBothFields, MsgBoxStyle::vbInformation);
         return;
     }
-    if (firstNameEdit->text() == secondNameEdit->text()) {
+    // The list holds both in lower case: "Foo" and "foo" would be one name swapped with itself.
+    if (substitutionlist::ListedName(S(firstNameEdit->text())) ==
+        substitutionlist::ListedName(S(secondNameEdit->text()))) {
         msg::ShowMessage(*prompts_, msg::msgFieldsEqual, MsgBoxStyle::vbInformation);
         return;
     }
@@ -411,6 +413,9 @@ void SubstitutionListDialog::AddAsked() {
     std::string a, b;
     SubstitutionPairDialog::AskPair(this, *prompts_, prompts_, a, b, "Add substitution", kind_);
     if (Blank(Q(a)) || Blank(Q(b))) return;
+    // As the list will hold them, and as it shows the names it read.
+    a = substitutionlist::ListedName(a);
+    b = substitutionlist::ListedName(b);
     pairList->setFocus();
     if (QTreeWidgetItem* row = AddPair(a, b)) {
         pairList->setCurrentItem(row);
@@ -425,6 +430,8 @@ void SubstitutionListDialog::EditSelected() {
     std::string a = S(row->text(0)), b = S(row->text(1));
     SubstitutionPairDialog::AskPair(this, *prompts_, prompts_, a, b, "Edit substitution", kind_);
     if (Blank(Q(a)) || Blank(Q(b))) return;
+    a = substitutionlist::ListedName(a);
+    b = substitutionlist::ListedName(b);
     row->setText(0, Q(a));
     row->setText(1, Q(b));
     pairList->setFocus();

@@ -224,7 +224,9 @@ TEST(SubstitutionLists, PairDialogRefusesEmptyAndEqualNames) {
     } cases[] = {{" ", "b", "You must specify both fields."},
                  {"a", "", "You must specify both fields."},
                  {"foo", "foo", "Fields can't be the same."},
-                 {"Foo", "foo", nullptr}};
+                 // The list holds names in lower case: these two would be one name.
+                 {"Foo", "foo", "Fields can't be the same."},
+                 {"Foo", "fool", nullptr}};
     for (const auto& c : cases) {
         prompts->shown.clear();
         d.setResult(0);
@@ -267,10 +269,11 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
     t.prompts->onDialog = [&](QDialog& dialog) {
         if (dialog.objectName() == QLatin1String("substitutionPairDialog")) return answers.Run(dialog);
         auto& d = dynamic_cast<ui::SubstitutionListDialog&>(dialog);
-        answers.pairs = {std::nullopt, std::pair{"Flag_A", "flag_b"}, std::pair{"x2", "y2"}};
+        // Names typed with capitals are listed, and written, in lower case, as names read from the list are.
+        answers.pairs = {std::nullopt, std::pair{"Flag_A", "flag_b"}, std::pair{"X2", "Acc_Test/Red_Wall"}};
         d.addButton->click();  // cancelled
         d.addButton->click();
-        EXPECT_EQ(d.pairList->currentItem()->text(0), QStringLiteral("Flag_A"));
+        EXPECT_EQ(d.pairList->currentItem()->text(0), QStringLiteral("flag_a"));
         d.pairList->setCurrentItem(d.pairList->topLevelItem(1));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(d.pairList, &enter);
@@ -281,7 +284,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         EXPECT_EQ(t.prompts->shown.back().text,
                   "Are you sure you want to remove \"models/red.md3-models/blue.md3\" from the list?");
         EXPECT_EQ(t.prompts->shown.back().style, MsgBoxStyle::vbOKCancel | MsgBoxStyle::vbQuestion);
-        EXPECT_EQ(Rows(d), (std::vector<std::string>{"x2=y2", "Flag_A=flag_b"}));
+        EXPECT_EQ(Rows(d), (std::vector<std::string>{"x2=acc_test/red_wall", "flag_a=flag_b"}));
         d.okButton->click();
         return d.result();
     };
@@ -290,16 +293,16 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
     EXPECT_EQ(answers.seen[3], "Edit substitution|Model A|Model B|x|y");
     const std::string header = "// Duvra ::: 2.0 (build 1) by Velkor and Duvra developers\r\n"
                                "// Delimite items with one tab\r\n//\r\n//\r\n";
-    EXPECT_EQ(testsupport::ReadFile(list), header + "x2\ty2\r\nFlag_A\tflag_b\r\n");
+    EXPECT_EQ(testsupport::ReadFile(list), header + "x2\tacc_test/red_wall\r\nflag_a\tflag_b\r\n");
 
-    // OK without changes rewrites the list in lower case; removing every row leaves the header.
+    // OK without changes rewrites the list as it is; removing every row leaves the header.
     t.prompts->onDialog = [&](QDialog& dialog) {
         auto& d = dynamic_cast<ui::SubstitutionListDialog&>(dialog);
         d.okButton->click();
         return d.result();
     };
     t.w->modelListAction->trigger();
-    EXPECT_EQ(testsupport::ReadFile(list), header + "x2\ty2\r\nflag_a\tflag_b\r\n");
+    EXPECT_EQ(testsupport::ReadFile(list), header + "x2\tacc_test/red_wall\r\nflag_a\tflag_b\r\n");
     t.prompts->onDialog = [&](QDialog& dialog) {
         auto& d = dynamic_cast<ui::SubstitutionListDialog&>(dialog);
         t.prompts->answers = {MsgBoxResult::vbOK, MsgBoxResult::vbOK};
