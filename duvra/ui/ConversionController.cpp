@@ -61,8 +61,8 @@ public:
     void Finished(const JobOutcome& outcome) override {
         if (auto* also = controller_.workerObserver_) also->Finished(outcome);
         // The report's text is made here, off the window's thread: a large merge reports thousands of lines.
-        Post([result = outcome.Result, report = QString::fromStdString(outcome.Report.Text())](
-                 ConversionController& c) { c.ConversionFinished(result, report); });
+        Post([result = outcome.Result, report = QString::fromStdString(outcome.Report.Text()),
+              reason = outcome.Reason](ConversionController& c) { c.ConversionFinished(result, report, reason); });
     }
 
     // Queues a call for the window's thread, after everything queued before it.
@@ -220,11 +220,20 @@ void ConversionController::EntryStarted(int entry) { window_.FileList().SelectRo
 
 void ConversionController::Warning(const std::string& text) { warnings_.append(textencoding::ToQString(text)); }
 
-void ConversionController::ConversionFinished(JobResult result, const QString& report) {
+void ConversionController::ConversionFinished(JobResult result, const QString& report, const std::string& reason) {
     running_ = false;
     window_.SetBusy(false);
     window_.Commands().Attach();
-    if (result != JobResult::Completed) return;
+    if (result != JobResult::Completed) {
+        // Stopped by Abort, the status bar says so; a failure is said as plainly as a success.
+        if (result == JobResult::Aborted && !abortRequested_) {
+            window_.BringToFront();
+            msg::MsgBox(window_, "Conversion failed: " + (reason.empty() ? std::string("Unknown error") : reason),
+                        MsgBoxStyle::vbExclamation);
+            window_.convertButton->setFocus();
+        }
+        return;
+    }
     window_.BringToFront();
     msg::MsgBox(window_, "Conversion complete", MsgBoxStyle::vbInformation);
     window_.convertButton->setFocus();

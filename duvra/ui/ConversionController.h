@@ -73,7 +73,7 @@ private:
     void PercentChanged(int percent);
     void EntryStarted(int entry);
     void Warning(const std::string& text);
-    void ConversionFinished(JobResult result, const QString& report);
+    void ConversionFinished(JobResult result, const QString& report, const std::string& reason);
     void PropertiesLoaded(const std::string& path, bool loaded);
     void WorkEnded();
 

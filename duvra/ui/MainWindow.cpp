@@ -90,6 +90,9 @@ MainWindow::MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<
 
 // The work still running ends before the controls it reports to go.
 MainWindow::~MainWindow() {
+    // Hidden while it is whole: a box left holding the start of a number ("1e") turns it into the number as it
+    // loses the focus, and that edit reaches the caption and the plan.
+    hide();
     delete conversion_;
     // Its load ends first, and nothing refreshes it while the rest of the window goes.
     delete planPane;
@@ -562,10 +565,14 @@ void MainWindow::SetBusy(bool flag) {
     entryOptions->Editable(!flag);
     if (planPane) planPane->HoldLoads(flag);
     abortButton->setEnabled(flag);
-    if (flag)
+    if (flag) {
         setCursor(Qt::WaitCursor);
-    else
-        unsetCursor();
+        return;
+    }
+    unsetCursor();
+    // A close refused while the work ran: its notice no longer holds, and what the work ends with (a message,
+    // a dialog) is not to open on top of it.
+    prompts_->CloseMessageBoxes(msg::LoadMessage(msg::msgBusy));
 }
 
 std::int32_t MainWindow::ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) {

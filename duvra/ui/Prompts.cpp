@@ -25,6 +25,8 @@ std::optional<std::string> Chosen(const QString& path) {
 
 int Prompts::RunDialog(QDialog& dialog) { return dialog.exec(); }
 
+void Prompts::CloseMessageBoxes(const std::string&) {}
+
 QString QtNameFilters(const std::string& filter) {
     const QStringList parts = Text(filter).split(QLatin1Char('|'));
     QStringList filters;
@@ -81,13 +83,21 @@ std::int32_t DesktopPrompts::ShowMessageBox(const std::string& text, std::int32_
     for (const Button& b : buttons) set |= b.button;
     box.setStandardButtons(set);
     box.setDefaultButton(buttons.front().button);
+    open_.emplace_back(&box);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    std::erase(open_, QPointer<QMessageBox>(&box));
     for (const Button& b : buttons)
         if (b.button == pressed) return b.result;
     // Closed by the window's frame or Escape: as Cancel where there is one, else the only button.
     for (const Button& b : buttons)
         if (b.result == MsgBoxResult::vbCancel) return b.result;
     return buttons.back().result;
+}
+
+void DesktopPrompts::CloseMessageBoxes(const std::string& text) {
+    const QString shown = Shown(text);
+    for (const QPointer<QMessageBox>& box : std::vector(open_))
+        if (box && box->text() == shown) box->reject();
 }
 
 std::optional<std::string> DesktopPrompts::OpenFileName(const std::string& filter, const std::string& defaultExt,

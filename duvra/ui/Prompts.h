@@ -3,8 +3,12 @@
 // window.
 #pragma once
 
+#include <QMessageBox>
+#include <QPointer>
+
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "duvra/jobs/MessageSink.h"
 
@@ -26,6 +30,10 @@ public:
     // Shows one of the program's own dialogs modally and returns its result code (QDialog::Accepted or
     // Rejected).
     virtual int RunDialog(QDialog& dialog);
+    // Closes the message boxes still open that show text, as Escape would: a notice that no longer holds
+    // ("Application busy..." once the work has ended). Their ShowMessageBox returns as for a closed box.
+    // Without boxes of its own (a test, a screenshot run), nothing to close.
+    virtual void CloseMessageBoxes(const std::string& text);
 };
 
 // The desktop's own message boxes and file dialogs, owned by a window.
@@ -39,9 +47,12 @@ public:
                                             const std::string& initialName) override;
     std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExt,
                                             const std::string& initialName) override;
+    void CloseMessageBoxes(const std::string& text) override;
 
 private:
     QWidget* owner_;
+    // The boxes open now, innermost last.
+    std::vector<QPointer<QMessageBox>> open_;
 };
 
 // "Desc (*.a)|*.a|All files (*.*)|*.*" as a Qt name filter list: "Desc (*.a);;All files (*)". A pattern of

@@ -195,3 +195,86 @@ TEST(Convert, AMessageBoxWhileConvertingDoesNotPauseTheJob) {
     EXPECT_FALSE(t.w->IsBusy());
     EXPECT_EQ(t.w->StatusText().rfind("Done...", 0), 0u) << t.w->StatusText();
 }
+
+// A conversion that fails says so in a message box with its reason, as plainly as a success says "Conversion
+// complete"; one stopped by Abort says it in the status bar only, since the user asked for it.
+TEST(Convert, AFailureIsSaidInAMessageBoxWithItsReason) {
+    Window t;
+    t.w->FileList().Add(t.dir.Write("broken.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0\n"));
+    const std::string target = (t.dir.path() / "out.map").string();
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.w->show();
+    t.w->convertButton->click();
+    uitest::WaitForWork(*t.w);
+    const std::string status = t.w->StatusText();
+    ASSERT_EQ(status.rfind("Aborted...: ", 0), 0u) << status;
+    const std::string reason = status.substr(std::string("Aborted...: ").size());
+    ASSERT_FALSE(reason.empty());
+    ASSERT_EQ(t.prompts->shown.size(), 1u);
+    EXPECT_EQ(t.prompts->shown[0].text, "Conversion failed: " + reason);
+    EXPECT_EQ(t.prompts->shown[0].style, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation);
+    EXPECT_EQ(t.prompts->shown[0].caption, "Duvra :::");
+    EXPECT_FALSE(t.w->IsBusy());
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    // Aborted by the user: no box.
+    HoldAtFirstLoad hold;
+    t.w->Conversion().ObserveOnWorker(&hold);
+    t.w->convertButton->click();
+    ASSERT_TRUE(hold.WaitUntilHeld());
+    t.w->abortButton->click();
+    hold.Release();
+    uitest::WaitForWork(*t.w);
+    t.w->Conversion().ObserveOnWorker(nullptr);
+    EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...");
+    EXPECT_EQ(t.prompts->shown.size(), 1u);
+}
+
+// The work ends while the "busy" box of a refused close is still open: the box no longer holds and is closed
+// before the outcome opens, whether that is "Conversion complete" or the failure.
+TEST(Convert, TheBusyBoxClosesBeforeTheOutcomeOpens) {
+    const struct {
+        bool fails;
+        const char* outcome;
+    } cases[] = {{false, "Conversion complete"}, {true, "Conversion failed: "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        Window t;
+        t.w->FileList().Add(c.fails ? t.dir.Write("broken.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0\n")
+                                    : t.Map("a.map"));
+        t.w->targetMapEdit->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
+        t.w->show();
+        HoldAtFirstLoad hold;
+        t.w->Conversion().ObserveOnWorker(&hold);
+        t.w->convertButton->click();
+        ASSERT_TRUE(hold.WaitUntilHeld());
+        const std::string busy = "Application busy, cancel current operation first...";
+        t.prompts->onMessage = [&] {
+            if (t.prompts->shown.back().text != busy) return;
+            // The box is open while the job ends and the window hears of it.
+            hold.Release();
+            uitest::WaitForWork(*t.w);
+        };
+        EXPECT_FALSE(t.w->close());
+        t.w->Conversion().ObserveOnWorker(nullptr);
+        ASSERT_EQ(t.prompts->shown.size(), 2u);
+        EXPECT_EQ(t.prompts->shown[0].text, busy);
+        EXPECT_TRUE(t.prompts->shown[0].closed);
+        EXPECT_EQ(t.prompts->shown[1].text.rfind(c.outcome, 0), 0u) << t.prompts->shown[1].text;
+        EXPECT_EQ(t.prompts->shown[1].openBeneath, 0);
+        EXPECT_FALSE(t.w->IsBusy());
+        t.prompts->answers = {MsgBoxResult::vbNo};
+        EXPECT_TRUE(t.w->close());
+    }
+}
+
+// The desktop's boxes: the one showing the text is closed, as Escape would close it.
+TEST(Convert, TheDesktopsOpenBoxClosesByItsText) {
+    ui::DesktopPrompts prompts(nullptr);
+    const std::string busy = "Application busy, cancel current operation first...";
+    QTimer::singleShot(0, [&] {
+        prompts.CloseMessageBoxes("another text");
+        prompts.CloseMessageBoxes(busy);
+    });
+    EXPECT_EQ(prompts.ShowMessageBox(busy, MsgBoxStyle::vbInformation, "Duvra :::"), MsgBoxResult::vbOK);
+}

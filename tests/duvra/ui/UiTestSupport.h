@@ -33,6 +33,8 @@ struct Shown {
     std::string text;
     std::int32_t style;
     std::string caption;
+    int openBeneath = 0;  // boxes still open (shown, not yet answered or closed) when this one was shown
+    bool closed = false;  // closed by the program while it was open
 };
 
 // Answers questions from queues; an empty queue answers as a user closing the box would (Cancel, or the
@@ -51,8 +53,12 @@ public:
     std::vector<std::string> dialogs;  // the object names of the dialogs shown
 
     std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override {
-        shown.push_back({text, style, caption});
+        int beneath = 0;
+        for (const std::size_t i : open_) beneath += shown[i].closed ? 0 : 1;
+        shown.push_back({text, style, caption, beneath, false});
+        open_.push_back(shown.size() - 1);
         if (onMessage) onMessage();
+        open_.pop_back();
         if (!answers.empty()) {
             const auto a = answers.front();
             answers.pop_front();
@@ -71,6 +77,10 @@ public:
                                             const std::string& initial) override {
         return Next(filter, initial);
     }
+    void CloseMessageBoxes(const std::string& text) override {
+        for (const std::size_t i : open_)
+            if (shown[i].text == text) shown[i].closed = true;
+    }
     int RunDialog(QDialog& dialog) override {
         dialogs.push_back(dialog.objectName().toStdString());
         if (onDialog) return onDialog(dialog);
@@ -84,6 +94,7 @@ public:
     }
 
 private:
+    std::vector<std::size_t> open_;  // of shown: the boxes "open" now, innermost last
     std::optional<std::string> Next(const std::string& filter, const std::string& initial) {
         dialogFilters.push_back(filter);
         dialogInitialNames.push_back(initial);
