@@ -67,7 +67,8 @@ void FittedPicture::paintEvent(QPaintEvent*) {
 ConversionReport::ConversionReport(const QString& text, const plan::MergedPlan* plan, QWidget* parent)
     : QDialog(parent), reportText(new QPlainTextEdit(this)), text_(text) {
     setObjectName(QStringLiteral("conversionReport"));
-    setWindowTitle(QString::fromLatin1(ProgramTitle) + QStringLiteral(" - Merge report"));
+    // The program's name last, where the window system puts it on the desktop's other windows.
+    setWindowTitle(QStringLiteral("Merge report \u2014 ") + QString::fromLatin1(ProgramTitle));
     reportText->setObjectName(QStringLiteral("reportText"));
     reportText->setAccessibleName(QStringLiteral("Merge report"));
     reportText->setReadOnly(true);

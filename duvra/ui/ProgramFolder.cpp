@@ -1,6 +1,8 @@
 #include "duvra/ui/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -17,6 +19,12 @@ void Seed(const QString& resource, const QString& path) {
 }
 
 }  // namespace
+
+void SetProgramIdentity() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Duvra"));
+    QCoreApplication::setApplicationName(QStringLiteral("duvra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velkor.Duvra"));  // the installed desktop entry
+}
 
 void PrepareProgramFolder(const std::string& folder) {
     const QString dir = QString::fromLocal8Bit(folder);

@@ -12,10 +12,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Duvra"));
-    QApplication::setApplicationName(QStringLiteral("duvra"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Duvra"));
-    QApplication::setDesktopFileName(QStringLiteral("org.velkor.Duvra"));  // the installed desktop entry
+    duvra::ui::SetProgramIdentity();
 
     auto settings = duvra::UserSettings();
     const std::string command = duvra::ui::CommandLineText(QApplication::arguments().mid(1), QDir::currentPath());

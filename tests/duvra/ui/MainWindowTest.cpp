@@ -16,6 +16,9 @@
 #include <QToolBar>
 
 #include "UiTestSupport.h"
+#include "duvra/jobs/ProgramMessages.h"
+#include "duvra/ui/ConversionReport.h"
+#include "duvra/ui/Dialogs.h"
 #include "duvra/ui/OriginEdit.h"
 #include "duvra/ui/ValueLabel.h"
 
@@ -36,6 +39,41 @@ TEST(MainWindow, CaptionNamesTheProjectAndItsChanges) {
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + project + "]");
     t.w->targetMapEdit->setText(QStringLiteral("other.map"));
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + project + "*]");
+}
+
+// Each window names the program once as the desktop shows its title. The window system adds the application's
+// display name to a title that does not end with it, which gave "Duvra ::: [Untitled] — Duvra" and "Duvra ::: -
+// Merge report — Duvra": the program sets none, and its own titles say the name where it belongs.
+TEST(MainWindow, WindowTitlesNameTheProgramOnce) {
+    // A display name that is not set follows the application name.
+    const QString application = QGuiApplication::applicationName();
+    QGuiApplication::setApplicationName(QStringLiteral("probe"));
+    const bool displayNameSet = QGuiApplication::applicationDisplayName() != QStringLiteral("probe");
+    QGuiApplication::setApplicationName(application);
+    const auto asShown = [displayNameSet](const QString& title) {
+        const QString display = QGuiApplication::applicationDisplayName();
+        return displayNameSet && !title.endsWith(display) ? title + QStringLiteral(" \u2014 ") + display : title;
+    };
+
+    Window t;
+    messages::MsgBox(*t.w, "Conversion complete", MsgBoxStyle::vbInformation);
+    ui::ConversionReport report(QStringLiteral("Merge report\n"));
+    ui::AboutDialog about(t.w.get());
+    ui::MapPropertiesDialog properties(t.w.get());
+    ui::SubstitutionListDialog list(t.w.get(), t.prompts);
+    const struct {
+        QString title;
+        QString expected;
+    } cases[] = {
+        {t.w->windowTitle(), QStringLiteral("Duvra ::: [Untitled]")},
+        {QString::fromStdString(t.prompts->shown.back().caption), QStringLiteral("Duvra :::")},
+        {report.windowTitle(), QStringLiteral("Merge report \u2014 Duvra :::")},
+        {about.windowTitle(), QStringLiteral("About Duvra :::")},
+        // The dialogs of the main window keep their own titles.
+        {properties.windowTitle(), QStringLiteral("Mapfile properties")},
+        {list.windowTitle(), QStringLiteral("Substitution list")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(asShown(c.title), c.expected);
 }
 
 TEST(MainWindow, PercentageInTheCaptionOnlyWhileAnotherWindowIsInFront) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "duvra/ui/ProgramFolder.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
@@ -13,7 +15,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Duvra"));
-    QApplication::setApplicationName(QStringLiteral("duvra"));
+    duvra::ui::SetProgramIdentity();
     return RUN_ALL_TESTS();
 }
