@@ -151,7 +151,11 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
         case ENOENT: return "the folder of " + log + " does not exist";
         default: return log + " is not a regular file (a pipe or a device); the log is written to files only";
     }
-    if (!listsGiven.empty() && !IsFolder(listsGiven)) return "the --lists folder " + listsGiven + " does not exist";
+    if (!listsGiven.empty() && !IsFolder(listsGiven)) {
+        std::error_code ec;
+        if (std::filesystem::exists(listsGiven, ec)) return "--lists " + listsGiven + " is not a folder";
+        return "the --lists folder " + listsGiven + " does not exist";
+    }
     return std::nullopt;
 }
 

@@ -302,11 +302,15 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
         painter.setBrush(Qt::NoBrush);
         for (const auto& patch : map.patches) painter.drawPolygon(toPixels.map(patch));
     }
-    for (const auto& map : maps) {
-        for (const auto& mark : map.marks) {
-            painter.setPen(QPen(QColor(20, 20, 20), 1));
-            painter.setBrush(MarkColour(mark.team));
-            painter.drawEllipse(toPixels.map(mark.at), markRadius, markRadius);
+    // Team marks last: a light or an item above a flag must not hide it.
+    for (const bool teams : {false, true}) {
+        for (const auto& map : maps) {
+            for (const auto& mark : map.marks) {
+                if ((mark.team != Team::none) != teams) continue;
+                painter.setPen(QPen(QColor(20, 20, 20), 1));
+                painter.setBrush(MarkColour(mark.team));
+                painter.drawEllipse(toPixels.map(mark.at), markRadius, markRadius);
+            }
         }
     }
     for (const auto& map : maps) {
@@ -384,11 +388,14 @@ std::string DrawSvg(const std::vector<PlanShapes>& maps, int width) {
     }
     const std::string radius = Number(frame.MarkRadius());
     svg += "<g stroke=\"#141414\" stroke-width=\"1\">\n";
-    for (const auto& map : maps) {
-        for (const auto& mark : map.marks) {
-            const QPointF at = frame.ToPixel(mark.at);
-            svg += "<circle cx=\"" + Number(at.x()) + "\" cy=\"" + Number(at.y()) + "\" r=\"" + radius +
-                   "\" fill=\"" + Svg(MarkColour(mark.team)) + "\"/>\n";
+    for (const bool teams : {false, true}) {  // team marks last, as in the picture
+        for (const auto& map : maps) {
+            for (const auto& mark : map.marks) {
+                if ((mark.team != Team::none) != teams) continue;
+                const QPointF at = frame.ToPixel(mark.at);
+                svg += "<circle cx=\"" + Number(at.x()) + "\" cy=\"" + Number(at.y()) + "\" r=\"" + radius +
+                       "\" fill=\"" + Svg(MarkColour(mark.team)) + "\"/>\n";
+            }
         }
     }
     svg += "</g>\n</svg>\n";

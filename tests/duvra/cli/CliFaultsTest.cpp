@@ -81,8 +81,44 @@ TEST(CliFaults, EndlessSubstitutionList) {
     TempDir dir;
     auto r = RunCli({"ctf", "--swap-textures", "/dev/zero", dir.Write("in.map", kGood), (dir.path() / "out.map").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(LastLine(r.err), "duvra-cli: cannot read substitution list /dev/zero");
+    EXPECT_EQ(LastLine(r.err), "duvra-cli: cannot read substitution list /dev/zero: Not a regular file");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.map"));
+}
+
+// A list that cannot be read says why, as every other failure does; --lists naming a file says it is no folder.
+TEST(CliFaults, UnreadableSubstitutionListSaysWhy) {
+    TempDir dir;
+    const std::string in = dir.Write("in.map", kGood);
+    const std::string out = (dir.path() / "out.map").string();
+    std::filesystem::create_directory(dir.path() / "folder.txt");
+    const std::string locked = dir.Write("locked.txt", "a\tb\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    struct Case {
+        std::string list, reason;
+    };
+    for (const Case& c : {Case{(dir.path() / "nolist.txt").string(), "No such file or directory"},
+                          Case{(dir.path() / "folder.txt").string(), "Is a directory"}}) {
+        SCOPED_TRACE(c.list);
+        auto r = RunCli({"ctf", "--swap-textures", c.list, in, out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: cannot read substitution list " + c.list + ": " + c.reason);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // Root reads any file: the permission case is tried without that right.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const auto denied = testsupport::RunWithoutOverrideRights([&] {
+        return LastLine(RunCli({"ctf", "--swap-models", locked, in, out}).err);
+    });
+    if (denied) {
+        EXPECT_EQ(*denied, "duvra-cli: cannot read substitution list " + locked + ": Permission denied");
+    }
+
+    const std::string project = (dir.path() / "p.dvr").string();
+    ASSERT_EQ(RunCli({"project", "new", project, "--target", (dir.path() / "t.map").string()}).status, 0);
+    ASSERT_EQ(RunCli({"project", "add", project, in}).status, 0);
+    auto r = RunCli({"convert", project, "--lists", locked});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(LastLine(r.err), "duvra-cli: --lists " + locked + " is not a folder");
 }
 
 // Projects that are garbage, cut short or no file; projects whose maps are broken. An existing target stays.

@@ -192,7 +192,8 @@ TEST(CliConvertLog, SwapsWithoutAListAreWarned) {
     // A list named on ctf's command line that is not there stays a failure.
     auto ctf = RunCli({"ctf", "--swap-textures", p.Path("textures.txt"), p.map, p.Path("blue.map")});
     EXPECT_EQ(ctf.status, 1);
-    EXPECT_EQ(LastLine(ctf.err), "duvra-cli: cannot read substitution list " + p.Path("textures.txt"));
+    EXPECT_EQ(LastLine(ctf.err),
+              "duvra-cli: cannot read substitution list " + p.Path("textures.txt") + ": No such file or directory");
     EXPECT_FALSE(fs::exists(p.Path("blue.map")));
 }
 
