@@ -541,6 +541,13 @@ int Run(int argc, const char* const* argv) {
         ctf.swapTextures = FileName(c.swapTextures, "--swap-textures");
         ctf.swapModels = FileName(c.swapModels, "--swap-models");
         mapFiles(ctf);
+        // The lists are read before the map is written: an output in a list's place would replace it.
+        for (const auto& list : {ctf.swapTextures, ctf.swapModels}) {
+            if (!list) continue;
+            if (SameFile(*list, ctf.out)) throw UsageError{"OUT must name a file other than the substitution lists"};
+            if (ctf.notices && SameFile(*list, *ctf.notices))
+                throw UsageError{"--notices must name a file other than the substitution lists"};
+        }
         return Ctf(ctf);
     });
 
@@ -610,6 +617,10 @@ int Run(int argc, const char* const* argv) {
         ExpectOperands(c.operands, {"PROJECT.dvr"});
         const auto target = FileName(c.target, "--target");
         if (!target) throw UsageError{"--target is required"};
+        // convert would load every map only to fail where it saves.
+        std::error_code ec;
+        if (target->back() == '/' || std::filesystem::is_directory(*target, ec))
+            throw UsageError{"--target must name a map file, not a folder"};
         // Converting would replace the project by the map it makes.
         if (SameFile(*target, c.operands[0])) throw UsageError{"--target must name a file other than PROJECT.dvr"};
         return ProjectNew(c.operands[0], *target, replaceProject);
