@@ -151,7 +151,8 @@ TEST(CliConvertLog, AFailedConversionClosesItsLog) {
         std::function<void(Project&)> arrange;
     };
     const Failure failures[] = {
-        {"a map that cannot be loaded", "TargetMapfile=out.map\r\n[File1]\r\nFilename=gone.map\r\n", nullptr},
+        {"a map that cannot be loaded", "TargetMapfile=out.map\r\n[File1]\r\nFilename=cut.map\r\n",
+         [](Project& p) { p.dir.Write("cut.map", "{\n\"classname\" \"worldspawn\"\n"); }},
         {"a save that fails: the target is a folder", "TargetMapfile=out.map\r\n[File1]\r\nFilename=half.map\r\n",
          [](Project& p) { fs::create_directory(p.target); }},
     };

@@ -90,7 +90,9 @@ TEST(CliUserFiles, MapCommandsCheckTheirOutputBeforeLoading) {
             return std::to_string(r.status) + " " + r.err;
         });
         if (!outcome) GTEST_SKIP() << "cannot run as a user without override rights";
-        EXPECT_EQ(*outcome, "1 duvra-cli: cannot save " + out + "\nerror 13 (System): Permission denied: " + out + "\n");
+        // The folder refuses the new file: it is what is named.
+        EXPECT_EQ(*outcome, "1 duvra-cli: cannot save " + out + "\nerror 13 (System): Permission denied: " +
+                                readOnly.string() + "\n");
     }
 }
 
@@ -420,9 +422,10 @@ TEST(CliUserFiles, NoSignalAtAnyMomentLeavesATemporaryFile) {
             EXPECT_EQ(fs::file_size(out), static_cast<std::uintmax_t>(savedSize));
         } else {
             EXPECT_EQ(ReadFile(out), "the previous map\n");
-            const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signals.front();
-            const bool endedBySecond = c.signals.size() > 1 && WIFSIGNALED(status);
-            EXPECT_TRUE(stopped || endedBySecond) << "status " << status;
+            // Signals sent together are the one request to stop, whichever the system hands over first.
+            bool stopped = false;
+            for (const int s : c.signals) stopped = stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + s);
+            EXPECT_TRUE(stopped) << "status " << status;
         }
         fs::remove(dir.path() / "out-conversionlog.html");
     }
