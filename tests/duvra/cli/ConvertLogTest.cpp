@@ -153,8 +153,10 @@ TEST(CliConvertLog, AFailedConversionClosesItsLog) {
     const Failure failures[] = {
         {"a map that cannot be loaded", "TargetMapfile=out.map\r\n[File1]\r\nFilename=cut.map\r\n",
          [](Project& p) { p.dir.Write("cut.map", "{\n\"classname\" \"worldspawn\"\n"); }},
-        {"a save that fails: the target is a folder", "TargetMapfile=out.map\r\n[File1]\r\nFilename=half.map\r\n",
-         [](Project& p) { fs::create_directory(p.target); }},
+        // (A target that is a folder is refused before any work.)
+        {"a save that fails: the target links into a missing folder",
+         "TargetMapfile=out.map\r\n[File1]\r\nFilename=half.map\r\n",
+         [](Project& p) { fs::create_symlink(p.Path("missing/out.map"), p.target); }},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);

@@ -480,9 +480,12 @@ TEST(CliUserFiles, ASecondSignalRightAfterTheFirstStillClosesTheLog) {
     const std::string err = ReadFile(errFile);
     fs::remove(errFile);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_EQ(LastLine(err), "duvra-cli: interrupted by Ctrl-C; " + (dir.path() / "out.map").string() +
-                                 " was left as it was");
+    // The status of the signal taken as the request: the first, unless both were pending when the process next
+    // ran (the system then hands the later one over first).
+    const bool first = WEXITSTATUS(status) == 130;
+    EXPECT_TRUE(first || WEXITSTATUS(status) == 143) << WEXITSTATUS(status);
+    EXPECT_EQ(LastLine(err), std::string("duvra-cli: interrupted by ") + (first ? "Ctrl-C" : "SIGTERM") + "; " +
+                                 (dir.path() / "out.map").string() + " was left as it was");
     const std::string page = ReadFile(log);
     EXPECT_NE(page.find("<b>Aborted...: "), std::string::npos) << page;
     EXPECT_TRUE(page.ends_with("</body>\r\n</html>\r\n")) << page;
