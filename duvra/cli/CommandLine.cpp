@@ -286,10 +286,18 @@ struct UsageError {
     std::string problem;
 };
 
+// Words the user chooses from (axes, views) are taken in any letter case.
+std::string Lowered(std::string_view text) {
+    std::string lower(text);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower;
+}
+
 std::optional<velkor::AxisConstants> ParseAxis(std::string_view text) {
-    if (text == "x" || text == "X") return velkor::xAxis;
-    if (text == "y" || text == "Y") return velkor::yAxis;
-    if (text == "z" || text == "Z") return velkor::zAxis;
+    const std::string lower = Lowered(text);
+    if (lower == "x") return velkor::xAxis;
+    if (lower == "y") return velkor::yAxis;
+    if (lower == "z") return velkor::zAxis;
     return std::nullopt;
 }
 
@@ -347,14 +355,9 @@ const CLI::Option* OptionNamed(const CLI::App& app, const CLI::App* command, con
 
 bool IsSwitch(const CLI::Option* option) { return option && option->get_expected_max() == 0; }
 
-// A value the parser takes for a switch ("--yes=true"), by its own rule; it refuses any other.
-bool SwitchValueAccepted(const std::string& value) {
-    bool on = false;
-    return CLI::detail::lexical_cast(value, on);
-}
-
-// A switch given a value that the parser refuses or misreads ("--yes=banana", "--yes=", "-y=1", "-yes"): what is
-// wrong, in the words of the checks below. The words are those before "--".
+// A switch given a value ("--yes=banana", "--team-items=0", "--yes=", "-y=1") or run together with more ("-yes"):
+// what is wrong, in the words of the checks below. A switch takes no value at all, not even one the parser would
+// read as off. The words are those before "--".
 std::optional<std::string> SwitchMisuse(const std::vector<std::string>& words, const CLI::App& app,
                                         const CLI::App* command) {
     for (auto word = words.begin(); word != words.end(); ++word) {
@@ -368,7 +371,7 @@ std::optional<std::string> SwitchMisuse(const std::vector<std::string>& words, c
                 continue;
             }
             const std::string value = word->substr(equals + 1);
-            if (IsSwitch(option) && (value.empty() || !SwitchValueAccepted(value)))
+            if (IsSwitch(option))
                 return word->substr(0, equals) + " takes no value" + (value.empty() ? "" : ", not \"" + value + "\"");
         } else if (word->size() > 2 && word->front() == '-' && word->at(1) != '-') {
             // Short switches are not run together: "-yes" is no "-y".
@@ -538,6 +541,13 @@ int Run(int argc, const char* const* argv) {
         ctf.swapTextures = FileName(c.swapTextures, "--swap-textures");
         ctf.swapModels = FileName(c.swapModels, "--swap-models");
         mapFiles(ctf);
+        // The lists are read before the map is written: an output in a list's place would replace it.
+        for (const auto& list : {ctf.swapTextures, ctf.swapModels}) {
+            if (!list) continue;
+            if (SameFile(*list, ctf.out)) throw UsageError{"OUT must name a file other than the substitution lists"};
+            if (ctf.notices && SameFile(*list, *ctf.notices))
+                throw UsageError{"--notices must name a file other than the substitution lists"};
+        }
         return Ctf(ctf);
     });
 
@@ -571,11 +581,12 @@ int Run(int argc, const char* const* argv) {
             throw UsageError{"--out must end in .png or .svg, not \"" + o.out + "\""};
         o.svg = extension == ".svg";
         if (c.view) {
-            if (*c.view == "top") {
+            const std::string view = Lowered(*c.view);
+            if (view == "top") {
                 o.view = plan::View::top;
-            } else if (*c.view == "front") {
+            } else if (view == "front") {
                 o.view = plan::View::front;
-            } else if (*c.view == "side") {
+            } else if (view == "side") {
                 o.view = plan::View::side;
             } else {
                 throw UsageError{"--view must be top, front or side, not \"" + *c.view + "\""};
@@ -606,6 +617,10 @@ int Run(int argc, const char* const* argv) {
         ExpectOperands(c.operands, {"PROJECT.dvr"});
         const auto target = FileName(c.target, "--target");
         if (!target) throw UsageError{"--target is required"};
+        // convert would load every map only to fail where it saves.
+        std::error_code ec;
+        if (target->back() == '/' || std::filesystem::is_directory(*target, ec))
+            throw UsageError{"--target must name a map file, not a folder"};
         // Converting would replace the project by the map it makes.
         if (SameFile(*target, c.operands[0])) throw UsageError{"--target must name a file other than PROJECT.dvr"};
         return ProjectNew(c.operands[0], *target, replaceProject);

@@ -1,6 +1,8 @@
 #include "Commands.h"
 
+#include <atomic>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -24,14 +26,33 @@ namespace {
 bool classicOnly = false;
 
 volatile std::sig_atomic_t stopSignal = 0;
-volatile std::sig_atomic_t stopsAsked = 0;  // a StopSignals lives
+// A StopSignals lives, or lived: once a command has taken over the signals, one that comes after its work is
+// done (its file renamed into place) is no reason to end it unfinished and report a failure.
+volatile std::sig_atomic_t stopsAsked = 0;
 const std::function<void()>* onStop = nullptr;  // the living StopSignals' own
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// When the signal that asked to stop came, in milliseconds of the steady clock. Signals within the grace after
+// it are the same request (a terminal sends Ctrl-C to every process of a pipe; an impatient user presses
+// twice); one later ends a command that does not stop.
+std::atomic<long long> stopAskedAt{0};
+static_assert(std::atomic<long long>::is_always_lock_free);
+constexpr long long kGraceMilliseconds = 2000;
+
+long long SteadyMilliseconds() noexcept {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a signal handler
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void OnStopSignal(int signal) {
-    if (stopsAsked && !stopSignal) {
-        stopSignal = signal;
-        return;
+    if (stopsAsked) {
+        const long long now = SteadyMilliseconds();
+        if (!stopSignal) {
+            stopAskedAt = now;
+            stopSignal = signal;
+            return;
+        }
+        if (now - stopAskedAt < kGraceMilliseconds) return;
     }
     // The program ends as the signal ends it, but leaves no new file of a writer behind.
     velkor::AtomicFileWriter::RemoveNewFiles();
@@ -95,7 +116,7 @@ StopSignals::StopSignals(std::function<void()> stop) : onStop_(std::move(stop)) 
 }
 
 StopSignals::~StopSignals() {
-    stopsAsked = 0;
+    // stopsAsked stays: what the command did is reported as it happened, whatever signal comes now.
     onStop = nullptr;
 }
 
@@ -153,6 +174,10 @@ std::optional<int> OpenProject(DuvraFile& project, const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
+    // Two names of one existing file (a hard link, a symbolic one, another mount of the folder) are one file.
+    std::error_code existing;
+    if (std::filesystem::exists(a, existing) && std::filesystem::exists(b, existing))
+        return std::filesystem::equivalent(a, b, existing) && !existing;
     // Absolute first: a relative name of which nothing exists yet stays relative in weakly_canonical.
     const auto canonical = [](const std::string& name, std::error_code& ec) {
         const auto absolute = std::filesystem::absolute(name, ec);

@@ -119,8 +119,10 @@ void EndCleanlyOnSignals();
 
 // While one lives, Ctrl-C, a terminal hang-up and a polite kill ask the command to stop as the desktop's Abort
 // button does, so that no half-written file is left beside a target: the progress and notice handlers of the
-// command call ActOnStop, which calls onStop once a signal came. Another of them before the command has stopped
-// ends the program at once, as EndCleanlyOnSignals says.
+// command call ActOnStop, which calls onStop once a signal came. More of them within two seconds of the first
+// are the same request, so that the command still ends with its message and a closed log; one later ends the
+// program at once, as EndCleanlyOnSignals says. Once one was made, a signal that comes after the command's work
+// no longer ends the program: the command reports what it did, success included.
 class StopSignals {
 public:
     explicit StopSignals(std::function<void()> onStop);

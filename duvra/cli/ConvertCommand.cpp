@@ -13,6 +13,7 @@
 #include "duvra/jobs/ProgramMessages.h"
 #include "duvra/jobs/WorldBounds.h"
 #include "duvra/jobs/ProjectFormat.h"
+#include "duvra/jobs/SystemRoutines.h"
 #include "duvra/jobs/TextEncoding.h"
 #include "velkor/model/Error.h"
 
@@ -129,6 +130,10 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
                    " lies beyond the map compiler's world, -131072 to 131072 on each axis";
     }
     if (!target.empty()) {
+        // A folder is no map: found now, not after every map was loaded and merged.
+        std::error_code ec;
+        if (target.back() == '/' || std::filesystem::is_directory(target, ec))
+            return "the target " + target + " is a folder, not a map file";
         if (SameFile(target, projectPath))
             return "the target " + target + " is the project itself; converting would replace it";
         n = 0;
@@ -151,7 +156,22 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
         case ENOENT: return "the folder of " + log + " does not exist";
         default: return log + " is not a regular file (a pipe or a device); the log is written to files only";
     }
-    if (!listsGiven.empty() && !IsFolder(listsGiven)) return "the --lists folder " + listsGiven + " does not exist";
+    // Every map is there and readable before the first is loaded: a missing tenth map is found now, not after
+    // nine loads.
+    n = 0;
+    for (const auto& entry : *project.Files()) {
+        ++n;
+        if (!osroutines::OpenFileForReading(entry->Filename())) {
+            const int error = errno;
+            return "cannot read map " + std::to_string(n) + " of the project, " + entry->Filename() + ": " +
+                   ConversionLog::ErrorText(error);
+        }
+    }
+    if (!listsGiven.empty() && !IsFolder(listsGiven)) {
+        std::error_code ec;
+        if (std::filesystem::exists(listsGiven, ec)) return "--lists " + listsGiven + " is not a folder";
+        return "the --lists folder " + listsGiven + " does not exist";
+    }
     return std::nullopt;
 }
 
@@ -177,7 +197,7 @@ int Convert(const ConvertOptions& options) {
         logPath = (target.parent_path() / (target.stem().string() + "-conversionlog.html")).string();
     }
 
-    // A new log deletes the old one first: a log named like a file of the project would take it away.
+    // A new log replaces the old one: a log named like a file of the project would take it away.
     std::vector<std::string> projectFiles{projectPath, project.TargetMapFile()};
     for (const auto& entry : *project.Files()) projectFiles.push_back(entry->Filename());
     for (const auto& file : projectFiles) {
@@ -185,6 +205,19 @@ int Convert(const ConvertOptions& options) {
             std::cerr << "duvra-cli: --log must name a file other than the project, its maps and its target"
                       << std::endl;
             return kExitUsage;
+        }
+    }
+    // Nor may the log or the target replace a substitution list the job reads (through any link to it).
+    for (const char* name : {"textures.txt", "models.txt"}) {
+        const std::string list = (std::filesystem::path(listsFolder) / name).string();
+        if (SameFile(logPath, list)) {
+            std::cerr << "duvra-cli: --log must name a file other than the substitution lists" << std::endl;
+            return kExitUsage;
+        }
+        if (!project.TargetMapFile().empty() && SameFile(project.TargetMapFile(), list)) {
+            std::cerr << "duvra-cli: the target " << project.TargetMapFile() << " is the substitution list " << list
+                      << "; converting would replace it" << std::endl;
+            return kExitFailure;
         }
     }
 
@@ -226,7 +259,10 @@ int Convert(const ConvertOptions& options) {
         StopSignals stop([&job] {
             if (!job.AbortRequested()) job.Abort();
         });
-        result = job.Run(ConversionRequest::Of(project));
+        ConversionRequest request = ConversionRequest::Of(project);
+        // Only a target the user answered for with --yes is replaced; one that appeared meanwhile is kept.
+        request.ReplaceTarget = overwrite;
+        result = job.Run(request);
         signal = StopSignals::Caught();
     }
 

@@ -1,5 +1,6 @@
 // duvra-cli flip, rotate and ctf: load a map, mirror, turn or team-convert it, save it, and optionally list its
 // notices.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "velkor/io/MapFile.h"
 #include "velkor/io/MapTextRules.h"
 #include "velkor/model/Error.h"
+#include "duvra/jobs/ConversionLog.h"
 #include "duvra/jobs/SubstitutionListFile.h"
 #include "velkor/operations/MirrorTools.h"
 
@@ -152,7 +154,10 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
 bool ReadList(const std::optional<std::string>& path, velkor::SubstitutionTable& table) {
     if (!path) return true;
     if (ReadTabFile(*path, table)) return true;
-    std::cerr << "duvra-cli: cannot read substitution list " << *path << std::endl;
+    // Why, as every other failure says: missing, a folder, no permission, not a regular file.
+    const int error = errno;
+    std::cerr << "duvra-cli: cannot read substitution list " << *path << ": " << ConversionLog::ErrorText(error)
+              << std::endl;
     return false;
 }
 

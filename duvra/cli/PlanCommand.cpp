@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -43,7 +44,11 @@ std::optional<int> TransformAsEntry(velkor::MapFile& map, const File& entry) {
         if (entry.FlipMap())
             tools->FlipMap(map, static_cast<velkor::AxisConstants>(entry.FlipAxis()), entry.FlipLockTextures(),
                            entry.FlipOrigin());
-        tools->CTFConversion(map, ConversionPropertiesOf(entry));
+        // Swapped names change no shape: the plan is drawn without the lists, which it does not read.
+        velkor::ConversionProperties cp = ConversionPropertiesOf(entry);
+        cp.SwapTextures = false;
+        cp.SwapModels = false;
+        tools->CTFConversion(map, cp);
     } catch (const velkor::Error& e) {
         return ReportError(e, "cannot transform " + entry.Filename());
     }
@@ -64,13 +69,29 @@ int Plan(const PlanOptions& o) {
     if (IsProject(o.in)) {
         DuvraFile project;
         if (const auto failed = OpenProject(project, o.in)) return *failed;
+        // As convert refuses it: a picture of nothing says nothing.
+        if (project.Files()->count() == 0) {
+            std::cout << "Nothing to do..." << std::endl;
+            return ReportFailure("the project lists no map files");
+        }
         const std::filesystem::path folder = std::filesystem::absolute(o.in).parent_path();
-        int layer = 0;
+        std::vector<std::string> paths;
         for (const auto& entry : *project.Files()) {
             std::string path = entry->Filename();
             // Relative paths in a project are relative to the project's folder, as convert reads them.
             if (!path.empty() && !std::filesystem::path(path).is_absolute())
                 path = (folder / path).lexically_normal().string();
+            paths.push_back(path);
+        }
+        // The picture must not replace a map it draws.
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            if (SameFile(paths[i], o.out))
+                return ReportFailure("--out " + o.out + " is also map " + std::to_string(i + 1) +
+                                     " of the project; the plan would replace it");
+        std::size_t index = 0;
+        int layer = 0;
+        for (const auto& entry : *project.Files()) {
+            const std::string& path = paths[index++];
             auto map = NewMap();
             if (const auto failed = LoadInto(*map, path)) return *failed;
             if (const auto failed = TransformAsEntry(*map, *entry)) return *failed;
@@ -81,6 +102,12 @@ int Plan(const PlanOptions& o) {
         if (const auto failed = LoadInto(*map, o.in)) return *failed;
         shapes.push_back(plan::ShapesOf(*map->Entities(), o.view, 0));
     }
+
+    const auto drawsNothing = [](const plan::PlanShapes& map) {
+        return map.brushFaces.empty() && map.patches.empty() && map.marks.empty();
+    };
+    if (std::all_of(shapes.begin(), shapes.end(), drawsNothing))
+        return ReportFailure("nothing to draw: " + o.in + " holds no brush, patch or entity with an origin");
 
     std::string bytes;
     if (o.svg) {

@@ -1,6 +1,8 @@
 // duvra-cli project new, add and show: conversion projects made and read through the core's project model, so
 // that the file is the one the desktop program writes.
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <iostream>
 
 #include "Commands.h"
@@ -38,6 +40,33 @@ const char* AxisName(std::int32_t axis) {
     }
 }
 
+// Whether the file begins as the reader reads a map: blank lines and comments, then an entity's "{" (or nothing
+// more: an empty map). A picture, a text or a binary is refused here as the reader would refuse it, and not
+// first when the project is converted. Only the beginning is read: maps run to hundreds of megabytes.
+bool BeginsAsMap(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return true;  // said by the load, with the system's reason
+    std::string head(64 * 1024, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    const bool whole = file.eof();
+    std::string_view text = head;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    while (!text.empty()) {
+        const auto end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos && !whole) return true;  // one long line: judged by the load
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.find('\0') != std::string_view::npos) return false;
+        line = line.substr(0, line.find("//"));
+        const auto first = line.find_first_not_of(" \t\f\v");
+        if (first == std::string_view::npos) continue;
+        const auto last = line.find_last_not_of(" \t\f\v");
+        return line.substr(first, last - first + 1) == "{";
+    }
+    return true;
+}
+
 }  // namespace
 
 int ProjectNew(const std::string& path, const std::string& target, bool overwrite) {
@@ -67,6 +96,7 @@ int ProjectAdd(const std::string& path, File entry) {
     if (!std::filesystem::is_regular_file(entry.Filename(), ec)) return ReportFailure("no map file " + entry.Filename());
     if (projectformat::HasProjectHeader(entry.Filename()) == true)
         return ReportFailure(entry.Filename() + " is a project file, not a map");
+    if (!BeginsAsMap(entry.Filename())) return ReportFailure(entry.Filename() + " is not a map file");
     entry.Filename(Absolute(entry.Filename()));
     *project.Files()->Add(entry.Filename()) = entry;
     if (const int status = Save(project, path)) return status;

@@ -11,7 +11,12 @@
 int main(int argc, char** argv) {
     duvra::cli::EndCleanlyOnSignals();
     try {
-        return duvra::cli::Run(argc, argv);
+        const int status = duvra::cli::Run(argc, argv);
+        // A stop asked for too late to stop anything: the command completed, and says so by its status.
+        if (status == duvra::cli::kExitOk && duvra::cli::StopSignals::Caught())
+            std::cerr << "duvra-cli: " << duvra::cli::StopSignals::Name(duvra::cli::StopSignals::Caught())
+                      << " came when the work was done; it was kept" << std::endl;
+        return status;
     } catch (const velkor::Error& e) {
         return duvra::cli::ReportError(e, "failed");
     } catch (const std::bad_alloc&) {

@@ -69,6 +69,15 @@ std::string Counts(std::int32_t message, velkor::MapFile& map) {
                             {std::to_string(map.Entities()->Count()), std::to_string(map.TotalBrushCount())});
 }
 
+// A map that fails to load is named in the error, unless the error names it already (the system's do) or the
+// user stopped the load.
+[[noreturn]] void RaiseNamingMap(const velkor::Error& e, const std::string& path) {
+    if (e.Number() == velkor::messages::ErrorBase + velkor::messages::msgAborted ||
+        e.Description().find(path) != std::string::npos)
+        throw e;
+    throw velkor::Error(e.Number(), e.Source(), path + ": " + e.Description(), e.HelpFile(), e.HelpContext());
+}
+
 std::string JoinPath(const std::string& folder, const char* name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -163,6 +172,7 @@ Precondition CheckPreconditions(const DuvraFile& project) {
 ConversionRequest ConversionRequest::Of(const DuvraFile& project) {
     ConversionRequest request;
     request.Target = project.TargetMapFile();
+    request.ReplaceTarget = osroutines::FileExists(request.Target);
     for (const auto& entry : *const_cast<DuvraFile&>(project).Files()) request.Entries.push_back(*entry);
     return request;
 }
@@ -291,6 +301,7 @@ void ConversionJob::RunSteps(const ConversionRequest& request) {
     MergeLoadedMaps();
 
     Step("Saving " + request.Target, std::nullopt);
+    targetMap_->ReplaceExisting(request.ReplaceTarget);
     targetMap_->SaveFile(request.Target);
     // Written: too late to stop.
     const std::string saved = Counts(msg::msgMapSaved, *targetMap_);
@@ -339,7 +350,11 @@ void ConversionJob::ConvertEntry(const ConversionRequest& request, std::size_t i
     std::shared_ptr<velkor::MapFile> source;
     if (nextMap_) {
         // Loaded (or loading) since the entry before; a failure of the load is this entry's.
-        source = nextMap_->Take([this](int percent) { ShowStatus(percent); });
+        try {
+            source = nextMap_->Take([this](int percent) { ShowStatus(percent); });
+        } catch (const velkor::Error& e) {
+            RaiseNamingMap(e, entry.Filename());
+        }
         std::unique_ptr<MapLoad> done;
         const std::lock_guard lock(operationsLock_);
         done.swap(nextMap_);
@@ -361,7 +376,11 @@ void ConversionJob::ConvertEntry(const ConversionRequest& request, std::size_t i
             const std::lock_guard lock(operationsLock_);
             sourceMap_ = source;
         }
-        sourceMap_->LoadFile(entry.Filename());
+        try {
+            sourceMap_->LoadFile(entry.Filename());
+        } catch (const velkor::Error& e) {
+            RaiseNamingMap(e, entry.Filename());
+        }
         sourceMap_->FileLoading = nullptr;
     }
     mapPaths_.push_back(entry.Filename());

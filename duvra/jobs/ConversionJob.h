@@ -30,6 +30,10 @@ Precondition CheckPreconditions(const DuvraFile& project);
 struct ConversionRequest {
     std::string Target;
     std::vector<File> Entries;
+    // Whether the save may replace a file at the target. Of sets it when the target exists, as the front end
+    // asked the user about that file; a target that was not there is never replaced by one that appeared while
+    // the job ran (the save then fails with "File exists").
+    bool ReplaceTarget = true;
     static ConversionRequest Of(const DuvraFile& project);
 };
 

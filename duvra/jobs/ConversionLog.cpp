@@ -11,6 +11,7 @@
 #include "duvra/LogStyleSheet.h"
 #include "duvra/jobs/TextEncoding.h"
 #include "velkor/io/AtomicFileWriter.h"
+#include "velkor/model/Error.h"
 #include "velkor/model/KeyedCollection.h"
 
 namespace duvra {
@@ -33,19 +34,6 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The name a chain of symbolic links ends in, whether or not that name exists.
-std::string FollowLinks(std::string name) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st{};
-        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(name.c_str(), target, sizeof target - 1);
-        if (n <= 0) break;
-        std::string next(target, static_cast<std::size_t>(n));
-        name = next.front() == '/' ? next : DirectoryOf(name) + "/" + next;
-    }
-    return name;
-}
 }  // namespace
 
 int ConversionLog::TargetError(const std::string& path) noexcept {
@@ -60,7 +48,7 @@ int ConversionLog::TargetError(const std::string& path) noexcept {
         if (errno == ENOTDIR) return ENOENT;  // a file where a folder of the path should be
         if (errno != ENOENT) return 0;        // anything else is found out by writing
         // A missing name, or a link to one: the file is made in the folder of the name the links end in.
-        const std::string folder = DirectoryOf(FollowLinks(path));
+        const std::string folder = DirectoryOf(velkor::AtomicFileWriter::FollowLinks(path));
         return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : ENOENT;
     } catch (...) {
         return 0;
@@ -72,8 +60,7 @@ std::string ConversionLog::ErrorText(int error) {
 }
 
 void ConversionLog::Fail(int error) const noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    page_.Discard();  // the target keeps what it held
     if (failed_) return;
     failed_ = true;
     try {
@@ -82,25 +69,19 @@ void ConversionLog::Fail(int error) const noexcept {
     }
 }
 
-// One call per line where it can, so that a reader never sees half a line's markup.
 void ConversionLog::Write(std::string_view bytes) const noexcept {
-    if (fd_ < 0) return;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-            return;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (!page_.IsOpen()) return;
+    try {
+        page_.Write(bytes);
+    } catch (const velkor::Error& e) {
+        Fail(e.Number() > 0 ? e.Number() : EIO);
+    } catch (...) {
+        Fail(ENOMEM);
     }
 }
 
 void ConversionLog::WriteLog(std::string_view text) const noexcept {
-    if (fd_ < 0) return;
+    if (!page_.IsOpen()) return;
     try {
         std::string line = textencoding::ToUtf8(text);
         line.append("<br>\r\n");
@@ -111,8 +92,14 @@ void ConversionLog::WriteLog(std::string_view text) const noexcept {
 }
 
 void ConversionLog::Close() const noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (!page_.IsOpen()) return;
+    try {
+        page_.Commit();
+    } catch (const velkor::Error& e) {
+        Fail(e.Number() > 0 ? e.Number() : EIO);
+    } catch (...) {
+        Fail(EIO);
+    }
 }
 
 void ConversionLog::Start(std::string_view dateTime) const noexcept {
@@ -123,24 +110,15 @@ void ConversionLog::Start(std::string_view dateTime) const noexcept {
         Fail(error);
         return;
     }
-    // Opened through a link, never unlinked: the name the user gave stays what it was. Never waits on a pipe
-    // put there since the test above.
-    int fd;
-    do {
-        fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        Fail(errno);
+    try {
+        page_.Open(path_);
+    } catch (const velkor::Error& e) {
+        Fail(e.Number() > 0 ? e.Number() : EIO);
+        return;
+    } catch (...) {
+        Fail(ENOMEM);
         return;
     }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        Fail(EINVAL);
-        return;
-    }
-    (void)::fcntl(fd, F_SETFL, 0);
-    fd_ = fd;
     started_ = true;
     try {
         std::string header(kHeader);
@@ -178,7 +156,7 @@ void ConversionLog::WriteWarning(std::string_view text) const noexcept {
 }
 
 void ConversionLog::WriteSection(std::string_view text) const noexcept {
-    if (fd_ < 0) return;
+    if (!page_.IsOpen()) return;
     try {
         WriteLog("<br><hr size=1>");
         bool heading = true;

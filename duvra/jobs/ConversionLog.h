@@ -1,15 +1,16 @@
-// The HTML conversion log of a job: one line per step and per reported change, each written to the file at once
-// so that the page on disk is complete up to the last line even while a job runs. The file stays open from one
-// line to the next (a job may log tens of thousands of changes, and opening it for each was a good part of a
-// conversion's time) and is closed with the footer, by Start and with the log. A log that cannot be written
-// never stops the job: the first line lost is told through WriteFailed, and no later line is tried. The page
-// is UTF-8: each line is kept where it is valid UTF-8 and read as Windows-1252 where not (the program's own
-// messages, 8-bit map text).
+// The HTML conversion log of a job: one line per step and per reported change. The page is written beside its
+// target (through a link, beside the file it names) and takes the target's place only when it is closed, as
+// maps are, so that an earlier log survives a log that cannot be written whole (a full disk) or a job that is
+// killed. A log that cannot be written never stops the job: the first line lost is told through WriteFailed,
+// and no later line is tried. The page is UTF-8: each line is kept where it is valid UTF-8 and read as
+// Windows-1252 where not (the program's own messages, 8-bit map text).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "velkor/io/AtomicFileWriter.h"
 
 namespace duvra {
 
@@ -30,14 +31,15 @@ public:
     // The reason a log target is refused or a write failed, as the user reads it.
     static std::string ErrorText(int error);
 
-    // Writes the text (as UTF-8), "<br>" and CR LF through the file Start opened; nothing once the log failed
-    // or was closed.
+    // Writes the text (as UTF-8), "<br>" and CR LF to the page Start began; nothing once the log failed or was
+    // closed.
     void WriteLog(std::string_view text) const noexcept;
+    // Puts the page written so far in the target's place; nothing when it failed (the target stays).
     void Close() const noexcept;
 
-    // Empties the file (through a link, to the file it names) or creates it, writes the header with its
-    // title and the "Date/time: " line, and writes the page's style sheet beside it when there is none. A
-    // target that TargetError refuses is neither opened nor changed.
+    // Begins a new page beside the target (through a link, beside the file it names) with its title and the
+    // "Date/time: " line, and writes the page's style sheet beside the target when there is none. A target
+    // that TargetError refuses is neither opened nor changed.
     void Start(std::string_view dateTime) const noexcept;
     // A step line: the status text in bold.
     void WriteStep(std::string_view statusText) const noexcept;
@@ -72,7 +74,7 @@ private:
     void Fail(int error) const noexcept;
 
     std::string path_;
-    mutable int fd_ = -1;
+    mutable velkor::AtomicFileWriter page_;
     mutable bool started_ = false;
     mutable bool failed_ = false;
 };

@@ -1,34 +1,86 @@
 #include "velkor/io/AtomicFileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
+#include <cstdio>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #include "velkor/model/Error.h"
 
 namespace velkor {
 
 namespace {
-// Writes through a symbolic link to the file it names, as an in-place write would.
-std::string ResolveTarget(const std::string& target) {
-    char resolved[PATH_MAX];
-    struct stat st{};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(target.c_str(), resolved))
-        return resolved;
-    return target;
-}
-
 std::string DirectoryOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes through a symbolic link to the file it names, as an in-place write would; a link to a name that does
+// not exist yet makes that name.
+std::string ResolveTarget(const std::string& target) {
+    char resolved[PATH_MAX];
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    if (::realpath(target.c_str(), resolved)) return resolved;
+    return AtomicFileWriter::FollowLinks(target);
+}
+
+// Room kept in a new file's name for ".", ".tmp", the process id (an int), "-" and the number.
+constexpr std::size_t kNewNameExtra = 1 + 4 + 10 + 1 + 6;
+
+// Renames from to to unless to exists; 0 or the system's error (EEXIST when a file is there).
+int RenameNoReplace(const char* from, const char* to) noexcept {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
+    // Where the file system lacks that rename: a hard link is refused where a file is, then the new name goes.
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK) return errno;
+    // No hard links either: the test and the rename are apart, the best such a file system allows.
+    struct stat st{};
+    if (::lstat(to, &st) == 0) return EEXIST;
+    return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+// Removes the new files that writers of processes no longer running left beside a target (a hard kill leaves
+// them, however large): those named prefix, a process id, "-" and a number. A running process's stay, and so
+// do this one's and any whose process cannot be told.
+void RemoveLeftovers(const std::string& dir, std::string_view prefix) noexcept {
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        name.remove_prefix(prefix.size());
+        long pid = 0;
+        const auto [dash, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (ec != std::errc() || pid <= 0 || dash == name.data() + name.size() || *dash != '-') continue;
+        const std::string_view number(dash + 1, static_cast<std::size_t>(name.data() + name.size() - dash - 1));
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        if (pid == ::getpid() || pid > INT_MAX) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st{};
+        if (::fstatat(::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -112,9 +164,11 @@ void AtomicFileWriter::Open(const std::string& target) {
         return;
     }
     const std::string dir = DirectoryOf(target_);
+    const std::string leftovers = NewFilePrefix(target_);
+    RemoveLeftovers(dir, FileNameOf(leftovers));
     // The process id keeps the name apart from another process's new file, which a signal handler of this
     // one must never remove.
-    const std::string prefix = dir + "/." + FileNameOf(target_) + ".tmp" + std::to_string(::getpid()) + "-";
+    const std::string prefix = leftovers + std::to_string(::getpid()) + "-";
     std::random_device seed;
     std::mt19937 rng(seed());
     int err = 0;
@@ -128,7 +182,11 @@ void AtomicFileWriter::Open(const std::string& target) {
         ForgetTemp();
         if (err != EEXIST) break;
     }
-    if (fd_ < 0) RaiseSystemError(err, shownName_);
+    if (fd_ < 0) {
+        // The new file is made in the folder: where the folder refuses it, the folder is what to name.
+        const bool folderFault = err == EACCES || err == EPERM || err == EROFS;
+        RaiseSystemError(err, folderFault ? DirectoryOf(target_) : shownName_);
+    }
     if (found.exists) (void)::fchmod(fd_, found.mode);
     buffer_.reserve(kFlushAt + 4096);
     written_ = 0;
@@ -139,7 +197,39 @@ void AtomicFileWriter::CheckTarget(const std::string& target) {
     const Target found = Examine(target, shown);
     if (found.exists && !found.regular) return;
     const std::string dir = DirectoryOf(found.path);
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) RaiseSystemError(errno, shown);
+    // The file may be writable where its folder is not, and the new file is made in the folder.
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        const int err = errno;
+        RaiseSystemError(err, err == EACCES || err == EPERM || err == EROFS ? dir : shown);
+    }
+}
+
+std::string AtomicFileWriter::FollowLinks(std::string name) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(name.c_str(), target, sizeof target - 1);
+        if (n <= 0) break;
+        std::string next(target, static_cast<std::size_t>(n));
+        name = next.front() == '/' ? next : DirectoryOf(name) + "/" + next;
+    }
+    return name;
+}
+
+std::string AtomicFileWriter::NewFilePrefix(const std::string& target) {
+    const std::string dir = DirectoryOf(target);
+    std::string name = FileNameOf(target);
+    const long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    const std::size_t nameMax = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+    // A name near the limit is shortened, never cut inside a UTF-8 character.
+    const std::size_t room = nameMax > kNewNameExtra ? nameMax - kNewNameExtra : 1;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return (dir == "/" ? "/." : dir + "/.") + name + ".tmp";
 }
 
 void AtomicFileWriter::RemoveNewFiles() noexcept {
@@ -190,8 +280,10 @@ void AtomicFileWriter::Commit() {
     Finish();
     finished_ = false;
     if (temp_.empty()) return;  // written in place
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        const int err = errno;
+    const int err =
+        replaceExisting_ ? (::rename(temp_.c_str(), target_.c_str()) == 0 ? 0 : errno)
+                         : RenameNoReplace(temp_.c_str(), target_.c_str());
+    if (err != 0) {
         ::unlink(temp_.c_str());
         ForgetTemp();
         RaiseSystemError(err, shownName_);

@@ -33,7 +33,12 @@ public:
     // system's error on failure; the new file is then removed.
     void Finish();
     // Finishes if that is not done yet and renames over the target; raises the system's error on failure.
+    // Without ReplaceExisting, a file that appeared at the target meanwhile is kept and EEXIST raised.
     void Commit();
+    // Whether Commit may replace a file at the target (true by default). A caller that did not ask the user
+    // about a target that was not there clears it, so that a file made meanwhile by someone else survives.
+    void ReplaceExisting(bool value) noexcept { replaceExisting_ = value; }
+    bool ReplaceExisting() const noexcept { return replaceExisting_; }
     // Closes and removes the new file; the target stays as it was.
     void Discard() noexcept;
 
@@ -45,6 +50,14 @@ public:
     // call from a signal handler that ends the program, which would otherwise leave them behind.
     static void RemoveNewFiles() noexcept;
 
+    // The name a chain of symbolic links ends in, whether or not that name exists; the name itself when it is
+    // no link. Writes go there, as an in-place write would.
+    static std::string FollowLinks(std::string name);
+    // The first part of the new file's name beside target (after links are followed): "." and the target's
+    // name, shortened where needed so that the whole name fits the system's limit, then ".tmp"; the process
+    // id, "-" and a number follow it.
+    static std::string NewFilePrefix(const std::string& target);
+
 private:
     static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
     void Flush();
@@ -53,6 +66,7 @@ private:
     int fd_ = -1;
     int pendingSlot_ = -1;  // where RemoveNewFiles finds the new file
     bool finished_ = false;
+    bool replaceExisting_ = true;
     std::string shownName_;  // the target as the caller named it, for the system's errors
     std::string target_;
     std::string temp_;

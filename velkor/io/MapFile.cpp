@@ -19,6 +19,7 @@ using maptext::StripComment;
 using maptext::Trim;
 
 namespace {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 using detail::AppendInteger;
 using detail::AppendNumber;
 using detail::AppendPoints;
@@ -106,6 +107,8 @@ void MapFile::Abort() noexcept { impl_->abort_.Request(); }
 std::int32_t MapFile::HighestTarget() { return impl_->HighestTarget(); }
 bool MapFile::ExtendedReading() const noexcept { return impl_->extendedReading_; }
 void MapFile::ExtendedReading(bool value) noexcept { impl_->extendedReading_ = value; }
+bool MapFile::ReplaceExisting() const noexcept { return impl_->replaceExisting_; }
+void MapFile::ReplaceExisting(bool value) noexcept { impl_->replaceExisting_ = value; }
 const std::string& MapFile::RawLine() const noexcept { return impl_->rawLine_; }
 
 std::shared_ptr<velkor::Entities> MapFile::Impl::Entities() {
@@ -259,6 +262,8 @@ void MapFile::Impl::ReadLine() {
     // No text file holds a NUL byte.
     if (std::memchr(rawLine_.data(), '\0', rawLine_.size())) FailNotAMap();
     current_ = StripComment(rawLine_);
+    // Editors on some systems begin a UTF-8 file with a byte-order mark; the map begins after it.
+    if (lineNumber_ == 1 && current_.starts_with(kByteOrderMark)) current_.remove_prefix(kByteOrderMark.size());
     if (extendedReading_) BlankTabs();
 }
 
@@ -425,6 +430,7 @@ void MapFile::Impl::SaveFile(const std::string& filename) {
     operation_ = Operation::Saving;
     BeginOperation();
     try {
+        writer_.ReplaceExisting(replaceExisting_);
         writer_.Open(filename);
         WriteLine(HeaderLine());
         // By position: a client's handler may add to the collection while we write.

@@ -54,6 +54,12 @@ public:
     bool ExtendedReading() const noexcept;
     void ExtendedReading(bool value) noexcept;
 
+    // Whether SaveFile may replace a file that is at its target when the written file takes its place (true
+    // by default). Cleared, a file that appeared there while the map was written is kept and the save fails
+    // with the system's "File exists".
+    bool ReplaceExisting() const noexcept;
+    void ReplaceExisting(bool value) noexcept;
+
     // The raw line last read or written, as quoted in error messages.
     const std::string& RawLine() const noexcept;
 

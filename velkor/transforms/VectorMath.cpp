@@ -474,6 +474,13 @@ std::vector<std::size_t> FlipBrushFaces(std::vector<face_t>& faces, int axis, bo
         const PointMapper move(t);
         const double distance = 2 * VecComponent(origin, axis);
         for (std::size_t i = 0; i < faces.size(); ++i) {
+            // A brush face with a zero scale has no texture direction to keep, as a rotation finds: it is left
+            // as it was and named. Patch rows carry their texture in their points and are locked regardless.
+            if (faces[i].st.empty() && (faces[i].texdef.hScale == 0 || faces[i].texdef.vScale == 0)) {
+                unlocked.push_back(i);
+                values.push_back(TextureValues::Of(faces[i].texdef));
+                continue;
+            }
             try {
                 values.push_back(MirroredTexture(faces[i], move, axis, distance));
             } catch (const Error&) {

@@ -81,8 +81,44 @@ TEST(CliFaults, EndlessSubstitutionList) {
     TempDir dir;
     auto r = RunCli({"ctf", "--swap-textures", "/dev/zero", dir.Write("in.map", kGood), (dir.path() / "out.map").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(LastLine(r.err), "duvra-cli: cannot read substitution list /dev/zero");
+    EXPECT_EQ(LastLine(r.err), "duvra-cli: cannot read substitution list /dev/zero: Not a regular file");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.map"));
+}
+
+// A list that cannot be read says why, as every other failure does; --lists naming a file says it is no folder.
+TEST(CliFaults, UnreadableSubstitutionListSaysWhy) {
+    TempDir dir;
+    const std::string in = dir.Write("in.map", kGood);
+    const std::string out = (dir.path() / "out.map").string();
+    std::filesystem::create_directory(dir.path() / "folder.txt");
+    const std::string locked = dir.Write("locked.txt", "a\tb\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    struct Case {
+        std::string list, reason;
+    };
+    for (const Case& c : {Case{(dir.path() / "nolist.txt").string(), "No such file or directory"},
+                          Case{(dir.path() / "folder.txt").string(), "Is a directory"}}) {
+        SCOPED_TRACE(c.list);
+        auto r = RunCli({"ctf", "--swap-textures", c.list, in, out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: cannot read substitution list " + c.list + ": " + c.reason);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // Root reads any file: the permission case is tried without that right.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const auto denied = testsupport::RunWithoutOverrideRights([&] {
+        return LastLine(RunCli({"ctf", "--swap-models", locked, in, out}).err);
+    });
+    if (denied) {
+        EXPECT_EQ(*denied, "duvra-cli: cannot read substitution list " + locked + ": Permission denied");
+    }
+
+    const std::string project = (dir.path() / "p.dvr").string();
+    ASSERT_EQ(RunCli({"project", "new", project, "--target", (dir.path() / "t.map").string()}).status, 0);
+    ASSERT_EQ(RunCli({"project", "add", project, in}).status, 0);
+    auto r = RunCli({"convert", project, "--lists", locked});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(LastLine(r.err), "duvra-cli: --lists " + locked + " is not a folder");
 }
 
 // Projects that are garbage, cut short or no file; projects whose maps are broken. An existing target stays.
@@ -105,10 +141,13 @@ TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
         {"a value beyond 32 bits", project("big.dvr", head + "RotateAxis=99999999999999999999\r\n"),
          "error 6 (Duvra): Overflow"},
         {"a folder", dir.path().string(), "error 21 (System): Is a directory"},
+        // The map that failed is named.
         {"a broken map", project("broken.dvr", head + "[File2]\r\nFilename=broken.map\r\n"),
-         "Aborted...: Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
+         "Aborted...: " + (dir.path() / "broken.map").string() +
+             ": Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
+        // Found before the first map is loaded.
         {"a missing map", project("missing.dvr", head + "[File2]\r\nFilename=gone.map\r\n"),
-         "Aborted...: No such file or directory"},
+         "cannot read map 2 of the project, " + (dir.path() / "gone.map").string() + ": No such file or directory"},
     };
     struct stat st{};
     if (::stat("/dev/zero", &st) == 0 && S_ISCHR(st.st_mode))
@@ -122,7 +161,7 @@ TEST(CliFaults, ConvertWithBrokenProjectsAndMaps) {
         // Every failure says so last on stderr, and no closing line names a map that was not written.
         const std::string last = LastLine(r.err);
         EXPECT_TRUE(last.rfind("error ", 0) == 0 || last.rfind("duvra-cli: ", 0) == 0) << r.err;
-        EXPECT_EQ(r.out.find("map: "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("\nmap: "), std::string::npos) << r.out;
         EXPECT_EQ(ReadFile(target), "the previous target\r\n");
         auto names = Names(dir.path());
         names.erase("log.html");
@@ -159,6 +198,7 @@ TEST(CliFaults, ConvertRefusesBeforeWorking) {
         return dir.Write("p.dvr", "[Global]\r\nTargetMapfile=" + target + "\r\n[File1]\r\nFilename=half.map\r\n");
     };
     const std::string missing = (dir.path() / "missing").string();
+    std::filesystem::create_directory(dir.path() / "folder");
     struct Case {
         const char* name;
         std::string target;
@@ -166,6 +206,12 @@ TEST(CliFaults, ConvertRefusesBeforeWorking) {
         std::string why;  // the last line on stderr
     };
     const Case cases[] = {
+        // Found before the maps are loaded and merged, and before a log is named after it.
+        {"the target is a folder", "folder", {"--yes"},
+         "duvra-cli: the target " + (dir.path() / "folder").string() + " is a folder, not a map file"},
+        {"the target ends in a slash", "new/", {},
+         "duvra-cli: the target " + (dir.path() / "new").string() + "/ is a folder, not a map file"},
+        {"the target is the root folder", "/", {"--yes"}, "duvra-cli: the target / is a folder, not a map file"},
         {"the target is a map of the project", "half.map", {"--yes"},
          "duvra-cli: the target " + half + " is also map 1 of the project; converting would replace it"},
         {"the target is the project itself", "p.dvr", {"--yes"},
@@ -190,6 +236,80 @@ TEST(CliFaults, ConvertRefusesBeforeWorking) {
         EXPECT_EQ(r.out, "");  // refused before the job started
         EXPECT_EQ(Names(dir.path()), before);
         EXPECT_EQ(ReadFile(half), kGood);
+    }
+}
+
+// Every map must be there and readable before the first is loaded; which one is not is said, with why.
+TEST(CliFaults, ConvertChecksEveryMapBeforeTheFirstLoad) {
+    TempDir dir;
+    dir.Write("half.map", kGood);
+    std::filesystem::create_directory(dir.path() / "folder.map");
+    const std::string log = (dir.path() / "out-conversionlog.html").string();
+    struct Case {
+        std::string second;  // the project's second map
+        std::string reason;
+    };
+    for (const Case& c : {Case{"gone.map", "No such file or directory"}, Case{"folder.map", "Is a directory"}}) {
+        SCOPED_TRACE(c.second);
+        const std::string project = dir.Write("p.dvr", "[Global]\r\nTargetMapfile=out.map\r\n[File1]\r\nFilename=half.map"
+                                                       "\r\n[File2]\r\nFilename=" + c.second + "\r\n");
+        auto r = RunCli({"convert", project});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(LastLine(r.err), "duvra-cli: cannot read map 2 of the project, " + (dir.path() / c.second).string() +
+                                       ": " + c.reason);
+        EXPECT_EQ(r.out, "");  // nothing loaded
+        EXPECT_FALSE(std::filesystem::exists(log));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.map"));
+    }
+}
+
+// No output (map, log, notices) may be a file the command reads (project, maps, lists), whatever name reaches
+// it: the same name, a symbolic link or a hard link. Nothing read is changed.
+TEST(CliFaults, OutputsNeverReplaceWhatTheCommandReads) {
+    TempDir dir;
+    const std::string map = dir.Write("half.map", kGood);
+    const std::string textures = dir.Write("textures.txt", "red\tblue\n");
+    const std::string out = (dir.path() / "out.map").string();
+    const std::string project =
+        dir.Write("p.dvr", "[Global]\r\nTargetMapfile=out.map\r\n[File1]\r\nFilename=half.map\r\nSwapTextures=1\r\n");
+    const std::string textureTarget =
+        dir.Write("t.dvr", "[Global]\r\nTargetMapfile=textures.txt\r\n[File1]\r\nFilename=half.map\r\n");
+    const auto symlink = (dir.path() / "symlink.txt").string();
+    std::filesystem::create_symlink(textures, symlink);
+    const auto hardlink = (dir.path() / "hardlink.txt").string();
+    std::filesystem::create_hard_link(textures, hardlink);
+    const auto mapLink = (dir.path() / "maplink.map").string();
+    std::filesystem::create_hard_link(map, mapLink);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string last;
+    };
+    const std::string listLog = "duvra-cli: --log must name a file other than the substitution lists";
+    const std::string listOut = "duvra-cli: OUT must name a file other than the substitution lists";
+    const std::string listNotices = "duvra-cli: --notices must name a file other than the substitution lists";
+    for (const Case& c : std::vector<Case>{
+             {{"convert", project, "--yes", "--log", textures}, 2, listLog},
+             {{"convert", project, "--yes", "--log", symlink}, 2, listLog},
+             {{"convert", project, "--yes", "--log", hardlink}, 2, listLog},
+             {{"convert", textureTarget, "--yes"}, 1,
+              "duvra-cli: the target " + textures + " is the substitution list " + textures +
+                  "; converting would replace it"},
+             {{"ctf", "--swap-textures", textures, "--notices", textures, map, out}, 2, listNotices},
+             {{"ctf", "--swap-textures", textures, "--notices", hardlink, map, out}, 2, listNotices},
+             {{"ctf", "--swap-models", symlink, map, textures}, 2, listOut},
+             {{"ctf", "--swap-textures", textures, map, hardlink}, 2, listOut},
+             {{"flip", "--axis", "x", map, mapLink}, 2, "duvra-cli: OUT must name a file other than IN"},
+             {{"rotate", "--axis", "z", "--degrees", "90", "--notices", mapLink, map, out}, 2,
+              "duvra-cli: --notices must name a file other than IN and OUT"},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(LastLine(r.err), c.last);
+        EXPECT_EQ(ReadFile(textures), "red\tblue\n");
+        EXPECT_EQ(ReadFile(map), kGood);
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
 

@@ -252,6 +252,15 @@ TEST(CliUsage, SwitchGivenAValueIsRefusedInTheProgramsWords) {
               "--swap-textures takes no value, not \"textures.txt\""},
              {{"--classic-only=maybe", "info", in}, "info", "--classic-only takes no value, not \"maybe\""},
              {{"--version=banana"}, "", "--version takes no value, not \"banana\""},
+             // Not even a value the parser would read as off.
+             {{"ctf", "--team-items=0", in, out}, "ctf", "--team-items takes no value, not \"0\""},
+             {{"flip", "--axis", "x", "--texture-lock=1", in, out}, "flip", "--texture-lock takes no value, not \"1\""},
+             {{"convert", project, "--yes=false"}, "convert", "--yes takes no value, not \"false\""},
+             {{"project", "add", project, in, "--swap-textures=no"}, "project add",
+              "--swap-textures takes no value, not \"no\""},
+             {{"project", "new", project, "--target", out, "--yes=true"}, "project new",
+              "--yes takes no value, not \"true\""},
+             {{"--classic-only=false", "info", in}, "info", "--classic-only takes no value, not \"false\""},
          }) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         auto r = RunCli(c.args);

@@ -151,9 +151,12 @@ TEST(CliConvertLog, AFailedConversionClosesItsLog) {
         std::function<void(Project&)> arrange;
     };
     const Failure failures[] = {
-        {"a map that cannot be loaded", "TargetMapfile=out.map\r\n[File1]\r\nFilename=gone.map\r\n", nullptr},
-        {"a save that fails: the target is a folder", "TargetMapfile=out.map\r\n[File1]\r\nFilename=half.map\r\n",
-         [](Project& p) { fs::create_directory(p.target); }},
+        {"a map that cannot be loaded", "TargetMapfile=out.map\r\n[File1]\r\nFilename=cut.map\r\n",
+         [](Project& p) { p.dir.Write("cut.map", "{\n\"classname\" \"worldspawn\"\n"); }},
+        // (A target that is a folder is refused before any work.)
+        {"a save that fails: the target links into a missing folder",
+         "TargetMapfile=out.map\r\n[File1]\r\nFilename=half.map\r\n",
+         [](Project& p) { fs::create_symlink(p.Path("missing/out.map"), p.target); }},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
@@ -192,7 +195,8 @@ TEST(CliConvertLog, SwapsWithoutAListAreWarned) {
     // A list named on ctf's command line that is not there stays a failure.
     auto ctf = RunCli({"ctf", "--swap-textures", p.Path("textures.txt"), p.map, p.Path("blue.map")});
     EXPECT_EQ(ctf.status, 1);
-    EXPECT_EQ(LastLine(ctf.err), "duvra-cli: cannot read substitution list " + p.Path("textures.txt"));
+    EXPECT_EQ(LastLine(ctf.err),
+              "duvra-cli: cannot read substitution list " + p.Path("textures.txt") + ": No such file or directory");
     EXPECT_FALSE(fs::exists(p.Path("blue.map")));
 }
 

@@ -180,5 +180,9 @@ TEST(CliEditorForms, ConvertMergesAClassicAndABrushPrimitiveMap) {
 
     r = RunCli({"--classic-only", "convert", project, "--yes"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Aborted...: Brush primitives not supported..."), std::string::npos) << r.out;
+    // The map that failed to load is named.
+    EXPECT_NE(r.out.find("Aborted...: " + (dir.path() / "maps" / "bp.map").string() +
+                         ": Brush primitives not supported..."),
+              std::string::npos)
+        << r.out;
 }

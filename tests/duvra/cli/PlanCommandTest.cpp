@@ -182,3 +182,109 @@ TEST(CliPlan, RefusesMisuseAndWritesNothing) {
         EXPECT_FALSE(std::filesystem::exists(png));
     }
 }
+
+// The plan shows shapes, not names: an entry that swaps textures or models is drawn without the lists, which the
+// plan does not read (the bundled example's second entry swaps both, and no list lies beside a copy of it).
+TEST(CliPlan, EntriesThatSwapNamesAreDrawnWithoutLists) {
+    TempDir dir;
+    std::filesystem::copy_file(std::string(EXAMPLES_DIR) + "/ctf_twin.dvr", dir.path() / "ctf_twin.dvr");
+    std::filesystem::copy_file(std::string(EXAMPLES_DIR) + "/ctf_half.map", dir.path() / "ctf_half.map");
+    dir.Write("base.map", World(Box(0, 0, 0, 64, 64, 64)) + Point("team_CTF_redflag", "32 32 8"));
+    const std::string project = (dir.path() / "swaps.dvr").string();
+    ASSERT_EQ(RunCli({"project", "new", project, "--target", "out.map"}).status, 0);
+    ASSERT_EQ(RunCli({"project", "add", project, (dir.path() / "base.map").string(), "--swap-textures",
+                      "--swap-models", "--team-all"})
+                  .status,
+              0);
+    for (const std::string& in : {(dir.path() / "ctf_twin.dvr").string(), project,
+                                  std::string(EXAMPLES_DIR) + "/ctf_twin.dvr"}) {
+        SCOPED_TRACE(in);
+        const std::string out = (dir.path() / "plan.png").string();
+        std::filesystem::remove(out);
+        const auto r = RunCli({"plan", in, "--out", out});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(std::filesystem::exists(out));
+    }
+}
+
+// A light above a flag, listed after it: seen from above the flag's colour is what shows, in the picture and in
+// the SVG's order of drawing.
+TEST(CliPlan, TeamMarksAreDrawnAboveOtherMarks) {
+    TempDir dir;
+    const std::string map = dir.Write("level.map", World(Box(-512, -64, 0, 512, 64, 128)) +
+                                                       Point("team_CTF_redflag", "-448 0 64") +
+                                                       Point("light", "-448 0 120") +
+                                                       Point("team_CTF_blueflag", "448 0 64") +
+                                                       Point("info_notnull", "448 0 100"));
+    const std::string png = (dir.path() / "top.png").string();
+    const auto r = RunCli({"plan", map, "--out", png, "--width", "512"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage image(QString::fromStdString(png));
+    const QRect drawn = Drawn(image);
+    EXPECT_EQ(At(image, drawn, 1.0 / 16, 0.5), MarkColour(Team::red));
+    EXPECT_EQ(At(image, drawn, 15.0 / 16, 0.5), MarkColour(Team::blue));
+
+    const std::string svgPath = (dir.path() / "top.svg").string();
+    ASSERT_EQ(RunCli({"plan", map, "--out", svgPath}).status, 0);
+    const std::string svg = ReadFile(svgPath);
+    const auto grey = svg.rfind("fill=\"" + MarkColour(Team::none).name().toStdString() + "\"");
+    const auto red = svg.find("fill=\"" + MarkColour(Team::red).name().toStdString() + "\"");
+    const auto blue = svg.find("fill=\"" + MarkColour(Team::blue).name().toStdString() + "\"");
+    ASSERT_NE(grey, std::string::npos);
+    EXPECT_GT(red, grey);
+    EXPECT_GT(blue, grey);
+}
+
+// Nothing to draw is refused as convert refuses a project without maps: no blank picture, failure status.
+TEST(CliPlan, RefusesAMapOrProjectWithNothingToDraw) {
+    TempDir dir;
+    const std::string empty = dir.Write("empty.map", "");
+    const std::string bare = dir.Write("bare.map", "{\n\"classname\" \"worldspawn\"\n}\n");
+    const std::string project = (dir.path() / "none.dvr").string();
+    ASSERT_EQ(RunCli({"project", "new", project, "--target", "out.map"}).status, 0);
+    const std::string withBare = (dir.path() / "bare.dvr").string();
+    ASSERT_EQ(RunCli({"project", "new", withBare, "--target", "out.map"}).status, 0);
+    ASSERT_EQ(RunCli({"project", "add", withBare, bare}).status, 0);
+    struct Case {
+        std::string in;
+        std::string out;  // stdout
+        std::string lastLine;
+    };
+    for (const Case& c : {Case{empty, "", "duvra-cli: nothing to draw: " + empty +
+                                              " holds no brush, patch or entity with an origin"},
+                          Case{bare, "", "duvra-cli: nothing to draw: " + bare +
+                                             " holds no brush, patch or entity with an origin"},
+                          Case{withBare, "", "duvra-cli: nothing to draw: " + withBare +
+                                                 " holds no brush, patch or entity with an origin"},
+                          Case{project, "Nothing to do...\n", "duvra-cli: the project lists no map files"}}) {
+        SCOPED_TRACE(c.in);
+        const std::string png = (dir.path() / "plan.png").string();
+        const auto r = RunCli({"plan", c.in, "--out", png});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(LastLine(r.err), c.lastLine);
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+    // As convert refuses it (the same lines and status).
+    const auto convert = RunCli({"convert", project});
+    EXPECT_EQ(convert.status, 1);
+    EXPECT_EQ(convert.out, "Nothing to do...\n");
+    EXPECT_EQ(LastLine(convert.err), "duvra-cli: the project lists no map files");
+}
+
+// Words chosen from a list are taken in any letter case, the view's as the axis'.
+TEST(CliPlan, ViewAndAxisTakeAnyLetterCase) {
+    TempDir dir;
+    const std::string map = dir.Write("level.map", World(Box(0, 0, 0, 64, 64, 64)));
+    for (const std::string view : {"TOP", "Front", "sIdE"}) {
+        SCOPED_TRACE(view);
+        const auto r = RunCli({"plan", map, "--out", (dir.path() / (view + ".png")).string(), "--view", view});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    for (const std::string axis : {"X", "y"}) {
+        SCOPED_TRACE(axis);
+        const auto r = RunCli({"flip", "--axis", axis, map, (dir.path() / (axis + ".map")).string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}

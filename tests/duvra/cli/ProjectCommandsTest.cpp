@@ -72,12 +72,22 @@ TEST(CliProject, RefusesWhatCannotBeMeantAndLeavesTheProject) {
     const std::string half = dir.Write("half.map", kMap);
     const std::string project = dir.Write("p.dvr", "[Global]\r\nTargetMapfile=/t.map\r\n");
     const std::string none = (dir.path() / "none.dvr").string();
+    // What the reader refuses as no map is refused as one.
+    const std::string png = dir.Write("plan.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20));
+    const std::string text = dir.Write("notes.map", "// notes\nbuy milk\n{\n}\n");
+    const std::string folder = (dir.path() / "maps").string();
+    std::filesystem::create_directory(folder);
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string last;  // the last line on stderr
     };
     for (const Case& c : std::vector<Case>{
+             {{"project", "add", project, png}, 1, "duvra-cli: " + png + " is not a map file"},
+             {{"project", "add", project, text}, 1, "duvra-cli: " + text + " is not a map file"},
+             // A target that is a folder, or names one, is refused before any map is added.
+             {{"project", "new", none, "--target", folder}, 2, "duvra-cli: --target must name a map file, not a folder"},
+             {{"project", "new", none, "--target", "out/"}, 2, "duvra-cli: --target must name a map file, not a folder"},
              {{"project", "new", project, "--target", "x.map"}, 1, "duvra-cli: " + project + " exists; --yes replaces it"},
              {{"project", "new", none}, 2, "duvra-cli: --target is required"},
              {{"project"}, 2, "duvra-cli: missing project command"},
@@ -112,6 +122,11 @@ TEST(CliProject, RefusesWhatCannotBeMeantAndLeavesTheProject) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(project), "[Global]\r\nTargetMapfile=/t.map\r\n");
         EXPECT_FALSE(std::filesystem::exists(none));
+    }
+    // A map that begins with a byte-order mark, or is empty, is a map.
+    for (const std::string& map : {dir.Write("marked.map", "\xEF\xBB\xBF// half\r\n{\r\n}\r\n"), dir.Write("empty.map", "")}) {
+        auto added = RunCli({"project", "add", project, map});
+        EXPECT_EQ(added.status, 0) << added.err;
     }
     auto replaced = RunCli({"project", "new", project, "--target", "/u.map", "--yes"});
     EXPECT_EQ(replaced.status, 0) << replaced.err;

@@ -93,6 +93,36 @@ TEST(CliRotate, NamesAFaceWhoseTextureCannotBeLocked) {
     EXPECT_NE(ReadFile(out).find("( 0 0 0 ) ( 0 0 64 ) ( 0 -64 0 ) base/wall 16 0 0 0 0.5 0 0 0"), std::string::npos);
 }
 
+// One rule for both transforms: a face with a zero scale cannot be locked; it is left as it was and named, by the
+// notices and the summary.
+TEST(CliTransforms, NameAFaceWithAZeroScaleThatNeitherCanLock) {
+    TempDir dir;
+    const std::string in = dir.Write("in.map",
+                                     "{\n\"classname\" \"worldspawn\"\n"
+                                     "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 0 0 0 0.5 0.5 0 0 0\n}\n"
+                                     "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) base/floor 0 0 0 0.5 0.5 0 0 0\n"
+                                     "( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) base/wall 16 0 0 0 0.5 0 0 0\n}\n}\n");
+    const std::string notice =
+        "\tLeft texture \"base/wall\" unlocked on entity 0, brush 1, face 1: it cannot be locked.\n";
+    for (const std::vector<std::string>& transform :
+         {std::vector<std::string>{"rotate", "--axis", "z", "--degrees", "90"},
+          std::vector<std::string>{"flip", "--axis", "x"}, std::vector<std::string>{"flip", "--axis", "y"}}) {
+        SCOPED_TRACE(testing::PrintToString(transform));
+        const std::string out = (dir.path() / "out.map").string();
+        const std::string notices = (dir.path() / "notices.txt").string();
+        auto args = transform;
+        args.insert(args.end(), {"--texture-lock", "--notices", notices, in, out});
+        auto r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string written = ReadFile(notices);
+        ASSERT_EQ(written.rfind("10\t", 0), 0u) << written;
+        EXPECT_EQ(written.substr(written.find('\t', 3)), notice);
+        EXPECT_NE(r.out.find("notices: 1 texture not locked"), std::string::npos) << r.out;
+        // The face's texture values as they were.
+        EXPECT_NE(ReadFile(out).find("base/wall 16 0 0 0 0.5 0 0 0"), std::string::npos);
+    }
+}
+
 TEST(CliTransforms, RoundTripsGiveTheMapBackByteForByte) {
     TempDir dir;
     const std::string example = std::string(EXAMPLES_DIR) + "/ctf_half.map";

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "support/SmallMaps.h"
+#include "velkor/io/MapFile.h"
 #include "support/TestSupport.h"
 
 using testsupport::LastLine;
@@ -90,7 +91,9 @@ TEST(CliUserFiles, MapCommandsCheckTheirOutputBeforeLoading) {
             return std::to_string(r.status) + " " + r.err;
         });
         if (!outcome) GTEST_SKIP() << "cannot run as a user without override rights";
-        EXPECT_EQ(*outcome, "1 duvra-cli: cannot save " + out + "\nerror 13 (System): Permission denied: " + out + "\n");
+        // The folder refuses the new file: it is what is named.
+        EXPECT_EQ(*outcome, "1 duvra-cli: cannot save " + out + "\nerror 13 (System): Permission denied: " +
+                                readOnly.string() + "\n");
     }
 }
 
@@ -420,10 +423,170 @@ TEST(CliUserFiles, NoSignalAtAnyMomentLeavesATemporaryFile) {
             EXPECT_EQ(fs::file_size(out), static_cast<std::uintmax_t>(savedSize));
         } else {
             EXPECT_EQ(ReadFile(out), "the previous map\n");
-            const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signals.front();
-            const bool endedBySecond = c.signals.size() > 1 && WIFSIGNALED(status);
-            EXPECT_TRUE(stopped || endedBySecond) << "status " << status;
+            // Signals sent together are the one request to stop, whichever the system hands over first.
+            bool stopped = false;
+            for (const int s : c.signals) stopped = stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + s);
+            EXPECT_TRUE(stopped) << "status " << status;
         }
         fs::remove(dir.path() / "out-conversionlog.html");
+    }
+}
+
+namespace {
+
+// Runs duvra-cli with args in a child whose stderr goes to errFile; its pid.
+pid_t StartCli(const std::vector<std::string>& args, const std::string& errFile) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(DUVRA_CLI_PATH)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(DUVRA_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+}  // namespace
+
+// A second signal a millisecond after the first is the same request to stop: the conversion still ends with its
+// message and a closed log ("Aborted..." and the page's end), with the first signal's status.
+TEST(CliUserFiles, ASecondSignalRightAfterTheFirstStillClosesTheLog) {
+    TempDir dir;
+    const fs::path in = fs::canonical(dir.Write("big.map", RepeatedBrushMap(100000)));
+    const std::string project = dir.Write("p.dvr", "[Global]\r\nTargetMapfile=out.map\r\n[File1]\r\nFilename=big.map\r\n");
+    const std::string log = (dir.path() / "log.html").string();
+    const std::string errFile = (fs::path(dir.path()).parent_path() / (dir.path().filename().string() + ".err")).string();
+    const pid_t child = StartCli({"convert", "--yes", "--log", log, project}, errFile);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    bool ended = false;
+    while (!HasOpen(child, in)) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
+        ::usleep(200);
+    }
+    ASSERT_FALSE(ended) << "the load ended before it was seen";
+    ::kill(child, SIGINT);
+    ::usleep(1000);
+    ::kill(child, SIGTERM);
+    ::waitpid(child, &status, 0);
+    const std::string err = ReadFile(errFile);
+    fs::remove(errFile);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << status;
+    // The status of the signal taken as the request: the first, unless both were pending when the process next
+    // ran (the system then hands the later one over first).
+    const bool first = WEXITSTATUS(status) == 130;
+    EXPECT_TRUE(first || WEXITSTATUS(status) == 143) << WEXITSTATUS(status);
+    EXPECT_EQ(LastLine(err), std::string("duvra-cli: interrupted by ") + (first ? "Ctrl-C" : "SIGTERM") + "; " +
+                                 (dir.path() / "out.map").string() + " was left as it was");
+    const std::string page = ReadFile(log);
+    EXPECT_NE(page.find("<b>Aborted...: "), std::string::npos) << page;
+    EXPECT_TRUE(page.ends_with("</body>\r\n</html>\r\n")) << page;
+    EXPECT_FALSE(fs::exists(dir.path() / "out.map"));
+    EXPECT_TRUE(HiddenNames(dir.path()).empty());
+}
+
+// A signal that comes once OUT has taken its place is too late to stop anything: the command reports what it did,
+// a success, and OUT is whole.
+TEST(CliUserFiles, ASignalAfterTheTargetWasReplacedIsReportedAsTheSuccessItIs) {
+    TempDir dir;
+    const fs::path in = fs::canonical(dir.Write("big.map", RepeatedBrushMap(60000)));
+    const std::string project = dir.Write("p.dvr", "[Global]\r\nTargetMapfile=out.map\r\n[File1]\r\nFilename=big.map\r\n");
+    const std::string out = (dir.path() / "out.map").string();
+    ASSERT_EQ(RunCli({"resave", in.string(), out}).status, 0);
+    const auto savedSize = fs::file_size(out);
+    const std::string errFile = (fs::path(dir.path()).parent_path() / (dir.path().filename().string() + ".err")).string();
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"resave", in.string(), out}, std::vector<std::string>{"flip", "--axis", "z", in.string(), out},
+          std::vector<std::string>{"convert", "--yes", project}}) {
+        SCOPED_TRACE(command.front());
+        dir.Write("out.map", "the previous map\n");
+        const pid_t child = StartCli(command, errFile);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        bool ended = false;
+        // Until OUT holds the new map: the rename is done.
+        for (;;) {
+            std::error_code ec;
+            if (const auto size = fs::file_size(out, ec); !ec && size != 17) break;  // no longer the previous map
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                ended = true;
+                break;
+            }
+            ::usleep(100);
+        }
+        if (!ended) {
+            ::kill(child, SIGTERM);
+            ::waitpid(child, &status, 0);
+        }
+        const std::string err = ReadFile(errFile);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+        EXPECT_EQ(err.find("interrupted"), std::string::npos) << err;
+        if (command.front() == "resave") {
+            EXPECT_EQ(fs::file_size(out), savedSize);
+        }
+        auto map = velkor::CreateMapFile();
+        map->LoadFile(out);  // whole
+        EXPECT_EQ(map->TotalBrushCount(), 60000);
+        EXPECT_TRUE(HiddenNames(dir.path()).empty());
+    }
+    fs::remove(errFile);
+}
+
+// A new file that a killed process left beside OUT (a hard kill leaves it, however large) is removed by the next
+// write to OUT; one of a process still running is not.
+TEST(CliUserFiles, ALaterWriteRemovesNewFilesOfProcessesThatNoLongerRun) {
+    TempDir dir;
+    const std::string in = dir.Write("in.map", "{\n\"classname\" \"worldspawn\"\n}\n");
+    const std::string out = (dir.path() / "out.map").string();
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string left = testsupport::Numbered(".out.map.tmp", gone, "-123456");
+    const std::string running = testsupport::Numbered(".out.map.tmp", ::getpid(), "-42");
+    const std::string other = testsupport::Numbered(".other.map.tmp", gone, "-7");
+    for (const std::string& name : {left, running, other}) dir.Write(name, std::string(4096, 'x'));
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"resave", in, out}, std::vector<std::string>{"flip", "--axis", "x", in, out}}) {
+        SCOPED_TRACE(command.front());
+        auto r = RunCli(command);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(HiddenNames(dir.path()), (std::set<std::string>{running, other}));
+        dir.Write(left, "again");
+    }
+}
+
+// OUT names up to the file system's limit are written: the new file's name is kept within it.
+TEST(CliUserFiles, NamesUpToTheLimitAreWritten) {
+    TempDir dir;
+    const std::string in = dir.Write("in.map", "{\n\"classname\" \"worldspawn\"\n}\n");
+    for (const std::size_t length : {std::size_t{200}, std::size_t{239}, std::size_t{250}, std::size_t{255}}) {
+        SCOPED_TRACE(length);
+        // A name of length bytes ending in ".map", with some two-byte characters where it is shortened.
+        std::string name;
+        while (name.size() + 4 < length) name += name.size() + 6 <= length && name.size() % 3 == 0 ? "\xC3\xA9" : "a";
+        while (name.size() + 4 < length) name += "a";
+        name += ".map";
+        ASSERT_EQ(name.size(), length);
+        const std::string out = (dir.path() / name).string();
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"resave", in, out}, std::vector<std::string>{"rotate", "--axis", "z", "--degrees",
+                                                                                     "90", "--notices", out + ".txt", in, out}}) {
+            if (command.front() == "rotate" && length + 4 > 255) continue;  // the notices' own name is too long
+            SCOPED_TRACE(command.front());
+            fs::remove(out);
+            auto r = RunCli(command);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(fs::is_regular_file(out));
+            EXPECT_TRUE(HiddenNames(dir.path()).empty());
+        }
     }
 }

@@ -117,7 +117,10 @@ TEST(BrushForms, MapsOfOneFormMergeUntouchedAndTheClassicReadingRefusesBrushPrim
     Game classicOnly;
     classicOnly.AddMap("a.map", editorforms::kBrushDefMap);
     EXPECT_EQ(classicOnly.Run(false), JobResult::Aborted);
-    EXPECT_EQ(classicOnly.ui.StatusText(), "Aborted...: Brush primitives not supported...");
+    // The map that failed to load is named.
+    EXPECT_TRUE(classicOnly.ui.StatusText().starts_with("Aborted...: "));
+    EXPECT_TRUE(classicOnly.ui.StatusText().ends_with("a.map: Brush primitives not supported..."))
+        << classicOnly.ui.StatusText();
 }
 
 TEST(BrushForms, ImageSizesComeFromTheHeadersOfTgaPngAndJpeg) {

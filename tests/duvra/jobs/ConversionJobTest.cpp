@@ -267,7 +267,7 @@ TEST(ConversionJob, ALoadsFailureIsToldAtItsEntrysTurn) {
              f.dir.Write("b.map", "{\n{\n( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T\n}\n}\n");
              f.project.Files()->Item(3)->Filename(path(f, "gone.map"));
          },
-         "Loading {b.map}", "Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
+         "Loading {b.map}", "{b.map}: Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
         {"the second entry's turn refused, the third map missing",
          [&](Fixture& f) {
              f.project.Files()->Item(2)->RotateMap(true);

@@ -86,11 +86,11 @@ struct Job {
         if (ui.warnings.empty())
             EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "styles.css", "target.map",
                                                           "textures.txt"}));
-        else
-            EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "log.html", "target.map", "textures.txt"}));
+        else  // a log the full disk refused never took the place of one (there was none)
+            EXPECT_EQ(Folder(), (std::vector<std::string>{"half.map", "target.map", "textures.txt"}));
         // The log ends as the status bar does, and as a whole page; a log the full disk refused is said so.
-        const std::string page = ReadFile(log);
         if (ui.warnings.empty()) {
+            const std::string page = ReadFile(log);
             EXPECT_TRUE(page.ends_with("<b>" + ConversionLog::HtmlEscape(ui.StatusText()) +
                                        "</b><br>\r\n</body>\r\n</html>\r\n"))
                 << page.substr(page.size() - std::min<std::size_t>(page.size(), 200));
@@ -176,7 +176,7 @@ TEST(JobFaults, FailuresAtEachStageLeaveTheTarget) {
     const Case cases[] = {
         {"a broken map",
          [](Job& j) { j.dir.Write("half.map", "{\r\n{\r\n( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T\r\n}\r\n}\r\n"); },
-         "Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},
+         "{map}: Unexpected data. Line.nr: 3, Data: ( 0 0 x ) ( 64 0 64 ) ( 0 64 64 ) T"},  // the map named
         {"a missing map", [&](Job& j) { entry(j, 2).Filename((j.dir.path() / "gone.map").string()); },
          "No such file or directory: {map}"},
         {"a map that is a folder", [&](Job& j) { entry(j, 2).Filename(j.dir.path().string()); }, "Is a directory: {map}"},
@@ -235,7 +235,8 @@ TEST(JobFaults, ATargetInAReadOnlyFolder) {
         return j.ui.StatusText();
     });
     if (!status) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
-    EXPECT_EQ(*status, "Aborted...: Permission denied: " + target);
+    // The file may be written; the folder, where the new file is made, may not: it is named.
+    EXPECT_EQ(*status, "Aborted...: Permission denied: " + folder.string());
     EXPECT_EQ(ReadFile(target), kPrevious);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }

@@ -4,7 +4,13 @@
 // it; its style sheet is beside it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -313,5 +319,83 @@ TEST(LogFaults, SwapsWithoutAListAreWarned) {
         ASSERT_NE(date, std::string::npos);
         const auto after = page.find("<br>\r\n", date) + 6;
         EXPECT_EQ(page.substr(after, lines.size() + 12), lines + "<hr size=1><") << page;
+    }
+}
+
+// A log that cannot be written whole (here a file size limit, as a full disk does) leaves the earlier log as it
+// was: the page is written beside its target and takes its place only when closed. Run in a child, which alone
+// gets the limit.
+TEST(LogFaults, AnEarlierLogSurvivesALogThatCannotBeWrittenWhole) {
+    TempDir dir;
+    const std::string path = dir.Write("log.html", "the earlier log\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string reason;
+        {
+            ConversionLog log(path);
+            log.WriteFailed = [&reason](const std::string& why) { reason = why; };
+            log.Start("now");
+            // Past the first flush of the page's buffer.
+            for (int i = 0; i < 20000; ++i) log.WriteLog(std::string(100, 'x'));
+            log.WriteFooter();
+            if (log.Written()) ::_exit(2);
+        }
+        ::_exit(reason == "File too large" ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(path), "the earlier log\r\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"log.html", "styles.css"}));  // no new file left
+}
+
+// The log a job writes takes the place of the earlier one only when it is closed: while the job runs the name
+// holds the earlier log, and a link to the log is written through.
+TEST(LogFaults, TheLogTakesItsPlaceWhenClosed) {
+    LogJob j("real.html");
+    j.dir.Write("real.html", "the earlier log\r\n");
+    fs::create_symlink(j.Path("real.html"), j.Path("link.html"));
+    j.UseLog(j.Path("link.html"));
+    std::string whileRunning;
+    j.ui.onStatus = [&](const std::string& text) {
+        if (text.rfind("Merging", 0) == 0) whileRunning = ReadFile(j.Path("real.html"));
+    };
+    EXPECT_EQ(j.job->Run(ConversionRequest::Of(j.project)), JobResult::Completed);
+    EXPECT_EQ(whileRunning, "the earlier log\r\n");
+    EXPECT_TRUE(IsKind(j.Path("link.html"), fs::file_type::symlink));
+    EXPECT_TRUE(ReadFile(j.Path("real.html")).ends_with(kFooter));
+}
+
+// A target that was not there when the job was asked for is not replaced by the save when a file appeared there
+// meanwhile (another program, another conversion): the job fails with "File exists" and that file stays. Asked
+// for with the target there (the user said Yes), the job replaces it.
+TEST(LogFaults, ATargetThatAppearedMeanwhileIsKept) {
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "the target existed" : "the target was not there");
+        LogJob j;
+        if (existed) j.dir.Write("out.map", "asked about\r\n");
+        const ConversionRequest request = ConversionRequest::Of(j.project);
+        EXPECT_EQ(request.ReplaceTarget, existed);
+        j.ui.onStatus = [&](const std::string& text) {
+            if (text.rfind("Saving ", 0) == 0) j.dir.Write("out.map", "made meanwhile\r\n");
+        };
+        const JobResult result = j.job->Run(request);
+        if (existed) {
+            EXPECT_EQ(result, JobResult::Completed);
+            EXPECT_NE(ReadFile(j.target), "made meanwhile\r\n");
+        } else {
+            EXPECT_EQ(result, JobResult::Aborted);
+            EXPECT_EQ(ReadFile(j.target), "made meanwhile\r\n");
+            EXPECT_EQ(j.ui.StatusText(), "Aborted...: File exists: " + j.target);
+        }
+        for (const auto& e : fs::directory_iterator(j.dir.path()))
+            EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
     }
 }

@@ -246,8 +246,9 @@ TEST_F(ProjectFaults, SavingIntoReadOnlyFoldersKeepsTheOldFiles) {
         return what;
     });
     if (!outcome) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
-    EXPECT_EQ(*outcome, "Permission denied: " + project + ";Permission denied: " + lockedProject +
-                            ";Permission denied: " + (folder / "new.dvr").string() + ";dirty;refused");
+    // A writable file in a read-only folder: the folder is what refuses, and what is named.
+    EXPECT_EQ(*outcome, "Permission denied: " + folder.string() + ";Permission denied: " + lockedProject +
+                            ";Permission denied: " + folder.string() + ";dirty;refused");
     EXPECT_EQ(ReadFile(project), kProject);
     EXPECT_EQ(ReadFile(lockedProject), kProject);
     EXPECT_EQ(ReadFile(list), kList);

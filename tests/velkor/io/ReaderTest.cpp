@@ -341,6 +341,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 1"},
         InputCase{"NulByte", std::string("{\n\"classname\" \"world\0spawn\"\n}\n", 30), true, false,
                   "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 2"},
+        // Editors on some systems begin a UTF-8 file with a byte-order mark: the map begins after it, also
+        // where the first line is a comment. Further on it is no map text.
+        InputCase{"ByteOrderMarkFirst", "\xEF\xBB\xBF{\n\"classname\" \"worldspawn\"\n}\n", false, false, "", 1},
+        InputCase{"ByteOrderMarkBeforeAComment", "\xEF\xBB\xBF// made elsewhere\n{\n}\n{\n}\n", false, false, "",
+                  2},
+        InputCase{"ByteOrderMarkOnTheSecondLine", "\n\xEF\xBB\xBF{\n}\n", false, false,
+                  "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 2"},
         InputCase{"JunkWithoutLineBreak", std::string(100000, 'x'), true, false,
                   "error -2147220497 (Velkor: LoadFile): Not a map file. Line.nr: 1"},
         InputCase{"CutInsideEntity", "{\n\"classname\" \"worldspawn\"\n{\n" + kCutFace + "}\n", false, false,

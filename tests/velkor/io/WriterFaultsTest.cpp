@@ -164,12 +164,13 @@ TEST(WriterFaults, ReadOnlyFoldersAndFiles) {
     if (!control) GTEST_SKIP() << "cannot run as an ordinary user here (no right to change the user id)";
     EXPECT_EQ(*control, "saved");  // the child writes where it may
 
-    // The error names the file the user gave.
+    // The error names what refused: a read-only file itself; a read-only folder where the new file would be
+    // made, the file in it being writable or not there yet.
     const auto denied = [](const std::filesystem::path& path) {
         return "error 13 (System): Permission denied: " + path.string();
     };
-    EXPECT_EQ(save(readOnly / "new.map"), denied(readOnly / "new.map"));
-    EXPECT_EQ(save(inReadOnly), denied(inReadOnly));
+    EXPECT_EQ(save(readOnly / "new.map"), denied(readOnly));
+    EXPECT_EQ(save(inReadOnly), denied(readOnly));
     EXPECT_EQ(save(lockedFile), denied(lockedFile));
     EXPECT_EQ(ReadFile(inReadOnly), kPrevious);
     EXPECT_EQ(ReadFile(lockedFile), kPrevious);
