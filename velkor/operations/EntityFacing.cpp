@@ -234,7 +234,8 @@ std::optional<FacingChange> TurnFacing(const Entity& entity, const FacingTransfo
     } else {
         change.key = "angles";
         change.newText = AnglesText(pitch, yaw == 360 ? 0 : yaw, rollText);
-        change.removeAngle = !fromAngles && angleKey;
+        // Both keys set the same facing in the game, the later one winning: only "angles" stays.
+        change.removeAngle = static_cast<bool>(angleKey);
     }
     if (change.key == "angle")
         change.message = mirroredModel ? msgChangedMirroredModelAngle : msgChangedAngle;

@@ -241,6 +241,16 @@ TEST(EntityFacing, WrittenAnglesKeepTheCompilersOrder) {
                                     0, ntChangedEntityAngle}}));
 }
 
+// Where an entity has both keys, "angles" is turned and the "angle" beside it goes, so that the game (which takes
+// the later key) and the compiler (which takes "angles") read the same facing.
+TEST(EntityFacing, AnAngleBesideAnglesGoes) {
+    LoadedMap m(EntityText("misc_model", {{"angles", "0 30 0"}, {"angle", "30"}}));
+    MirrorTools tools;
+    tools.RotateMap(*m.map, zAxis, 90, false, {});
+    EXPECT_EQ(KeyOf(m, "angles"), "0 300 0");
+    EXPECT_FALSE(KeyOf(m, "angle"));
+}
+
 // The game reads an origin's three numbers apart by any white space; every transform reads it so and writes
 // it back with single spaces.
 TEST(EntityFacing, SpacedOriginsAreMovedByEveryTransform) {

@@ -51,7 +51,7 @@ struct FacingChange {
     std::string newText;
     std::int32_t message = msgChangedAngle;
     bool told = false;
-    bool removeAngle = false;  // "angles" now holds a facing that gained pitch or roll
+    bool removeAngle = false;  // "angles" is written and an "angle" beside it would contradict it
 };
 
 // None when the entity's facing stays as it is (or it has none the game reads, or its keys are not numbers).
