@@ -149,8 +149,26 @@ void OrientationAxes(double pitch, double yaw, double roll, vec3_t& forward, vec
     up = {cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp};
 }
 
+std::unordered_set<std::string> TeleportTargets(const Entities& entities) {
+    std::unordered_set<std::string> targets;
+    for (const auto& entity : entities) {
+        const std::string classname = entity->Classname();
+        if (!text::EqualsIgnoreCase(classname, "trigger_teleport") &&
+            !text::EqualsIgnoreCase(classname, "target_teleporter"))
+            continue;
+        if (const auto target = entity->FindKey("target"); target && !target->Value().empty())
+            targets.insert(text::ToLowerAscii(target->Value()));
+    }
+    return targets;
+}
+
 std::optional<FacingChange> TurnFacing(const Entity& entity, const FacingTransform& t) {
+    static constexpr FacingClass kTeleportDestination{"", K::View, false};
     const FacingClass* row = FindFacingClass(entity.Classname());
+    if (!row && t.teleportTargets && !t.teleportTargets->empty()) {
+        const auto name = entity.FindKey("targetname");
+        if (name && t.teleportTargets->count(text::ToLowerAscii(name->Value()))) row = &kTeleportDestination;
+    }
     const auto anglesKey = entity.FindKey("angles");
     const auto angleKey = entity.FindKey("angle");
     // Classes outside the table keep the rule movers follow: -1 and -2 are up and down.

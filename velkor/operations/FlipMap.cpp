@@ -37,6 +37,7 @@ void MirrorTools::Impl::TransformMap(MapFile& map, AxisConstants axis, bool rota
     const auto entities = map.Entities();  // refused while the map loads or saves
     itemsDone_ = 0;
     itemsTotal_ = static_cast<std::int64_t>(entities->Count()) + map.TotalBrushCount();
+    teleportTargets_ = facing::TeleportTargets(*entities);
     // By position, and holding each entity: handlers run at every check point and may change the collection.
     for (std::int32_t i = 1; i <= entities->Count(); ++i) {
         const std::shared_ptr<Entity> entity = entities->Item(i);
@@ -94,7 +95,8 @@ void MirrorTools::Impl::TransformEntityOrigin(Entity& entity, AxisConstants axis
 }
 
 void MirrorTools::Impl::TurnEntityFacing(Entity& entity, AxisConstants axis, bool rotate, double degrees) {
-    const auto change = facing::TurnFacing(entity, {!rotate, static_cast<std::int32_t>(axis), degrees});
+    const auto change =
+        facing::TurnFacing(entity, {!rotate, static_cast<std::int32_t>(axis), degrees, &teleportTargets_});
     if (!change) return;
     if (change->told)
         Notify(change->message, {change->oldText, change->newText, entity.Classname()}, ntChangedEntityAngle);

@@ -241,6 +241,17 @@ TEST(EntityFacing, WrittenAnglesKeepTheCompilersOrder) {
                                     0, ntChangedEntityAngle}}));
 }
 
+// Any entity a teleporter targets is a destination: the game gives the arriving player its facing.
+TEST(EntityFacing, TeleporterDestinationsOfAnyClassAreTurned) {
+    LoadedMap m(EntityText("target_position", {{"targetname", "Dest"}}) +
+                EntityText("trigger_teleport", {{"target", "dest"}}) +
+                EntityText("target_position", {{"targetname", "jump"}}));
+    MirrorTools tools;
+    tools.RotateMap(*m.map, zAxis, 180, false, {});
+    EXPECT_EQ(m.key(1, "angle"), "180");
+    EXPECT_EQ(m.key(3, "angle"), "<none>");
+}
+
 // Where an entity has both keys, "angles" is turned and the "angle" beside it goes, so that the game (which takes
 // the later key) and the compiler (which takes "angles") read the same facing.
 TEST(EntityFacing, AnAngleBesideAnglesGoes) {

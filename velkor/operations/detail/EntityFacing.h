@@ -7,7 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
+#include "velkor/model/Entities.h"
 #include "velkor/model/Entity.h"
 #include "velkor/model/Records.h"
 
@@ -41,7 +43,13 @@ struct FacingTransform {
     bool mirror = false;
     std::int32_t axis = 2;
     double degrees = 0;
+    // The names (in lower case) that teleporters target: an entity of another class that carries one is a
+    // teleporter destination, whose facing is the view of the player it receives.
+    const std::unordered_set<std::string>* teleportTargets = nullptr;
 };
+
+// The lower-cased "target" of every trigger_teleport and target_teleporter.
+std::unordered_set<std::string> TeleportTargets(const Entities& entities);
 
 // What the transform makes of the entity's facing. The notice (message with old text, new text and the
 // classname) is raised when told; then key is set to newText, and "angle" is removed when removeAngle.

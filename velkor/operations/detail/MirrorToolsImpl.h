@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "velkor/io/detail/OperationControl.h"
@@ -72,6 +73,7 @@ private:
     std::int64_t itemsDone_ = 0;
     std::int64_t itemsTotal_ = 0;
     ConversionProperties cp_;
+    std::unordered_set<std::string> teleportTargets_;  // of the map being transformed
 };
 
 }  // namespace velkor
