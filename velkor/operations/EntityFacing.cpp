@@ -152,7 +152,8 @@ void OrientationAxes(double pitch, double yaw, double roll, vec3_t& forward, vec
 std::unordered_set<std::string> TeleportTargets(const Entities& entities) {
     std::unordered_set<std::string> targets;
     for (const auto& entity : entities) {
-        const std::string classname = entity->Classname();
+        const auto key = entity->FindKey("classname");
+        const std::string_view classname = key ? std::string_view(key->Value()) : std::string_view();
         if (!text::EqualsIgnoreCase(classname, "trigger_teleport") &&
             !text::EqualsIgnoreCase(classname, "target_teleporter"))
             continue;
@@ -164,7 +165,9 @@ std::unordered_set<std::string> TeleportTargets(const Entities& entities) {
 
 std::optional<FacingChange> TurnFacing(const Entity& entity, const FacingTransform& t) {
     static constexpr FacingClass kTeleportDestination{"", K::View, false};
-    const FacingClass* row = FindFacingClass(entity.Classname());
+    // The classname as stored: no copy per entity on the transforms' path.
+    const auto classKey = entity.FindKey("classname");
+    const FacingClass* row = FindFacingClass(classKey ? std::string_view(classKey->Value()) : std::string_view());
     if (!row && t.teleportTargets && !t.teleportTargets->empty()) {
         const auto name = entity.FindKey("targetname");
         if (name && t.teleportTargets->count(text::ToLowerAscii(name->Value()))) row = &kTeleportDestination;
