@@ -130,6 +130,20 @@ void BindMerge(py::module_& m) {
     doubled.def_readwrite("Entries", &MergeFindings::DoubledEntity::Entries);
     ValueProtocol(doubled, "DoubledEntity", {"Classname", "Origin", "Entries"});
 
+    py::class_<MergeFindings::TeamClassCount> teamClass(findings, "TeamClassCount");
+    teamClass.def(py::init<>());
+    TextField(teamClass, "Red", &MergeFindings::TeamClassCount::Red);
+    TextField(teamClass, "Blue", &MergeFindings::TeamClassCount::Blue);
+    teamClass.def_readwrite("RedCount", &MergeFindings::TeamClassCount::RedCount)
+        .def_readwrite("BlueCount", &MergeFindings::TeamClassCount::BlueCount);
+    ValueProtocol(teamClass, "TeamClassCount", {"Red", "Blue", "RedCount", "BlueCount"});
+
+    py::class_<MergeFindings::ExtraWorlds> extraWorlds(findings, "ExtraWorlds");
+    extraWorlds.def(py::init<>())
+        .def_readwrite("Entry", &MergeFindings::ExtraWorlds::Entry)
+        .def_readwrite("Count", &MergeFindings::ExtraWorlds::Count);
+    ValueProtocol(extraWorlds, "ExtraWorlds", {"Entry", "Count"});
+
     py::class_<MergeFindings::LimitCrossed> limit(findings, "LimitCrossed");
     limit.def(py::init<>())
         .def_property(
@@ -148,6 +162,8 @@ void BindMerge(py::module_& m) {
         .def_readwrite("Red", &MergeFindings::Red)
         .def_readwrite("Blue", &MergeFindings::Blue)
         .def_readwrite("NeutralFlags", &MergeFindings::NeutralFlags)
+        .def_readwrite("TeamClasses", &MergeFindings::TeamClasses)
+        .def_readwrite("ExtraWorldEntities", &MergeFindings::ExtraWorldEntities)
         .def_readwrite("RenamedLinks", &MergeFindings::RenamedLinks)
         .def_readwrite("RenamedTeams", &MergeFindings::RenamedTeams)
         .def_readwrite("DanglingLinks", &MergeFindings::DanglingLinks)
@@ -155,7 +171,7 @@ void BindMerge(py::module_& m) {
         .def_readwrite("EmptyEntries", &MergeFindings::EmptyEntries)
         .def_readwrite("LimitsCrossed", &MergeFindings::LimitsCrossed);
     ValueProtocol(findings, "MergeFindings",
-                  {"Red", "Blue", "NeutralFlags", "RenamedLinks", "RenamedTeams", "DanglingLinks",
+                  {"Red", "Blue", "NeutralFlags", "TeamClasses", "ExtraWorldEntities", "RenamedLinks", "RenamedTeams", "DanglingLinks",
                    "DoubledEntities", "EmptyEntries", "LimitsCrossed"});
 
     py::class_<MergeResult> result(m, "MergeResult", "The merged map and what the merge did.");

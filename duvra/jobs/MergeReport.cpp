@@ -46,8 +46,9 @@ std::string LimitWarning(const velkor::MergeFindings::LimitCrossed& limit) {
             return Count(limit.Count, "target_location", "target_location entities") + " where the game names " +
                    maximum + " locations";
         case Limit::GameEntities:
-            return Count(limit.Count, "entity", "entities") + " the game keeps where it has " + maximum +
-                   " slots for them";
+            return Count(limit.Count, "entity slot", "entity slots") + " the game needs where it has " + maximum +
+                   ": " + Count(limit.Count - limit.Maximum, "entity", "entities") +
+                   " over the limit, and the game does not load the level (G_Spawn: no free entities)";
         case Limit::Brushes:
             return Count(limit.Count, "brush", "brushes") + " where the map compiler takes " + maximum;
         case Limit::BrushSides:
@@ -60,12 +61,14 @@ std::string LimitWarning(const velkor::MergeFindings::LimitCrossed& limit) {
 
 bool MergeReport::TeamsUneven() const noexcept {
     const bool flags = Red.Flags + Blue.Flags > 0;
-    return !(Red == Blue) || (flags && (Red.Flags != 1 || Blue.Flags != 1));
+    bool classes = false;
+    for (const auto& c : TeamClasses) classes = classes || c.RedCount != c.BlueCount;
+    return !(Red == Blue) || classes || (flags && (Red.Flags != 1 || Blue.Flags != 1));
 }
 
 bool MergeReport::HasWarnings() const noexcept {
     return TeamsUneven() || !DanglingLinks.empty() || !DoubledEntities.empty() || !EmptyEntries.empty() ||
-           !LimitsCrossed.empty();
+           !ExtraWorldEntities.empty() || !LimitsCrossed.empty();
 }
 
 std::string MergeReport::Text() const {
@@ -73,6 +76,15 @@ std::string MergeReport::Text() const {
     TeamLine(out, "Red", Red);
     TeamLine(out, "Blue", Blue);
     if (NeutralFlags > 0) out += "Neutral flags: " + std::to_string(NeutralFlags) + "\n";
+    if (!TeamClasses.empty()) {
+        out += "Other team classes: ";
+        for (std::size_t k = 0; k < TeamClasses.size(); ++k) {
+            const auto& c = TeamClasses[k];
+            out += (k ? "; " : "") + c.Red + " " + std::to_string(c.RedCount) + ", " + c.Blue + " " +
+                   std::to_string(c.BlueCount);
+        }
+        out += "\n";
+    }
     RenamedLines(out, "Link names renamed", RenamedLinks);
     RenamedLines(out, "Teams renamed", RenamedTeams);
 
@@ -98,11 +110,25 @@ std::string MergeReport::Text() const {
         out += "\n";
     }
 
+    if (!ExtraWorldEntities.empty()) {
+        out += "Entries with more than one world entity: ";
+        for (std::size_t k = 0; k < ExtraWorldEntities.size(); ++k)
+            out += (k ? ", " : "") + std::string("entry ") + std::to_string(ExtraWorldEntities[k].Entry) + " (" +
+                   std::to_string(ExtraWorldEntities[k].Count) + " more)";
+        out += "\n";
+    }
+
     std::vector<std::string> warnings;
+    for (const auto& w : ExtraWorldEntities)
+        warnings.push_back("entry " + std::to_string(w.Entry) + " holds " +
+                           Count(w.Count, "more world entity", "more world entities") +
+                           ", for each of which the game prints an error");
     if (!EmptyEntries.empty())
         warnings.push_back(Count(static_cast<std::int64_t>(EmptyEntries.size()), "entry has", "entries have") +
                            " no entities");
-    if (!(Red == Blue)) warnings.emplace_back("the red and the blue team differ");
+    bool classesDiffer = false;
+    for (const auto& c : TeamClasses) classesDiffer = classesDiffer || c.RedCount != c.BlueCount;
+    if (!(Red == Blue) || classesDiffer) warnings.emplace_back("the red and the blue team differ");
     if (Red.Flags + Blue.Flags > 0 && (Red.Flags != 1 || Blue.Flags != 1))
         warnings.push_back(Count(Red.Flags, "red flag", "red flags") + " and " +
                            Count(Blue.Flags, "blue flag", "blue flags") + " where a CTF level has one of each");

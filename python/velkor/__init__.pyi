@@ -360,6 +360,18 @@ class MergeFindings:
         Entries: list[int]
         def __init__(self) -> None: ...
 
+    class TeamClassCount:
+        Red: str
+        Blue: str
+        RedCount: int
+        BlueCount: int
+        def __init__(self) -> None: ...
+
+    class ExtraWorlds:
+        Entry: int
+        Count: int
+        def __init__(self) -> None: ...
+
     class LimitCrossed:
         What: MergeFindings.Limit
         Count: int
@@ -369,6 +381,8 @@ class MergeFindings:
     Red: MergeFindings.TeamCounts
     Blue: MergeFindings.TeamCounts
     NeutralFlags: int
+    TeamClasses: list[MergeFindings.TeamClassCount]
+    ExtraWorldEntities: list[MergeFindings.ExtraWorlds]
     RenamedLinks: list[MergeFindings.Renamed]
     RenamedTeams: list[MergeFindings.Renamed]
     DanglingLinks: list[MergeFindings.DanglingLink]

@@ -290,7 +290,7 @@ TEST(FlipAndTurn, EntityAnglesAndTheirNotices) {
              {{"turn", zAxis, 360}, "-90", "270", true},  // normalized
              {{"turn", zAxis, -30.25}, "45", "75.25", true},
              {{"turn", zAxis, 1e20}, "10", nullptr, true},
-             {{"turn", xAxis, 90}, "90", "90", false},
+             {{"turn", xAxis, 90}, "0", "0", false},  // along the axis: the facing stays
              {{"turn", yAxis, 90}, "90", "90", false},
              {{"turn", zAxis, 90}, "north", "north", false},
          }) {
@@ -354,7 +354,7 @@ TEST(FlipAndTurn, AFaceThatCannotBeLockedIsNamedAndTheRestIsLockedAsUsual) {
               "{\n\"classname\" \"worldspawn\"\n"
               "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n}\n"
               "}\n"
-              "{\n\"classname\" \"func_door\"\n"
+              "{\n\"classname\" \"func_door\"\n\"angle\" \"90\"\n"
               "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) a 0 0 0 0.5 0.5 0 0 0\n"
               "( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) b 0 0 0 0.000000001 0.5 0 0 0\n}\n"
               "{\n( 0 0 64 ) ( 0 64 64 ) ( 64 0 64 ) c 0 0 0 0.5 0.5 0 0 0\n}\n"

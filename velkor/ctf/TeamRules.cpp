@@ -1,5 +1,7 @@
 #include "velkor/ctf/detail/TeamRules.h"
 
+#include "velkor/ctf/TeamClasses.h"
+
 #include <array>
 #include <charconv>
 
@@ -68,31 +70,17 @@ std::string SwapLightColorValue(std::string_view value) {
     return swapped;
 }
 
-namespace {
-
-struct TeamPair {
-    std::string_view from, to;
-};
-// Blue to red first: the first pair found ends the search, so a name is never converted back.
-constexpr std::array<TeamPair, 8> kTeamPairs{{
-    {"team_blueobelisk", "team_redobelisk"},
-    {"team_CTF_blueflag", "team_CTF_redflag"},
-    {"team_CTF_blueplayer", "team_CTF_redplayer"},
-    {"team_CTF_bluespawn", "team_CTF_redspawn"},
-    {"team_redobelisk", "team_blueobelisk"},
-    {"team_CTF_redflag", "team_CTF_blueflag"},
-    {"team_CTF_redplayer", "team_CTF_blueplayer"},
-    {"team_CTF_redspawn", "team_CTF_bluespawn"},
-}};
-
-}  // namespace
-
 bool SwapTeamClassname(std::string& classname) {
-    if (classname.find("team_") == std::string::npos) return false;  // the common case: no team item
-    for (const auto& pair : kTeamPairs) {
-        if (classname.find(pair.from) != std::string::npos) {
-            text::ReplaceAll(classname, pair.from, pair.to);
-            return true;
+    if (classname.find('_') == std::string::npos) return false;  // the common case: no team item
+    // Blue to red first: the first pair found ends the search, so a name is never converted back.
+    const auto pairs = TeamClassPairs();
+    for (int toRed = 1; toRed >= 0; --toRed) {
+        for (const auto& pair : pairs) {
+            const std::string_view from = toRed ? pair.Blue : pair.Red;
+            if (classname.find(from) != std::string::npos) {
+                text::ReplaceAll(classname, from, toRed ? pair.Red : pair.Blue);
+                return true;
+            }
         }
     }
     return false;

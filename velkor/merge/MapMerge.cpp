@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "velkor/ctf/TeamClasses.h"
 #include "velkor/io/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
 #include "velkor/model/MessageTable.h"
@@ -133,6 +134,10 @@ private:
             const auto entities = source->Entities();
             const auto world = source->GetWorldspawn();
             if (entities->Count() == 0) findings.EmptyEntries.push_back(entry);  // an empty file loads, but is said
+            std::int32_t worlds = 0;
+            for (const auto& entity : *entities)
+                if (entity != world && EqualsIgnoreCase(entity->Classname(), "worldspawn")) ++worlds;
+            if (worlds > 0) findings.ExtraWorldEntities.push_back({entry, worlds});
 
             // Renumbered when numbered names were merged before, and also when a name of this map is already
             // taken: real maps mostly use names like "target_push1", which two copies of one map share.
@@ -229,7 +234,8 @@ private:
 bool FreedAtSpawn(const Entity& entity) {
     const Keys* keys = entity.KeysIfAny();
     const std::string classname = Value(keys, "classname");
-    for (const char* freed : {"worldspawn", "light", "info_null", "func_group", "misc_model"})
+    for (const char* freed : {"worldspawn", "light", "info_null", "func_group", "misc_model", "team_CTF_neutralflag",
+                              "team_neutralobelisk"})
         if (EqualsIgnoreCase(classname, freed)) return true;
     if (EqualsIgnoreCase(classname, "path_corner") && Value(keys, "targetname").empty()) return true;
     if (NonZeroFlag(Value(keys, "notteam")) || NonZeroFlag(Value(keys, "notq3a"))) return true;
@@ -237,10 +243,36 @@ bool FreedAtSpawn(const Entity& entity) {
     return false;
 }
 
+std::int64_t GameEntitySlots(const Entities& entities) {
+    std::int64_t kept = 0, peak = 0, doorTriggers = 0;
+    std::unordered_set<std::string> teams;  // exactly, as the game matches them
+    bool world = true;
+    for (const auto& entity : entities) {
+        if (world) {  // the world is no entity of its own
+            world = false;
+            if (EqualsIgnoreCase(entity->Classname(), "worldspawn")) continue;
+        }
+        peak = std::max(peak, kept + 1);  // every entity holds a slot while it spawns
+        if (FreedAtSpawn(*entity)) continue;
+        ++kept;
+        const Keys* keys = entity->KeysIfAny();
+        const std::string classname = Value(keys, "classname");
+        const bool named = !Value(keys, "targetname").empty();
+        if (EqualsIgnoreCase(classname, "func_plat") && !named) peak = std::max(peak, ++kept);
+        // Only a team's first entity runs its think; a door's think spawns the trigger unless the door is
+        // opened by name or by shooting it.
+        const std::string team = Value(keys, "team");
+        if (!team.empty() && !teams.insert(team).second) continue;
+        if (EqualsIgnoreCase(classname, "func_door") && !named && !NonZeroFlag(Value(keys, "health"))) ++doorTriggers;
+    }
+    return std::max(peak, kept + doorTriggers);
+}
+
 void InspectMerged(const Entities& merged, const std::vector<std::int32_t>& entries, MergeFindings& findings) {
     findings.Red = {};
     findings.Blue = {};
     findings.NeutralFlags = 0;
+    findings.TeamClasses.clear();
     findings.DanglingLinks.clear();
     findings.DoubledEntities.clear();
     findings.LimitsCrossed.clear();
@@ -268,7 +300,19 @@ void InspectMerged(const Entities& merged, const std::vector<std::int32_t>& entr
     using Cell = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
     std::map<Cell, std::size_t> cells;  // → index into candidates
     std::vector<MergeFindings::DoubledEntity> candidates;
-    std::int64_t locations = 0, gameEntities = 0, brushes = 0, brushSides = 0;
+    std::int64_t locations = 0, brushes = 0, brushSides = 0;
+    // The other team classes: those the counts above do not hold.
+    struct PairCount {
+        TeamClassPair pair;
+        std::int32_t red = 0, blue = 0;
+    };
+    std::vector<PairCount> pairs;
+    for (const auto& pair : TeamClassPairs()) {
+        bool counted = false;
+        for (const auto& c : counters)
+            counted = counted || EqualsIgnoreCase(pair.Red, c.classname) || EqualsIgnoreCase(pair.Blue, c.classname);
+        if (!counted) pairs.push_back({pair});
+    }
 
     std::size_t i = 0;
     for (const auto& entity : merged) {
@@ -286,14 +330,15 @@ void InspectMerged(const Entities& merged, const std::vector<std::int32_t>& entr
             }
         }
         const Keys* keys = entity->KeysIfAny();
-        if (!FreedAtSpawn(*entity)) {
-            ++gameEntities;
-            if (EqualsIgnoreCase(Value(keys, "classname"), "target_location")) ++locations;
-        }
+        if (!FreedAtSpawn(*entity) && EqualsIgnoreCase(Value(keys, "classname"), "target_location")) ++locations;
         if (!keys) continue;
         const std::string classname = entity->Classname();
         for (const auto& c : counters)
             if (EqualsIgnoreCase(classname, c.classname)) ++*c.count;
+        for (auto& p : pairs) {
+            if (EqualsIgnoreCase(classname, p.pair.Red)) ++p.red;
+            if (EqualsIgnoreCase(classname, p.pair.Blue)) ++p.blue;
+        }
         for (const char* key : {"target", "killtarget"}) {
             const std::string name = Value(keys, key);
             if (!name.empty() && !targetnames.count(ToLowerAscii(name)))
@@ -313,10 +358,14 @@ void InspectMerged(const Entities& merged, const std::vector<std::int32_t>& entr
             findings.DoubledEntities.push_back(std::move(candidate));
     }
 
+    for (const auto& p : pairs)
+        if (p.red + p.blue > 0)
+            findings.TeamClasses.push_back({std::string(p.pair.Red), std::string(p.pair.Blue), p.red, p.blue});
+
     using Limit = MergeFindings::Limit;
     const std::tuple<Limit, std::int64_t, std::int64_t> checks[] = {
         {Limit::Locations, locations, limits::kLocations},
-        {Limit::GameEntities, gameEntities, limits::kGameEntities},
+        {Limit::GameEntities, GameEntitySlots(merged), limits::kGameEntities},
         {Limit::Brushes, brushes, limits::kBrushes},
         {Limit::BrushSides, brushSides, limits::kBrushSides},
     };

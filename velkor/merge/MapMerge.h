@@ -63,7 +63,7 @@ struct MergeFindings {
     // A limit of the game or the map compiler that the result crosses.
     enum class Limit {
         Locations,     // target_location entities the game names
-        GameEntities,  // entities the game keeps after spawning the level
+        GameEntities,  // entity slots the game needs to spawn the level and start it
         Brushes,       // brushes the map compiler takes
         BrushSides,    // brush sides the map compiler takes
     };
@@ -74,8 +74,25 @@ struct MergeFindings {
         friend bool operator==(const LimitCrossed&, const LimitCrossed&) = default;
     };
 
+    // One red/blue class pair of the game modules other than the flags, spawn points and player starts above,
+    // with how many of each side the result holds; only pairs the result holds at all.
+    struct TeamClassCount {
+        std::string Red, Blue;
+        std::int32_t RedCount = 0, BlueCount = 0;
+        friend bool operator==(const TeamClassCount&, const TeamClassCount&) = default;
+    };
+    // A map that holds more than one world entity: the game spawns only the first as the world and prints an
+    // error for each other one.
+    struct ExtraWorlds {
+        std::int32_t Entry = 0;
+        std::int32_t Count = 0;  // world entities beyond the first
+        friend bool operator==(const ExtraWorlds&, const ExtraWorlds&) = default;
+    };
+
     TeamCounts Red, Blue;
     std::int32_t NeutralFlags = 0;
+    std::vector<TeamClassCount> TeamClasses;
+    std::vector<ExtraWorlds> ExtraWorldEntities;
     std::vector<Renamed> RenamedLinks;
     std::vector<Renamed> RenamedTeams;
     std::vector<DanglingLink> DanglingLinks;
@@ -92,8 +109,9 @@ namespace limits {
 // The game names locations from 1 in 64 location strings (MAX_LOCATIONS).
 inline constexpr std::int64_t kLocations = 64;
 // The game's 1,022 entity slots (ENTITYNUM_MAX_NORMAL of its 1,024, GENTITYNUM_BITS 10) less the 64 that clients
-// hold (MAX_CLIENTS): what the level's entities may take once those freed at spawn are left out.
-inline constexpr std::int64_t kGameEntities = 1022 - 64;
+// hold (MAX_CLIENTS) and the 8 of the body queue (BODY_QUEUE_SIZE): what the level's entities may take. One more
+// and G_Spawn fails with "no free entities", and the level does not load.
+inline constexpr std::int64_t kGameEntities = 1022 - 64 - 8;
 // The BSP format's MAX_MAP_BRUSHES (0x8000) and MAX_MAP_BRUSHSIDES (0x20000), which the map compiler writes.
 inline constexpr std::int64_t kBrushes = 0x8000;
 inline constexpr std::int64_t kBrushSides = 0x20000;
@@ -101,9 +119,16 @@ inline constexpr std::int64_t kBrushSides = 0x20000;
 
 // Whether the game frees this entity when it spawns the level, so that it takes no slot while the level runs:
 // the world entity; light, info_null, func_group and misc_model, which only the map compiler reads; a
-// path_corner without targetname; and what a capture-the-flag match leaves out ("notteam" or "notq3a" set, or a
-// "gametype" list without "ctf").
+// path_corner without targetname; and what a capture-the-flag match leaves out ("notteam" or "notq3a" set, a
+// "gametype" list without "ctf", the neutral flag and the neutral obelisk).
 VELKOR_API bool FreedAtSpawn(const Entity& entity);
+
+// The entity slots a capture-the-flag match needs for these entities, in their order, the first being the
+// world: each entity takes a slot while it spawns, and keeps it unless it is freed at spawn; a func_plat without
+// targetname spawns its trigger at once; and in the first frame the first entity of each door team (or a door
+// without team) that has neither targetname nor health spawns a trigger around the team. The game's own
+// slots for clients and the body queue are not counted.
+VELKOR_API std::int64_t GameEntitySlots(const Entities& entities);
 
 // Counts the merged map against the limits above: team items, links that point nowhere, doubled entities and
 // the limits crossed. entries[i] is the map (from 1) that entity i + 1 came from, 0 when unknown.

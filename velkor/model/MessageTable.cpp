@@ -53,6 +53,11 @@ const MessageTable& LibraryMessages() {
             {229, "Changed value on entity \"%1\", key \"%2\" from \"%3\" to \"%4\"."},
             {230, "Autochanged red/blue messagevalue on entity \"%1\", from \"%2\" to \"%3\"."},
             {231, "Left texture \"%1\" unlocked on entity %2, brush %3, face %4: it cannot be locked."},
+            {232, "Changed angles \"%1\" to \"%2\" on entity \"%3\"."},
+            {233, "Changed angle \"%1\" to \"%2\" on entity \"%3\"; a model cannot be mirrored, so it was turned "
+                  "to face the mirrored way."},
+            {234, "Changed angles \"%1\" to \"%2\" on entity \"%3\"; a model cannot be mirrored, so it was "
+                  "turned to face the mirrored way."},
             {313, "Changed \"%1\" from \"%2\" to \"%3\"."},
             {314, "Changed value on key \"%1\" from \"%2\" to \"%3\"."},
             {msgUnexpectedData, "Unexpected data. Line.nr: %1, Data: %2"},

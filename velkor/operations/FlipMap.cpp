@@ -4,13 +4,13 @@
 
 #include "velkor/io/MapTextRules.h"
 #include "velkor/model/MessageTable.h"
+#include "velkor/operations/detail/EntityFacing.h"
 #include "velkor/operations/detail/MirrorToolsImpl.h"
 #include "velkor/transforms/detail/VectorMath.h"
 
 namespace velkor {
 
 namespace {
-constexpr std::int32_t kNoticeChangedAngle = 212;
 constexpr std::int32_t kNoticeTextureNotLocked = 231;
 
 std::string NumberText(double value) {
@@ -37,14 +37,12 @@ void MirrorTools::Impl::TransformMap(MapFile& map, AxisConstants axis, bool rota
     const auto entities = map.Entities();  // refused while the map loads or saves
     itemsDone_ = 0;
     itemsTotal_ = static_cast<std::int64_t>(entities->Count()) + map.TotalBrushCount();
+    teleportTargets_ = facing::TeleportTargets(*entities);
     // By position, and holding each entity: handlers run at every check point and may change the collection.
     for (std::int32_t i = 1; i <= entities->Count(); ++i) {
         const std::shared_ptr<Entity> entity = entities->Item(i);
         TransformEntityOrigin(*entity, axis, rotate, degrees, origin);
-        if (const auto change = rotate ? RotatedAngle(*entity, axis, degrees) : FlippedAngle(*entity, axis)) {
-            if (change->told) NotifyAngleChange(*entity, *change);
-            change->key->Value(change->newText);  // also unchanged angles: -90 is written as 270
-        }
+        TurnEntityFacing(*entity, axis, rotate, degrees);
         if (const Brushes* brushes = entity->BrushesIfAny()) {
             for (std::int32_t j = 1; j <= brushes->Count(); ++j) {
                 // No client code runs until the check point, so the item needs no reference of its own. The
@@ -81,12 +79,10 @@ void MirrorTools::Impl::TransformEntityOrigin(Entity& entity, AxisConstants axis
                                               const vec3_t& origin) {
     const auto key = entity.FindKey("origin");
     if (!key) return;
-    std::string_view rest = key->Value();
+    // As the game reads it: three numbers apart by any white space; text after the third is dropped. Fewer
+    // than three numbers leave the key as it is.
     double xyz[3];
-    for (double& v : xyz) {
-        // A missing, empty or non-numeric field leaves the key as it is; text after the third is dropped.
-        if (!maptext::TryParseMapNumber(maptext::SplitFirst(rest, ' '), v)) return;
-    }
+    if (!facing::ReadVectorKey(key->Value(), xyz)) return;
     std::vector<face_t> point(1);
     point[0].planepts.push_back({xyz[0], xyz[1], xyz[2]});
     if (rotate)
@@ -98,24 +94,19 @@ void MirrorTools::Impl::TransformEntityOrigin(Entity& entity, AxisConstants axis
     key->Value(FormatMapNumber(p.x) + ' ' + FormatMapNumber(p.y) + ' ' + FormatMapNumber(p.z));
 }
 
-std::optional<MirrorTools::Impl::AngleChange> MirrorTools::Impl::FlippedAngle(const Entity& entity,
-                                                                              AxisConstants axis) {
-    if (axis == zAxis) return std::nullopt;  // a mirror in z leaves horizontal directions alone
-    const auto key = entity.FindKey("angle");
-    double value = 0;
-    if (!key || !maptext::TryParseMapNumber(key->Value(), value)) return std::nullopt;
-    const double current = vecmath::NormalizeDegrees(value);
-    double angle = current;
-    if (axis == xAxis)
-        angle = (current <= 180 ? 180.0 : -180.0) - current;
-    else if (axis == yAxis)
-        angle = -current;
-    AngleChange change{key, key->Value(), maptext::FormatMapNumber(vecmath::NormalizeDegrees(angle)), false};
-    // Compared as written: the new angle rounded as the file will hold it.
-    double written = 0;
-    maptext::TryParseMapNumber(change.newText, written);
-    change.told = written != current;
-    return change;
+void MirrorTools::Impl::TurnEntityFacing(Entity& entity, AxisConstants axis, bool rotate, double degrees) {
+    const auto change =
+        facing::TurnFacing(entity, {!rotate, static_cast<std::int32_t>(axis), degrees, &teleportTargets_});
+    if (!change) return;
+    if (change->told)
+        Notify(change->message, {change->oldText, change->newText, entity.Classname()}, ntChangedEntityAngle);
+    // Also an unchanged angle is written: -90 becomes 270. A handler may have changed the keys meanwhile.
+    const auto& keys = entity.Keys();
+    if (change->removeAngle && keys->Exists("angle")) keys->Remove("angle");
+    if (const auto key = keys->Item(change->key))
+        key->Value(change->newText);
+    else
+        keys->Add(change->key, change->newText);
 }
 
 void MirrorTools::Impl::NotifyUnlockedFaces(const Brush& brush, const std::vector<std::size_t>& unlocked,
@@ -128,10 +119,6 @@ void MirrorTools::Impl::NotifyUnlockedFaces(const Brush& brush, const std::vecto
                                       std::to_string(brushNumber), std::to_string(face)}));
     }
     for (const std::string& text : texts) Notify(text, ntTextureNotLocked);
-}
-
-void MirrorTools::Impl::NotifyAngleChange(const Entity& entity, const AngleChange& change) {
-    Notify(kNoticeChangedAngle, {change.oldText, change.newText, entity.Classname()}, ntChangedEntityAngle);
 }
 
 }  // namespace velkor

@@ -144,17 +144,42 @@ TEST(MergeReport, ALevelWithoutTeamItemsOrProblemsHasNoWarnings) {
 TEST(MergeReport, LimitsCrossedAreWarningsOfTheirOwn) {
     using Limit = MergeReport::Limit;
     MergeReport report;
-    report.LimitsCrossed = {{Limit::Locations, 88, 64}, {Limit::GameEntities, 1200, 958},
+    report.LimitsCrossed = {{Limit::Locations, 88, 64}, {Limit::GameEntities, 1200, 950},
                             {Limit::Brushes, 40000, 32768}, {Limit::BrushSides, 131073, 131072}};
     EXPECT_TRUE(report.HasWarnings());
     const std::string text = report.Text();
     EXPECT_EQ(text.substr(text.find("Warnings: ")),
-              "Warnings: 88 target_location entities where the game names 64 locations; 1200 entities the game keeps "
-              "where it has 958 slots for them; 40000 brushes where the map compiler takes 32768; 131073 brush sides "
-              "where the map compiler takes 131072\n");
+              "Warnings: 88 target_location entities where the game names 64 locations; 1200 entity slots the game "
+              "needs where it has 950: 250 entities over the limit, and the game does not load the level (G_Spawn: "
+              "no free entities); 40000 brushes where the map compiler takes 32768; 131073 brush sides where the map "
+              "compiler takes 131072\n");
     // After the others, in the same line.
     report.EmptyEntries = {2};
     EXPECT_NE(report.Text().find("Warnings: 1 entry has no entities; 88 target_location"), std::string::npos);
+}
+
+TEST(MergeReport, OtherTeamClassesAndExtraWorldEntitiesAreReported) {
+    MergeReport report;
+    report.TeamClasses = {{"info_player_dd_red", "info_player_dd_blue", 14, 14},
+                          {"team_redobelisk", "team_blueobelisk", 1, 0}};
+    report.ExtraWorldEntities = {{3, 2}};
+    EXPECT_TRUE(report.TeamsUneven());
+    EXPECT_EQ(report.Text(),
+              "Merge report\n"
+              "Red team: 0 flags, 0 team spawn points, 0 team player starts\n"
+              "Blue team: 0 flags, 0 team spawn points, 0 team player starts\n"
+              "Other team classes: info_player_dd_red 14, info_player_dd_blue 14; team_redobelisk 1, "
+              "team_blueobelisk 0\n"
+              "Link names renamed: none\n"
+              "Teams renamed: none\n"
+              "Links that point nowhere: none\n"
+              "Entities of one class at one origin from different entries: none\n"
+              "Entries with more than one world entity: entry 3 (2 more)\n"
+              "Warnings: entry 3 holds 2 more world entities, for each of which the game prints an error; the red "
+              "and the blue team differ\n");
+    report.TeamClasses[1].BlueCount = 1;
+    report.ExtraWorldEntities.clear();
+    EXPECT_FALSE(report.HasWarnings());
 }
 
 // A twin of 40 locations a half: 80 in the merged map, which the report warns of.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
+#include "velkor/ctf/TeamClasses.h"
 #include "velkor/merge/MapMerge.h"
 #include "velkor/model/KeyedCollection.h"
 #include "velkor/model/MessageTable.h"
@@ -285,6 +286,9 @@ TEST(MergeFindings, FreedAtSpawnAreTheEntitiesTheGameRemovesWhenItSpawnsACtfLeve
         {"item_armor_body", {{"gametype", "ffa tournament"}}, true},
         {"info_notnull", {}, false},
         {"target_location", {{"message", "base"}}, false},
+        {"team_CTF_neutralflag", {}, true},  // capture the flag has no use for the neutral flag and obelisk
+        {"team_neutralobelisk", {}, true},
+        {"team_redobelisk", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classname + (c.keys.empty() ? "" : " " + c.keys[0].first + "=" + c.keys[0].second));
@@ -305,9 +309,9 @@ TEST(MergeFindings, LimitsOfTheGameAndTheMapCompilerAreWarnedJustPastThem) {
         std::vector<Findings::LimitCrossed> crossed;
     };
     const Case cases[] = {
-        {"every limit reached, none crossed", 64, 958 - 64, 32768, 4, 0, {}},
-        {"one location too many", 65, 958 - 65, 0, 0, 0, {{Limit::Locations, 65, 64}}},
-        {"one game entity too many", 0, 959, 0, 0, 0, {{Limit::GameEntities, 959, 958}}},
+        {"every limit reached, none crossed", 64, 950 - 64, 32768, 4, 0, {}},
+        {"one location too many", 65, 950 - 65, 0, 0, 0, {{Limit::Locations, 65, 64}}},
+        {"one game entity too many", 0, 951, 0, 0, 0, {{Limit::GameEntities, 951, 950}}},
         {"one brush too many", 0, 0, 32769, 1, 0, {{Limit::Brushes, 32769, 32768}}},
         {"one brush side too many", 0, 0, 32768, 4, 1, {{Limit::BrushSides, 131073, 131072}}},
     };
@@ -343,4 +347,82 @@ TEST(MergeFindings, LimitsOfTheGameAndTheMapCompilerAreWarnedJustPastThem) {
         const Findings findings = MergeMaps({map}).Findings;
         EXPECT_EQ(findings.LimitsCrossed, c.crossed);
     }
+}
+
+// The slots a level needs, as the game's G_Spawn hands them out: 950 for the level (1,022 less 64 clients less
+// the 8 of the body queue); every entity holds one while it spawns; plats without targetname spawn their trigger
+// at once; the first door of each door team without targetname or health spawns one in the first frame.
+TEST(MergeFindings, GameEntitySlotsCountWhatTheGameSpawns) {
+    using Limit = Findings::Limit;
+    using Keys = std::vector<std::pair<const char*, const char*>>;
+    struct Extra {
+        const char* classname;
+        Keys keys;
+    };
+    struct Case {
+        const char* what;
+        std::int64_t kept;  // info_notnull entities
+        std::vector<Extra> extra;
+        std::int64_t slots;
+    };
+    const std::vector<Case> cases{
+        {"950 entities load", 950, {}, 950},
+        {"951 entities do not", 951, {}, 951},
+        {"a freed entity after 950 needs a slot while it spawns", 950, {{"light", {}}}, 951},
+        {"freed entities take no slot once spawned", 949, {{"light", {}}, {"info_notnull", {}}}, 950},
+        {"the neutral flag and obelisk are freed in CTF", 949, {{"team_CTF_neutralflag", {}}, {"team_neutralobelisk", {}}, {"info_notnull", {}}}, 950},
+        {"a door without targetname spawns its trigger", 949, {{"func_door", {}}}, 951},
+        {"a door opened by name spawns none", 949, {{"func_door", {{"targetname", "d"}}}}, 950},
+        {"a door opened by shooting spawns none", 949, {{"func_door", {{"health", "5"}}}}, 950},
+        {"one trigger per door team", 946, {{"func_door", {{"team", "a"}}}, {"func_door", {{"team", "a"}}}, {"func_door", {{"team", "b"}}}}, 951},
+        {"the team's first door decides", 946, {{"func_door", {{"team", "a"}, {"targetname", "d"}}}, {"func_door", {{"team", "a"}}}}, 948},
+        {"a plat without targetname spawns its trigger at once", 949, {{"func_plat", {}}}, 951},
+        {"a plat with one spawns none", 949, {{"func_plat", {{"targetname", "p"}}}}, 950},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto map = CreateMapFile();
+        const auto entities = map->Entities();
+        auto add = [&](const char* classname, const Keys& keys) {
+            auto e = entities->Add();
+            e->Keys()->Add("classname", classname);
+            for (const auto& [name, value] : keys) e->Keys()->Add(name, value);
+        };
+        add("worldspawn", {});
+        for (std::int64_t i = 0; i < c.kept; ++i) add("info_notnull", {});
+        for (const auto& e : c.extra) add(e.classname, e.keys);
+        EXPECT_EQ(velkor::GameEntitySlots(*entities), c.slots);
+        const Findings findings = MergeMaps({map}).Findings;
+        std::vector<Findings::LimitCrossed> crossed;
+        if (c.slots > 950) crossed.push_back({Limit::GameEntities, c.slots, 950});
+        EXPECT_EQ(findings.LimitsCrossed, crossed);
+    }
+}
+
+// Every red/blue class pair of the game modules is counted; a pair whose sides differ makes the teams uneven.
+// An entry with a second world entity is named.
+TEST(MergeFindings, TeamClassesAndExtraWorldEntities) {
+    auto map = CreateMapFile();
+    const auto entities = map->Entities();
+    auto add = [&](const char* classname) { entities->Add()->Keys()->Add("classname", classname); };
+    add("worldspawn");
+    for (const auto& pair : velkor::TeamClassPairs()) {
+        add(std::string(pair.Red).c_str());
+        add(std::string(pair.Blue).c_str());
+    }
+    add("info_player_dd_red");
+    auto second = CreateMapFile();
+    second->Entities()->Add()->Keys()->Add("classname", "worldspawn");
+    second->Entities()->Add()->Keys()->Add("classname", "worldspawn");
+    second->Entities()->Add()->Keys()->Add("classname", "worldspawn");
+    const Findings findings = MergeMaps({map, second}).Findings;
+    EXPECT_EQ(findings.Red, (Findings::TeamCounts{1, 1, 1}));
+    EXPECT_EQ(findings.Blue, (Findings::TeamCounts{1, 1, 1}));
+    EXPECT_EQ(findings.TeamClasses, (std::vector<Findings::TeamClassCount>{
+                                        {"team_redobelisk", "team_blueobelisk", 1, 1},
+                                        {"item_redcube", "item_bluecube", 1, 1},
+                                        {"info_player_dd_red", "info_player_dd_blue", 2, 1},
+                                        {"info_player_dom_red", "info_player_dom_blue", 1, 1},
+                                    }));
+    EXPECT_EQ(findings.ExtraWorldEntities, (std::vector<Findings::ExtraWorlds>{{2, 2}}));
 }

@@ -225,15 +225,15 @@ TEST(FlipMap, FlipsBrushesPatchesAndOriginsOfTheWholeMap) {
     EXPECT_EQ(rows[0].st, (std::vector<st_t>{{1, 0}, {0.5, 0}, {0, 0}}));
 }
 
-TEST(FlipMap, OriginsNeedThreeNumbersSeparatedBySingleSpaces) {
+TEST(FlipMap, OriginsAreThreeNumbersApartByAnyWhiteSpace) {
     struct Case {
         const char* origin;
         const char* result;
     };
     std::string text;
-    const std::vector<Case> cases{{"64 32 16", "-64 32 16"}, {"64  32 16", "64  32 16"}, {"64 32", "64 32"},
+    const std::vector<Case> cases{{"64 32 16", "-64 32 16"}, {"64  32 16", "-64 32 16"}, {"64 32", "64 32"},
                                   {"1 2 3 4", "-1 2 3"},     {"1.5 x 3", "1.5 x 3"},     {"+2 -0.25 1e2", "-2 -0.25 100"},
-                                  {" 1 2 3", " 1 2 3"}};
+                                  {" 1 2 3", "-1 2 3"},       {"1\t2\t3", "-1 2 3"}};
     for (const auto& c : cases) text += std::string("{\n\"origin\" \"") + c.origin + "\"\n}\n";
     LoadedMap m(text);
     MirrorTools tools;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "support/FacingReader.h"
 #include "support/TestSupport.h"
 #include "support/TextureDrift.h"
 #include "velkor/io/MapFile.h"
@@ -143,4 +144,86 @@ TEST(TransformRealMaps, LockedFlipsAndTurnsKeepWhatTheGameShows) {
     EXPECT_GE(maps, LoadingRealMaps());
     for (std::size_t m = 0; m < std::size(moves); ++m)
         if (shears[m] != 0) std::cout << moves[m].name << ": " << shears[m] << " faces need a shear\n";
+}
+
+// A twin as the program makes one (the copy turned 180 degrees about z and team-converted, written and read
+// again): in the copy every mover travels, every spawn point looks and every model stands as the original's
+// turned, read as the game reads the keys. A mirror keeps them mirrored the same way.
+TEST(TransformRealMaps, TwinsTurnEveryFacingWithTheirCopy) {
+    enum class Check { None, Forward, ForwardAndUp };
+    auto checkOf = [](const Entity& entity) {
+        const std::string c = entity.Classname();
+        const auto target = entity.FindKey("target");
+        const bool aimed = target && !target->Value().empty();
+        for (const char* view : {"info_player_start", "info_player_deathmatch", "info_player_dd", "info_player_dd_red",
+                                 "info_player_dd_blue", "info_player_dom_red", "info_player_dom_blue",
+                                 "team_CTF_redplayer", "team_CTF_blueplayer", "team_CTF_redspawn",
+                                 "team_CTF_bluespawn", "misc_teleporter_dest", "func_door", "func_button"})
+            if (c == view) return Check::Forward;
+        for (const char* aimable : {"shooter_rocket", "shooter_grenade", "shooter_plasma", "target_push",
+                                    "target_laser", "info_player_intermission", "misc_portal_camera"})
+            if (c == aimable) return aimed ? Check::None : Check::Forward;
+        return c == "misc_model" ? Check::ForwardAndUp : Check::None;
+    };
+    struct Twin {
+        const char* name;
+        bool flip;
+        AxisConstants axis;
+        vec3_t (*move)(const vec3_t&);
+    };
+    const Twin twins[] = {
+        {"turned 180 about z", false, zAxis, [](const vec3_t& v) { return vec3_t{-v.x, -v.y, v.z}; }},
+        {"mirrored in y", true, yAxis, [](const vec3_t& v) { return vec3_t{v.x, -v.y, v.z}; }},
+    };
+    auto near = [](const vec3_t& a, const vec3_t& b) {
+        return std::fabs(a.x - b.x) < 1e-5 && std::fabs(a.y - b.y) < 1e-5 && std::fabs(a.z - b.z) < 1e-5;
+    };
+    testsupport::TempDir dir;
+    const std::string written = (dir.path() / "twin.map").string();
+    int maps = 0, checked = 0;
+    for (const auto& file : testsupport::RealMaps()) {
+        SCOPED_TRACE(file.filename().string());
+        auto original = CreateMapFile();
+        try {
+            original->LoadFile(file.string());
+        } catch (const Error&) {
+            continue;
+        }
+        ++maps;
+        for (const auto& twin : twins) {
+            SCOPED_TRACE(twin.name);
+            auto copy = CreateMapFile();
+            copy->LoadFile(file.string());
+            MirrorTools tools;
+            if (twin.flip)
+                tools.FlipMap(*copy, twin.axis, false, {});
+            else
+                tools.RotateMap(*copy, twin.axis, 180, false, {});
+            ConversionProperties cp;
+            cp.AdjustTeamItems = true;
+            tools.CTFConversion(*copy, cp);
+            copy->SaveFile(written);
+            auto back = CreateMapFile();
+            back->LoadFile(written);
+            const auto before = original->Entities();
+            const auto after = back->Entities();
+            ASSERT_EQ(after->Count(), before->Count());
+            for (std::int32_t i = 1; i <= before->Count(); ++i) {
+                const Entity& a = *before->Item(i);
+                const Check check = checkOf(a);
+                if (check == Check::None) continue;
+                ++checked;
+                const auto was = facingreader::Read(a);
+                const auto is = facingreader::Read(*after->Item(i));
+                EXPECT_TRUE(near(is.forward, twin.move(was.forward)))
+                    << "entity " << i << " " << a.Classname() << ": " << is.forward << " for " << was.forward;
+                if (check == Check::ForwardAndUp) {
+                    EXPECT_TRUE(near(is.up, twin.move(was.up)))
+                        << "entity " << i << " " << a.Classname() << ": up " << is.up << " for " << was.up;
+                }
+            }
+        }
+    }
+    EXPECT_GE(maps, LoadingRealMaps());
+    EXPECT_GT(checked, 0);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "velkor/io/detail/OperationControl.h"
@@ -30,14 +31,6 @@ public:
     operation::AbortRequest abort_;
 
 private:
-    // The new value of an entity's "angle", written after the notice (if told) is raised.
-    struct AngleChange {
-        std::shared_ptr<Key> key;
-        std::string oldText;
-        std::string newText;
-        bool told;
-    };
-
     // Operation frame shared by all operations.
     void BeginOperation();
     void CheckAbort();
@@ -53,10 +46,8 @@ private:
                                     bool TextureLock, const vec3_t& origin);
     static void TransformEntityOrigin(Entity& entity, AxisConstants axis, bool rotate, double degrees,
                                       const vec3_t& origin);
-    // What the transform makes of the entity's "angle"; none when it has no numeric one or keeps it untouched.
-    static std::optional<AngleChange> FlippedAngle(const Entity& entity, AxisConstants axis);
-    static std::optional<AngleChange> RotatedAngle(const Entity& entity, AxisConstants axis, double degrees);
-    void NotifyAngleChange(const Entity& entity, const AngleChange& change);
+    // Turns the entity's "angle" or "angles" with the map, telling the change before it is stored.
+    void TurnEntityFacing(Entity& entity, AxisConstants axis, bool rotate, double degrees);
     // Names each face a brush transform left unlocked, by the numbers of the written file's comments.
     void NotifyUnlockedFaces(const Brush& brush, const std::vector<std::size_t>& unlocked,
                              std::int32_t entityNumber, std::int32_t brushNumber);
@@ -82,6 +73,7 @@ private:
     std::int64_t itemsDone_ = 0;
     std::int64_t itemsTotal_ = 0;
     ConversionProperties cp_;
+    std::unordered_set<std::string> teleportTargets_;  // of the map being transformed
 };
 
 }  // namespace velkor
