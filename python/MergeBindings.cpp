@@ -105,11 +105,11 @@ void ClearOptionCallables(MergeOptions& o) {
 
 template <class T>
 T* Instance(PyObject* self) noexcept {
-    try {
-        return py::handle(self).cast<T*>();
-    } catch (...) {
-        return nullptr;
-    }
+    // Read straight from the instance: the collector may ask in the middle of the instance's making, and must
+    // not have it allocate or raise. These classes have one C++ type each, so their layout is the simple one.
+    auto* instance = reinterpret_cast<py::detail::instance*>(self);
+    if (!instance->simple_layout || !instance->simple_holder_constructed) return nullptr;
+    return static_cast<T*>(instance->simple_value_holder[0]);
 }
 
 // The options' callables shown to the garbage collector, so that one that refers to its options is collected.

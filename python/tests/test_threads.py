@@ -283,9 +283,7 @@ def test_an_exception_in_a_callback_stops_the_load_there(big_map):
 
 
 def test_ctrl_c_stops_a_long_load_without_a_callback(big_map):
-    m = velkor.MapFile()
-    before = load(HALF)
-    m.Entities = before.copy().Entities
+    m, before = load(HALF), load(HALF)
 
     def press_ctrl_c():
         deadline = time.monotonic() + 60

@@ -269,7 +269,7 @@ TEST_F(Operations, AbortFromAnotherThreadStopsARunningLoad) {
     EXPECT_EQ(*e, Error(-2147220501, "Velkor: ", "Aborted action..."));
     EXPECT_EQ(events, 3);
     EXPECT_FALSE(map->Busy());
-    EXPECT_EQ(map->TotalBrushCount(), 2);  // the first entity, up to its closing brace
+    EXPECT_EQ(map->TotalBrushCount(), 0);  // the map as it was: the entity read before the abort is dropped
 
     // The next load is not stopped by it.
     map->FileLoading = nullptr;

@@ -179,7 +179,7 @@ struct ErrorCase {
     std::int32_t number;
     const char* source;
     int line;             // expected line number in the message, 0 when the error has none
-    int entities;         // entities left in the map
+    int entities;         // entities read before the failure, of which the map keeps none
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -204,7 +204,8 @@ TEST_P(ReaderErrors, FailWithNumberSourceLineAndRawLine) {
         }
     }
     EXPECT_FALSE(map->Busy());
-    EXPECT_EQ(map->Entities()->Count(), c.entities);
+    // A failed load leaves the map as it was, however much it had read.
+    EXPECT_EQ(map->Entities()->Count(), 0) << c.entities << " read";
 }
 
 const std::string kFace = "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 1 1 0 0 0\n";
