@@ -82,6 +82,7 @@ def test_reading_while_another_thread_loads_is_refused_never_a_crash(linked_map)
         try:
             for _ in range(15):
                 m.LoadFile(linked_map)
+                time.sleep(0.005)  # a moment between loads, when the reads go through
         finally:
             done.set()
 
