@@ -96,6 +96,11 @@ py::custom_type_setup CollectableEvents(std::vector<PyObject*> (*visitAll)(const
     return py::custom_type_setup([](PyHeapTypeObject* heapType) {
         auto* type = &heapType->ht_type;
         type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+        // Out of the collector's sight before anything of the instance goes: its destruction may run code.
+        type->tp_dealloc = [](PyObject* self) {
+            PyObject_GC_UnTrack(self);
+            py::detail::pybind11_object_dealloc(self);
+        };
         type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) -> int {
             Py_VISIT(Py_TYPE(self));
             if (T* object = Instance<T>(self)) {
