@@ -1,6 +1,7 @@
 // Python callables behind the library's events. The long operations run without the GIL; an event takes it
 // only for the call. What a callable raises cannot cross the library, which ignores its clients' handler
-// failures, so it becomes a RuntimeWarning naming the event.
+// failures: it is kept by the operation run from Python (Ownership.h), which stops and raises it again once
+// the library has returned. Outside such an operation it becomes a RuntimeWarning naming the event.
 #pragma once
 #include <pybind11/pybind11.h>
 
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "Ownership.h"
 
 namespace velkor::python {
 
@@ -22,8 +25,7 @@ class PythonCallback {
 
     struct Outcome {
         py::object result;  // None when the callable raised
-        // An interrupt (KeyboardInterrupt, SystemExit: not an Exception) raised in the callable: the
-        // operation is asked to stop.
+        // The callable raised, and the running operation keeps the exception: it is asked to stop.
         bool interrupted = false;
         // The abort rule of every event: the callable returned True itself (not merely a true value), or an
         // interrupt arrived.
@@ -36,6 +38,10 @@ class PythonCallback {
         try {
             return {callable_(std::forward<Args>(args)...), false};
         } catch (py::error_already_set& e) {
+            if (Operation* op = Operation::Current()) {
+                op->KeepRaised();
+                return {py::none(), true};
+            }
             const bool interrupted = !e.matches(PyExc_Exception);
             Warn(e);
             return {py::none(), interrupted};
@@ -56,23 +62,34 @@ class PythonCallback {
     std::string event_;
 };
 
+// The callable behind an event functor, for the garbage collector; null when there is none.
+template <class Event, class Function>
+PyObject* CallableOf(const Function& function) noexcept {
+    const Event* event = function.template target<Event>();
+    return event && event->callback ? event->callback->Callable().ptr() : nullptr;
+}
+
 // A std::function event of the library served by a Python callable; Event is the functor for its signature.
-// Reading gives the callable back (None when none is set); setting None clears the event. busy, when given,
+// Reading gives the callable back (None when none is set); setting None clears the event, or, with
+// keepEvent, leaves an Event without a callable there (one that only looks for Ctrl-C). busy, when given,
 // says whether an operation runs that may call the event right now: it is then not changed.
 template <class Event, class Class, class Owner, class Function>
 void CallbackProperty(Class& cls, const char* name, Function Owner::*member, const char* doc,
-                      bool (*busy)(const Owner&) = nullptr) {
+                      bool (*busy)(const Owner&) = nullptr, bool keepEvent = false) {
     cls.def_property(
         name,
         [member](Owner& owner) -> py::object {
             const Event* event = (owner.*member).template target<Event>();
-            return event ? event->callback->Callable() : py::none();
+            return event && event->callback ? event->callback->Callable() : py::none();
         },
-        [member, name, busy](Owner& owner, py::object callable) {
+        [member, name, busy, keepEvent](Owner& owner, py::object callable) {
             if (busy && busy(owner))
                 throw py::value_error(std::string(name) + " cannot change while an operation runs");
             if (callable.is_none()) {
-                owner.*member = nullptr;
+                if (keepEvent)
+                    owner.*member = Event{};
+                else
+                    owner.*member = nullptr;
                 return;
             }
             if (!PyCallable_Check(callable.ptr()))

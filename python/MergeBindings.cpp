@@ -9,6 +9,7 @@
 
 #include "Bindings.h"
 #include "Callbacks.h"
+#include "Ownership.h"
 #include "velkor/merge/BrushForms.h"
 #include "velkor/merge/MapMerge.h"
 
@@ -67,6 +68,73 @@ struct TextureSizeQuestion {
     }
 };
 
+// The merge's abort question as the binding asks it: a callable raised (or Ctrl-C came) since the last check
+// point, or the client's own question says so.
+struct MergeAbort {
+    std::function<bool()> client;
+    bool operator()() const {
+        if (Operation* op = Operation::Current()) {
+            if (op->Raised()) return true;
+            if (op->SignalsDue()) {
+                py::gil_scoped_acquire gil;
+                if (op->CheckSignals()) return true;
+            }
+        }
+        return client && client();
+    }
+};
+
+// The maps an operation over several maps holds.
+std::vector<Owner*> OwnersOf(const std::vector<std::shared_ptr<MapFile>>& maps) {
+    std::vector<Owner*> owners;
+    for (const auto& map : maps) owners.push_back(OwnerOf(map));
+    return owners;
+}
+
+std::vector<PyObject*> OptionCallables(const MergeOptions& o) {
+    return {CallableOf<TextureSizeQuestion>(o.TextureSizes), CallableOf<StatusEvent>(o.Status),
+            CallableOf<ProgressEvent>(o.Progress), CallableOf<AbortQuestion>(o.AbortRequested)};
+}
+
+void ClearOptionCallables(MergeOptions& o) {
+    o.TextureSizes = nullptr;
+    o.Status = nullptr;
+    o.Progress = nullptr;
+    o.AbortRequested = nullptr;
+}
+
+template <class T>
+T* Instance(PyObject* self) noexcept {
+    // Read straight from the instance: the collector may ask in the middle of the instance's making, and must
+    // not have it allocate or raise. These classes have one C++ type each, so their layout is the simple one.
+    auto* instance = reinterpret_cast<py::detail::instance*>(self);
+    if (!instance->simple_layout || !instance->simple_holder_constructed) return nullptr;
+    return static_cast<T*>(instance->simple_value_holder[0]);
+}
+
+// The options' callables shown to the garbage collector, so that one that refers to its options is collected.
+py::custom_type_setup CollectableOptions() {
+    return py::custom_type_setup([](PyHeapTypeObject* heapType) {
+        auto* type = &heapType->ht_type;
+        type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+        // Out of the collector's sight before anything of the instance goes: its destruction may run code.
+        type->tp_dealloc = [](PyObject* self) {
+            PyObject_GC_UnTrack(self);
+            py::detail::pybind11_object_dealloc(self);
+        };
+        type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) -> int {
+            Py_VISIT(Py_TYPE(self));
+            if (const MergeOptions* options = Instance<MergeOptions>(self))
+                for (PyObject* callable : OptionCallables(*options)) Py_VISIT(callable);
+            return 0;
+        };
+        type->tp_clear = [](PyObject* self) -> int {
+            if (MergeOptions* options = Instance<MergeOptions>(self)) ClearOptionCallables(*options);
+            return 0;
+        };
+    });
+}
+
 // A record's text list as Python strings.
 template <class Record>
 void TextListField(py::class_<Record>& cls, const char* name, std::vector<std::string> Record::*member) {
@@ -82,7 +150,9 @@ void TextListField(py::class_<Record>& cls, const char* name, std::vector<std::s
 void BindMerge(py::module_& m) {
     py::class_<MergeOptions> optionsClass(m, "MergeOptions",
                                           "How MergeMaps runs: its callables and whether it unifies "
-                                          "brush forms.");
+                                          "brush forms. An exception raised by a callable stops the merge "
+                                          "and is raised again when MergeMaps returns.",
+                                          CollectableOptions());
     optionsClass.def(py::init<>()).def_readwrite("UnifyBrushForms", &MergeOptions::UnifyBrushForms);
     CallbackProperty<TextureSizeQuestion>(
         optionsClass, "TextureSizes", &MergeOptions::TextureSizes,
@@ -191,14 +261,34 @@ void BindMerge(py::module_& m) {
     m.def(
         "MergeMaps",
         [](const std::vector<std::shared_ptr<MapFile>>& maps, const MergeOptions& options) {
-            py::gil_scoped_release unlocked;
-            return MergeMaps(maps, options);
+            MergeOptions asked = options;
+            asked.AbortRequested = MergeAbort{options.AbortRequested};
+            MergeResult merged;
+            {
+                Operation op(OwnersOf(maps), OperationKind::Walk, "MergeMaps");
+                merged = RunReleased(op, [&] { return MergeMaps(maps, asked); });
+            }
+            // The result shares the maps' objects: from now on an operation on one holds them all.
+            auto owner = Owner::Create();
+            for (Owner* source : OwnersOf(maps))
+                if (source) owner->Join(*source, "MergeMaps");
+            merged.Map = NewPythonMap(std::move(merged.Map), std::move(owner));
+            return merged;
         },
         py::arg("maps"), py::arg("options") = MergeOptions{},
-        "Merges the maps in their order into a new MapFile, sharing their objects (releases the GIL).");
-    m.def("FreedAtSpawn", &FreedAtSpawn, py::arg("entity"),
-          "Whether the game frees this entity when it spawns the level.");
-    m.def("CountBrushForms", &CountBrushForms, py::arg("maps"));
+        "Merges the maps in their order into a new MapFile, sharing their objects (releases the GIL). A map "
+        "given more than once is merged as a copy of itself after its first place. Refused (velkor.Error "
+        "1002) while an operation runs on one of the maps.");
+    m.def(
+        "FreedAtSpawn", [](const Held<Entity>& entity) { return FreedAtSpawn(*entity); }, py::arg("entity"),
+        "Whether the game frees this entity when it spawns the level.");
+    m.def(
+        "CountBrushForms",
+        [](const std::vector<std::shared_ptr<MapFile>>& maps) {
+            Operation op(OwnersOf(maps), OperationKind::Walk, "CountBrushForms");
+            return CountBrushForms(maps);
+        },
+        py::arg("maps"));
     m.def(
         "UnifyBrushForms",
         [](const std::vector<std::shared_ptr<MapFile>>& maps, py::object sizes, py::object status) {
@@ -209,8 +299,8 @@ void BindMerge(py::module_& m) {
             if (!status.is_none()) onStatus = StatusEvent{std::make_shared<PythonCallback>(status, "status")};
             std::vector<std::string> steps;
             {
-                py::gil_scoped_release unlocked;
-                steps = UnifyBrushForms(maps, lookup, onStatus);
+                Operation op(OwnersOf(maps), OperationKind::Walk, "UnifyBrushForms");
+                steps = RunReleased(op, [&] { return UnifyBrushForms(maps, lookup, onStatus); });
             }
             py::list texts;
             for (const auto& step : steps) texts.append(ToText(step));

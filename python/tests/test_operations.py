@@ -1,7 +1,6 @@
 """Load, transform and save as duvra-cli does, byte for byte; events, abort, errors and threads."""
 
 import threading
-import warnings
 
 import pytest
 import velkor
@@ -155,7 +154,7 @@ def test_notifications_carry_text_percent_and_kind_and_can_abort():
     assert e.value.number == -2147220501
 
 
-def test_callback_exception_is_a_warning_and_ignored():
+def test_callback_exception_ends_the_load_and_comes_out_of_it():
     m = velkor.MapFile()
     m.ProgressInterval = 0
 
@@ -163,12 +162,9 @@ def test_callback_exception_is_a_warning_and_ignored():
         raise ValueError("no bar to draw")
 
     m.on_loading = failing
-    with pytest.warns(RuntimeWarning, match=r"on_loading callback raised ValueError: no bar to draw; ignored"):
-        m.LoadFile(HALF)
-    assert m.Entities.Count > 0
-    with warnings.catch_warnings():
-        warnings.simplefilter("error")  # a warning that cannot be given is dropped, not raised
-        m.LoadFile(HALF)
+    with pytest.raises(ValueError, match="no bar to draw"):
+        m.LoadFile(HALF)  # raised at the final event: the map is loaded, the error still comes out
+    assert m.Entities.Count > 0 and not m.Busy
 
 
 @pytest.mark.parametrize("path, number, source, text", [
@@ -310,9 +306,9 @@ def test_interrupt_in_a_callback_aborts(big_map):
         raise KeyboardInterrupt
 
     m.on_loading = interrupted
-    with pytest.warns(RuntimeWarning, match="raised KeyboardInterrupt"), pytest.raises(velkor.Error) as e:
+    with pytest.raises(KeyboardInterrupt):
         m.LoadFile(big_map)
-    assert e.value.number == -2147220501
+    assert not m.Busy and m.Entities.Count == 0
 
 
 def test_aborted_save_leaves_the_target_as_it_was(big_map, tmp_path):

@@ -111,6 +111,15 @@ bool MapFile::ReplaceExisting() const noexcept { return impl_->replaceExisting_;
 void MapFile::ReplaceExisting(bool value) noexcept { impl_->replaceExisting_ = value; }
 const std::string& MapFile::RawLine() const noexcept { return impl_->rawLine_; }
 
+std::shared_ptr<MapFile> MapFile::Clone() {
+    auto copy = CreateMapFile();
+    copy->impl_->entities_ = Entities()->Clone();  // refused with 1002 while a load or save runs
+    copy->impl_->filename_ = impl_->filename_;
+    copy->impl_->progressInterval_ = impl_->progressInterval_;
+    copy->impl_->extendedReading_ = impl_->extendedReading_;
+    return copy;
+}
+
 std::shared_ptr<velkor::Entities> MapFile::Impl::Entities() {
     if (busy_.load(std::memory_order_relaxed)) RaiseError(messages::msgBusy, "Entities");
     if (!entities_) entities_ = std::make_shared<velkor::Entities>();
@@ -182,9 +191,10 @@ std::shared_ptr<Entity> MapFile::GetWorldspawn() {
 }
 
 std::int32_t MapFile::Impl::TotalBrushCount() const noexcept {
-    if (!entities_) return 0;
+    const velkor::Entities* entities = reading_ ? reading_ : entities_.get();
+    if (!entities) return 0;
     std::int64_t total = 0;
-    for (const auto& entity : *entities_)
+    for (const auto& entity : *entities)
         if (const auto* brushes = entity->BrushesIfAny()) total += brushes->Count();
     return Clamp32(total);
 }
@@ -216,9 +226,13 @@ void MapFile::Impl::LoadFile(const std::string& filename) {
     operation_ = Operation::Loading;
     if (!entities_) entities_ = std::make_shared<velkor::Entities>();
     const auto entities = entities_;  // kept alive even if a client swaps the map's collection meanwhile
-    entities->Clear();
+    // Read into a document of its own, which takes the place of the map's contents only once the whole file
+    // is read: a load that fails or is aborted leaves the map as it was. The collection object stays the one
+    // that clients hold.
+    const auto read = std::make_shared<velkor::Entities>();
 
     BeginOperation();
+    reading_ = read.get();
     try {
         reader_.Open(filename);
         fileSize_ = reader_.Size();
@@ -226,14 +240,17 @@ void MapFile::Impl::LoadFile(const std::string& filename) {
             ReadLine();
             const std::string_view line = Trim(current_);
             if (line == "{")
-                LoadEntity(*entities);
+                LoadEntity(*read);
             else if (!IsBlank(line))
                 FailNotAMap();  // outside the entities a map holds only blank lines and comments
         }
     } catch (...) {
+        reading_ = nullptr;
         if (busy_) EndOperation(true);
         throw;
     }
+    reading_ = nullptr;
+    entities->Swap(*read);
     EndOperation(false);
 }
 
@@ -305,9 +322,11 @@ void MapFile::Impl::LoadEntity(velkor::Entities& entities) {
         }
         if (line.empty()) continue;
 
+        // Quotes go, and so do line-break characters that the file's kind of break leaves in a line (a CR in a
+        // file of LF breaks): no key may hold them.
         scratch_.clear();
         for (char c : line)
-            if (c != '"') scratch_.push_back(c);
+            if (c != '"' && c != '\r' && c != '\n') scratch_.push_back(c);
         std::string_view rest = scratch_;
         const std::string_view name = maptext::SplitFirst(rest, ' ');
         const auto& keys = entity->Keys();

@@ -23,6 +23,11 @@ public:
     // Shares the given collection; null makes the next read start a new empty one.
     void Entities(std::shared_ptr<velkor::Entities> value) noexcept;
 
+    // An independent deep copy of the document, with the file name and settings; no events. Refused with 1002
+    // while a load or save runs.
+    std::shared_ptr<MapFile> Clone();
+
+    // Replaces the document by the file's; when the load fails or is aborted the document stays as it was.
     void LoadFile(const std::string& filename);
     void SaveFile(const std::string& filename);
 

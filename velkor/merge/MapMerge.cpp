@@ -374,7 +374,13 @@ void InspectMerged(const Entities& merged, const std::vector<std::int32_t>& entr
 }
 
 MergeResult MergeMaps(const std::vector<std::shared_ptr<MapFile>>& maps, const MergeOptions& options) {
-    return Merger(maps, options).Run();
+    // The merge renames keys of the maps' own objects: a map given again is merged as a copy of itself, so
+    // that the renames of one entry do not land on another (a level's half merged with itself).
+    std::vector<std::shared_ptr<MapFile>> distinct = maps;
+    std::unordered_set<const MapFile*> seen;
+    for (auto& map : distinct)
+        if (map && !seen.insert(map.get()).second) map = map->Clone();
+    return Merger(distinct, options).Run();
 }
 
 }  // namespace velkor

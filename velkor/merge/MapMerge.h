@@ -163,8 +163,8 @@ struct MergeResult {
 // the order first met (equal names in any letter case get one new name), when a numbered name was merged
 // before or one of its names is already taken in any letter case; a name never goes out twice. Its "team"
 // values that are already taken, compared exactly, become the value, "_" and the map's position, with "_2",
-// "_3"... appended while that too is taken. Each map is given once; a null one counts as a map without
-// entities.
+// "_3"... appended while that too is taken. A map given more than once is merged as a copy of itself
+// (MapFile::Clone) after its first place; a null one counts as a map without entities.
 VELKOR_API MergeResult MergeMaps(const std::vector<std::shared_ptr<MapFile>>& maps,
                                  const MergeOptions& options = {});
 

@@ -33,6 +33,9 @@ public:
     const_iterator begin() const noexcept { return items_.begin(); }
     const_iterator end() const noexcept { return items_.end(); }
 
+    // An independent deep copy: a new item of the same kind and contents for each item.
+    std::shared_ptr<Brushes> Clone() const;
+
     // Appends a brush item itself; an object of any other kind is ignored.
     template <class T>
     void AddSilent(const std::shared_ptr<T>& obj) {

@@ -8,4 +8,11 @@ std::shared_ptr<Entity> Entities::Add() {
     return entity;
 }
 
+std::shared_ptr<Entities> Entities::Clone() const {
+    auto copy = std::make_shared<Entities>();
+    copy->items_ =
+        items_.CopyWith([](const std::shared_ptr<Entity>& entity) { return entity ? entity->Clone() : entity; });
+    return copy;
+}
+
 }  // namespace velkor

@@ -28,6 +28,12 @@ public:
     const_iterator begin() const noexcept { return items_.begin(); }
     const_iterator end() const noexcept { return items_.end(); }
 
+    // Exchanges the contents of the two collections; each object keeps its identity.
+    void Swap(Entities& other) noexcept { items_.Swap(other.items_); }
+    // An independent deep copy: new entities, keys and brush items with the same contents. An entity listed
+    // twice is copied twice.
+    std::shared_ptr<Entities> Clone() const;
+
 private:
     KeyedCollection<Entity> items_;
 };

@@ -12,6 +12,13 @@ const std::shared_ptr<velkor::Keys>& Entity::Keys() {
     return keys_;
 }
 
+std::shared_ptr<Entity> Entity::Clone() const {
+    auto copy = std::make_shared<Entity>();
+    if (keys_) copy->keys_ = keys_->Clone();
+    if (brushes_) copy->brushes_ = brushes_->Clone();
+    return copy;
+}
+
 std::shared_ptr<Key> Entity::FindKey(std::string_view name) const noexcept {
     return keys_ ? keys_->Item(name) : nullptr;
 }

@@ -24,6 +24,9 @@ public:
     // The key of that name (case-insensitive), or null; never creates the key collection.
     std::shared_ptr<Key> FindKey(std::string_view name) const noexcept;
 
+    // An independent deep copy of the entity with its keys and brush items.
+    std::shared_ptr<Entity> Clone() const;
+
     // Read-only peeks that do not create the collections; null when never made.
     const velkor::Keys* KeysIfAny() const noexcept { return keys_.get(); }
     const velkor::Brushes* BrushesIfAny() const noexcept { return brushes_.get(); }

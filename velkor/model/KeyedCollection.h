@@ -140,6 +140,21 @@ public:
 
     void Reserve(std::size_t n) { items_.reserve(n); }
 
+    void Swap(KeyedCollection& other) noexcept {
+        items_.swap(other.items_);
+        index_.swap(other.index_);
+        std::swap(indexed_, other.indexed_);
+    }
+
+    // A copy whose elements are copy(element), each under its element's key (or none, as the element had).
+    template <class Copy>
+    KeyedCollection CopyWith(Copy&& copy) const {
+        KeyedCollection result;
+        result.items_.reserve(items_.size());
+        for (const Slot& slot : items_) result.items_.push_back({copy(slot.element), slot.key, slot.hasKey});
+        return result;
+    }
+
 private:
 
     std::size_t Index(std::int32_t position) const {

@@ -19,7 +19,8 @@ public:
     void AddSilent(std::shared_ptr<Key> key) { items_.Add(std::move(key)); }
     bool Exists(std::int32_t position) const noexcept { return items_.Exists(position); }
     bool Exists(std::string_view name) const noexcept { return items_.Exists(name); }
-    // Name is stored and found in lower case; fails with the duplicate-key error when present.
+    // Name is stored and found in lower case; fails with the duplicate-key error when present, and with 1013
+    // when the name or the value holds a double quote, a NUL or a line break (CheckKeyText).
     std::shared_ptr<Key> Add(std::string_view Name, std::string Value);
     // Null when nothing matches; never fails.
     std::shared_ptr<Key> Item(std::int32_t position) const noexcept { return items_.Find(position); }
@@ -30,6 +31,9 @@ public:
 
     const_iterator begin() const noexcept { return items_.begin(); }
     const_iterator end() const noexcept { return items_.end(); }
+
+    // An independent deep copy: new keys, each found by the name (or not found, as added by AddSilent) as here.
+    std::shared_ptr<Keys> Clone() const;
 
 private:
     KeyedCollection<Key> items_;

@@ -73,6 +73,7 @@ const MessageTable& LibraryMessages() {
             {msgInvalidNumber, "Invalid %1: %2. A finite number is required."},
             {msgMissingTextureSizes,
              "Cannot convert classic brushes to brush primitives without the image sizes of %1 textures (%2)"},
+            {msgInvalidKeyText, "Invalid key %1: %2. A key holds no double quote, NUL or line break."},
         }};
     return table;
 }

@@ -56,6 +56,8 @@ inline constexpr std::int32_t msgInvalidAxis = 1010;
 inline constexpr std::int32_t msgInvalidNumber = 1011;
 // A merge of brush forms that needs image sizes the caller could not give.
 inline constexpr std::int32_t msgMissingTextureSizes = 1012;
+// A key name or value that a map file cannot hold.
+inline constexpr std::int32_t msgInvalidKeyText = 1013;
 
 VELKOR_API const MessageTable& LibraryMessages();
 

@@ -118,8 +118,59 @@ TEST_F(Operations, AbortFromAHandlerStopsAtThatCheckPoint) {
     EXPECT_EQ(*e, Error(-2147220501, "Velkor: ", "Aborted action..."));
     EXPECT_EQ(events, 4);
     EXPECT_FALSE(map->Busy());
-    EXPECT_EQ(map->Entities()->Count(), 2);  // the second entity was read up to its first brush
-    EXPECT_EQ(map->TotalBrushCount(), 3);
+    // An aborted load leaves the map as it was: here empty, though two entities had been read.
+    EXPECT_EQ(map->Entities()->Count(), 0);
+    EXPECT_EQ(map->TotalBrushCount(), 0);
+}
+
+// A load that fails, however, leaves the document as it was (the collection object the client holds included)
+// and the map still saves; a good load then replaces it whole.
+TEST_F(Operations, AFailedLoadLeavesTheMapAsItWas) {
+    const std::string good = MapText(3);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"cut inside a brush", good + "{\r\n\"classname\" \"func_group\"\r\n{\r\n( 0 0 64 ) ( 64 0"},
+        {"cut inside an entity", good + "{\r\n\"classname\" \"func_group\"\r\n"},
+        {"a duplicate key", "{\r\n\"a\" \"1\"\r\n\"A\" \"2\"\r\n}\r\n"},
+        {"not a map", good + "garbage\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto map = CreateMapFile();
+        map->LoadFile(dir_.Write("good.map", good));
+        const auto held = map->Entities();
+        const auto first = held->Item(1);
+        ASSERT_TRUE(CaptureError([&] { map->LoadFile(dir_.Write("bad.map", c.text)); }));
+        EXPECT_FALSE(map->Busy());
+        EXPECT_EQ(map->Entities(), held);
+        ASSERT_EQ(held->Count(), 3);
+        EXPECT_EQ(held->Item(1), first);
+        EXPECT_EQ(map->TotalBrushCount(), 6);
+        map->SaveFile((dir_.path() / "saved.map").string());
+        auto again = CreateMapFile();
+        again->LoadFile((dir_.path() / "saved.map").string());
+        EXPECT_EQ(again->Entities()->Count(), 3);
+
+        map->LoadFile(dir_.Write("other.map", MapText(1)));
+        EXPECT_EQ(map->Entities(), held);
+        EXPECT_EQ(held->Count(), 1);
+        EXPECT_NE(held->Item(1), first);
+    }
+}
+
+// A file of LF breaks with a CR before some of them (or of CR breaks with stray LFs) gives keys without them,
+// which the writer can write back as they are.
+TEST_F(Operations, KeysOfAMixedFileHoldNoLineBreakCharacters) {
+    auto map = CreateMapFile();
+    map->LoadFile(dir_.Write("lf.map", "{\n\"classname\" \"worldspawn\"\r\n\"message\" \"a\rb\"\r\n}\n"));
+    const auto world = map->GetWorldspawn();
+    ASSERT_TRUE(world);
+    EXPECT_EQ(world->Keys()->Item("message")->Value(), "ab");
+    map->LoadFile(dir_.Write("cr.map", "{\r\"classname\" \"world\nspawn\"\r}\r"));
+    EXPECT_EQ(map->Entities()->Item(1)->Classname(), "worldspawn");
 }
 
 TEST_F(Operations, AHandlerCanWithdrawAnAbortAndItsErrorsAreIgnored) {
@@ -218,7 +269,7 @@ TEST_F(Operations, AbortFromAnotherThreadStopsARunningLoad) {
     EXPECT_EQ(*e, Error(-2147220501, "Velkor: ", "Aborted action..."));
     EXPECT_EQ(events, 3);
     EXPECT_FALSE(map->Busy());
-    EXPECT_EQ(map->TotalBrushCount(), 2);  // the first entity, up to its closing brace
+    EXPECT_EQ(map->TotalBrushCount(), 0);  // the map as it was: the entity read before the abort is dropped
 
     // The next load is not stopped by it.
     map->FileLoading = nullptr;

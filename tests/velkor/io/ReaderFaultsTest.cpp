@@ -300,14 +300,17 @@ TEST(ReaderFaults, AHundredThousandEntities) {
 TEST(ReaderFaults, AnEntityWithAHundredThousandKeys) {
     TempDir dir;
     constexpr int n = 100000;
-    std::string text = "{\n";
-    for (int i = 0; i < n; ++i) text += "\"k" + std::to_string(i) + "\" \"v\"\n";
-    text += "\"K77777\" \"duplicate\"\n}\n";
+    std::string keysText = "{\n";
+    for (int i = 0; i < n; ++i) keysText += "\"k" + std::to_string(i) + "\" \"v\"\n";
+    const std::string text = keysText + "\"K77777\" \"duplicate\"\n}\n";
     auto map = CreateMapFile();
     auto e = Probe(*map, dir, text);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Number(), -2147220498);
     EXPECT_EQ(map->LineNumber(), std::to_string(n + 2));
+    EXPECT_EQ(map->Entities()->Count(), 0);  // a failed load leaves the map as it was
+    // Without the duplicate they load, found by name through the index.
+    map->LoadFile(dir.Write("keys.map", keysText + "}\n"));
     const auto keys = map->Entities()->Item(1)->Keys();
     ASSERT_EQ(keys->Count(), n);
     EXPECT_EQ(keys->Item("K99999")->Value(), "v");

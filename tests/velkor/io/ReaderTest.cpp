@@ -104,10 +104,11 @@ TEST(Reader, FirstBreakGovernsTheWholeFile) {
     auto e = CaptureError([&] { map->LoadFile(dir.Write("m.map", "// x\n{\r\n\"classname\" \"worldspawn\"\r\n}\r\n")); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Description(), "Not a map file. Line.nr: 2");
-    // CR first: a lone LF later is an ordinary character of the line.
+    // CR first: a lone LF later is an ordinary character of the line, which a key leaves out as no key can
+    // hold it.
     auto m = LoadText(dir, "{\r\"a\" \"b\nc\"\r}\r");
     ASSERT_EQ(m.entities()->Count(), 1);
-    EXPECT_EQ(m.key(1, "a"), "b\nc");
+    EXPECT_EQ(m.key(1, "a"), "bc");
 }
 
 TEST(Reader, AMissingFileLeavesTheMapUnchangedAndIsNamed) {
@@ -178,7 +179,7 @@ struct ErrorCase {
     std::int32_t number;
     const char* source;
     int line;             // expected line number in the message, 0 when the error has none
-    int entities;         // entities left in the map
+    int entities;         // entities read before the failure, of which the map keeps none
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -203,7 +204,8 @@ TEST_P(ReaderErrors, FailWithNumberSourceLineAndRawLine) {
         }
     }
     EXPECT_FALSE(map->Busy());
-    EXPECT_EQ(map->Entities()->Count(), c.entities);
+    // A failed load leaves the map as it was, however much it had read.
+    EXPECT_EQ(map->Entities()->Count(), 0) << c.entities << " read";
 }
 
 const std::string kFace = "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 1 1 0 0 0\n";
@@ -228,17 +230,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BrushDef", "{\n\"classname\" \"worldspawn\"\n}\n{\n{\nbrushDef\n{\n", -2147220503, "Velkor: LoadBrushDef", 6, 2}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(Reader, FailedLoadKeepsTheFailingItemWithoutFaces) {
+// The failing item (a brush without faces, which the writer cannot write) never reaches the map: a failed load
+// leaves it as it was. The file name is the failed file's.
+TEST(Reader, FailedLoadLeavesNoItemWithoutFaces) {
     TempDir dir;
     auto map = CreateMapFile();
     auto e = CaptureError([&] {
         map->LoadFile(dir.Write("bad.map", "{\n{\n" + kFace + "}\n{\n" + kFace + "( 1 2 x ) ( 0 0 0 ) ( 0 0 0 ) T\n}\n}\n"));
     });
     ASSERT_TRUE(e);
-    auto brushes = map->Entities()->Item(1)->Brushes();
-    ASSERT_EQ(brushes->Count(), 2);
-    EXPECT_EQ(std::dynamic_pointer_cast<Brush>(brushes->Item(1))->faces().size(), 1u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<Brush>(brushes->Item(2))->faces().empty());
+    EXPECT_EQ(map->Entities()->Count(), 0);
+    EXPECT_EQ(map->TotalBrushCount(), 0);
     EXPECT_EQ(map->filename(), dir.path() / "bad.map");
 }
 

@@ -39,7 +39,7 @@ TEST(Writer, WritesTheFixedLayoutByteForByte) {
     auto map = CreateMapFile();
     auto world = map->Entities()->Add();
     world->Keys()->Add("Classname", "worldspawn");
-    world->Keys()->Add("message", "a \"b\" c");  // written unchanged, nothing escaped
+    world->Keys()->Add("message", "a 'b' c");  // written unchanged, nothing escaped
     auto brush = world->Brushes()->AddBrush();
     brush->faces({Face({{0, 0, 64}, {64, 0, 64}, {0, 64, 64}}, "T")});
     world->Brushes()->AddBrushDef();
@@ -68,7 +68,7 @@ TEST(Writer, WritesTheFixedLayoutByteForByte) {
               kHeader +
                   "// entity 0\r\n{\r\n"
                   "\"classname\" \"worldspawn\"\r\n"
-                  "\"message\" \"a \"b\" c\"\r\n"
+                  "\"message\" \"a 'b' c\"\r\n"
                   "// brush 0\r\n{\r\n"
                   "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) T 0 0 0 0.5 0.5 0 0 0\r\n"
                   "}\r\n"

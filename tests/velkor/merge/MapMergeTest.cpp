@@ -426,3 +426,19 @@ TEST(MergeFindings, TeamClassesAndExtraWorldEntities) {
                                     }));
     EXPECT_EQ(findings.ExtraWorldEntities, (std::vector<Findings::ExtraWorlds>{{2, 2}}));
 }
+
+// The same map given twice is merged with a copy of itself: the second entry's renames land on the copy, and the
+// source keeps its names.
+TEST(MergeLinks, AMapGivenTwiceIsMergedWithACopyOfItself) {
+    Maps m;
+    const auto map = m.Add(kWorld + Keyed("trigger_multiple", {{"target", "t1"}}) +
+                           Keyed("target_position", {{"targetname", "t1"}}));
+    const auto result = MergeMaps({map, map});
+    EXPECT_EQ(Links(*result.Map, 2), (std::vector<std::string>{"target=t1", "targetname=t1", "target=t2",
+                                                               "targetname=t2"}));
+    EXPECT_EQ(Links(*map, 2), (std::vector<std::string>{"target=t1", "targetname=t1"}));
+    const auto merged = result.Map->Entities();
+    ASSERT_EQ(merged->Count(), 5);
+    EXPECT_EQ(merged->Item(2), map->Entities()->Item(2));
+    EXPECT_NE(merged->Item(4), map->Entities()->Item(2));
+}

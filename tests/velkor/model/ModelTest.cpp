@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/TestSupport.h"
 #include "velkor/model/Entities.h"
 
@@ -128,4 +130,75 @@ TEST(Records, NewRecordsAreZeroAndEmpty) {
     EXPECT_TRUE(patch.faces().empty());
     Brush brush;
     EXPECT_EQ(brush.mins(), vec3_t{});
+}
+
+// A map file quotes names and values and ends a line at a line break: a key holding either would be written as
+// a file that reads back changed or not at all, so every way of setting one refuses it.
+TEST(Keys, TextsAMapFileCannotHoldAreRefusedWherevertheyAreSet) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;  // as the message quotes it
+    };
+    const Case cases[] = {
+        {"double quote", "say \"hi\"", "say \"hi\""},
+        {"NUL", std::string("a\0b", 3), "a\\0b"},
+        {"LF", "two\nlines", "two\\nlines"},
+        {"CR", "two\rlines", "two\\rlines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Keys keys;
+        auto key = keys.Add("message", "fine");
+        const std::pair<const char*, std::function<void()>> setters[] = {
+            {"value", [&] { key->Value(c.text); }},
+            {"name", [&] { key->Name(c.text); }},
+            {"name", [&] { keys.Add(c.text, "x"); }},
+            {"value", [&] { keys.Add("other", c.text); }},
+        };
+        for (const auto& [part, set] : setters) {
+            const auto e = testsupport::CaptureError(set);
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->Number(), -2147220491);  // 0x80040000 + 1013
+            EXPECT_EQ(e->Description(), "Invalid key " + std::string(part) + ": " + c.shown +
+                                            ". A key holds no double quote, NUL or line break.");
+        }
+        EXPECT_EQ(keys.Count(), 1);
+        EXPECT_EQ(key->Name(), "message");
+        EXPECT_EQ(key->Value(), "fine");
+    }
+    // Everything else goes, tabs and single quotes included.
+    Keys keys;
+    EXPECT_EQ(keys.Add("noise", "it's\there")->Value(), "it's\there");
+}
+
+TEST(Entities, CloneIsDeepAndKeepsWhatNamesFindAKey) {
+    Entities entities;
+    auto world = entities.Add();
+    world->Keys()->Add("classname", "worldspawn");
+    auto silent = std::make_shared<Key>();
+    silent->Name("angle");
+    world->Keys()->AddSilent(silent);
+    world->Brushes()->AddBrush()->faces({face_t{}});
+    world->Brushes()->AddPatchDef2()->width(3);
+    world->Brushes()->AddBrushDef();
+    entities.AddSilent(world);  // listed twice: copied twice
+
+    const auto copy = entities.Clone();
+    ASSERT_EQ(copy->Count(), 2);
+    const auto& copied = copy->Item(1);
+    EXPECT_NE(copied, world);
+    EXPECT_NE(copy->Item(2), copied);
+    EXPECT_EQ(copied->Classname(), "worldspawn");
+    EXPECT_TRUE(copied->Keys()->Exists("classname"));
+    EXPECT_FALSE(copied->Keys()->Exists("angle"));
+    EXPECT_EQ(copied->Keys()->Item(2)->Name(), "angle");
+    ASSERT_EQ(copied->Brushes()->Count(), 3);
+    EXPECT_NE(copied->Brushes()->Item(1), world->Brushes()->Item(1));
+    EXPECT_EQ(std::dynamic_pointer_cast<Brush>(copied->Brushes()->Item(1))->faces().size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<PatchDef2>(copied->Brushes()->Item(2))->width(), 3);
+    EXPECT_TRUE(std::dynamic_pointer_cast<BrushDef>(copied->Brushes()->Item(3)));
+
+    copied->Keys()->Item("classname")->Value("func_group");
+    EXPECT_EQ(world->Classname(), "worldspawn");
 }

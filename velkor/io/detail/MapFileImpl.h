@@ -26,6 +26,8 @@ public:
     std::int32_t HighestTarget();
 
     std::shared_ptr<velkor::Entities> entities_;
+    // The document a running load reads into, which counts for TotalBrushCount meanwhile.
+    const velkor::Entities* reading_ = nullptr;
     std::string filename_;
     std::atomic<bool> busy_{false};
     std::int32_t progressInterval_ = 50;
