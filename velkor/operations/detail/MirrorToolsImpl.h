@@ -27,7 +27,7 @@ public:
     void CTFConversion(MapFile& map, const ConversionProperties& cp);
 
     std::int32_t progressInterval_ = 50;
-    operation::AbortRequest abort_;
+    operation::StopRequest stop_;
 
 private:
     // The new value of an entity's "angle", written after the notice (if told) is raised.
