@@ -91,15 +91,18 @@ class ConversionJob::MapLoad {
 public:
     MapLoad(const ConversionJob& job, const std::string& path) : map_(velkor::CreateMapFile()) {
         map_->ExtendedReading(job.extendedReading_);
-        map_->FileLoading = [this, &job](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
-            {
-                const std::lock_guard lock(mutex_);
-                percent_ = percent;
-                reported_ = false;
-            }
-            changed_.notify_one();
-            abort = job.abortRequested_ || cancelled_;
-        };
+        // Stopped by the job's Abort as well as by Cancel; its progress waits here for the job's thread.
+        control_ = std::make_shared<velkor::OperationControl>(
+            [this](std::uint8_t percent) {
+                {
+                    const std::lock_guard lock(mutex_);
+                    percent_ = percent;
+                    reported_ = false;
+                }
+                changed_.notify_one();
+            },
+            job.Control());
+        map_->Control(control_);
         thread_ = std::thread([this, path] {
             std::exception_ptr failure;
             try {
@@ -121,14 +124,7 @@ public:
     MapLoad& operator=(const MapLoad&) = delete;
 
     // Stops the load at its next check point; a map already loaded is left alone.
-    void Cancel() noexcept {
-        cancelled_ = true;
-        try {
-            const std::lock_guard lock(mutex_);
-            if (!ended_) map_->Abort();
-        } catch (...) {
-        }
-    }
+    void Cancel() noexcept { control_->Cancel(); }
 
     // Waits for the map, passing on the load's progress from the latest; raises what stopped the load.
     std::shared_ptr<velkor::MapFile> Take(const std::function<void(int)>& progress) {
@@ -145,13 +141,13 @@ public:
         lock.unlock();
         thread_.join();
         if (failure_) std::rethrow_exception(failure_);
-        map_->FileLoading = nullptr;
+        map_->Control(nullptr);
         return map_;
     }
 
 private:
     std::shared_ptr<velkor::MapFile> map_;
-    std::atomic<bool> cancelled_ = false;
+    std::shared_ptr<velkor::OperationControl> control_;
     std::mutex mutex_;
     std::condition_variable changed_;
     int percent_ = 0;
@@ -183,32 +179,32 @@ ConversionJob::ConversionJob(JobObserver& observer, std::string logPath, std::st
         observer_.Warning("cannot write the log " + log_.LogPath() + ": " + reason +
                           "; the conversion goes on without it");
     };
+    control_ = NewControl();
 }
 
 ConversionJob::~ConversionJob() = default;
+
+std::shared_ptr<velkor::OperationControl> ConversionJob::NewControl() {
+    // Progress of the library's operations on the job's thread: the load, the turn, the flip, the team
+    // conversion, the merge and the save all tell the front end the same way.
+    return std::make_shared<velkor::OperationControl>([this](std::uint8_t percent) { ShowStatus(percent); });
+}
+
+std::shared_ptr<velkor::OperationControl> ConversionJob::Control() const {
+    const std::lock_guard lock(controlLock_);
+    return control_;
+}
 
 void ConversionJob::Warn(const std::string& text) {
     observer_.Warning(text);
     log_.WriteWarning(text);
 }
 
-void ConversionJob::Abort() noexcept {
-    abortRequested_ = true;  // first, so that no later progress event withdraws the request
-    try {
-        const std::lock_guard lock(operationsLock_);
-        if (sourceMap_) sourceMap_->Abort();
-        if (tools_) tools_->Abort();
-        // The save too: a save that ends before its first progress event would never hear of the request,
-        // and an abort pressed during the merge would be reported as a completed conversion.
-        if (targetMap_) targetMap_->Abort();
-        if (nextMap_) nextMap_->Cancel();
-    } catch (...) {
-    }
-}
+void ConversionJob::Abort() noexcept { Control()->Cancel(); }
 
-void ConversionJob::CheckAbort() {
-    if (abortRequested_) velkor::messages::RaiseError(velkor::messages::msgAborted, "");
-}
+bool ConversionJob::AbortRequested() const noexcept { return Control()->Cancelled(); }
+
+void ConversionJob::CheckAbort() { Control()->Check(); }
 
 void ConversionJob::ShowStatus(std::optional<int> percent, std::optional<std::string> text) {
     if (text) observer_.StatusChanged(*text);
@@ -219,8 +215,6 @@ void ConversionJob::Step(const std::string& text, std::optional<int> percent) {
     CheckAbort();
     ShowStatus(percent, text);
     log_.WriteStep(text);
-    // Again just before the step's operation: the library forgets a request made before the operation starts.
-    CheckAbort();
 }
 
 JobResult ConversionJob::Finish(JobResult result, std::string reason) {
@@ -228,6 +222,12 @@ JobResult ConversionJob::Finish(JobResult result, std::string reason) {
     outcome.Result = result;
     outcome.Report = report_;
     outcome.Reason = std::move(reason);
+    {
+        // Honoured or too late: the next run starts without it.
+        auto fresh = NewControl();
+        const std::lock_guard lock(controlLock_);
+        control_ = std::move(fresh);
+    }
     running_ = false;
     observer_.Finished(outcome);
     return result;
@@ -237,7 +237,7 @@ JobResult ConversionJob::Run(const ConversionRequest& request) {
     if (running_.exchange(true)) return JobResult::Aborted;  // never started twice
     report_ = {};
     failure_ = nullptr;
-    abortRequested_ = false;
+    // A request made before this line stands: an Abort pressed as the job was being started stops it.
     if (request.Entries.empty()) return Finish(JobResult::NothingToDo);
     if (request.Target.empty()) return Finish(JobResult::NoTarget);
 
@@ -287,8 +287,10 @@ void ConversionJob::RunSteps(const ConversionRequest& request) {
     ReadLists(request);
 
     auto tools = velkor::CreateMirrorTools();
-    tools->Notification = [this](const std::string& changed, std::uint8_t percent, velkor::NotificationType nt,
-                              bool& abort) { OnNotification(changed, percent, nt, abort); };
+    tools->Control(Control());
+    tools->Notification = [this](const std::string& changed, std::uint8_t, velkor::NotificationType nt, bool&) {
+        if (nt != velkor::ntProgressOnly) log_.WriteNotice(nt, changed);
+    };
     {
         const std::lock_guard lock(operationsLock_);
         tools_ = std::move(tools);
@@ -360,6 +362,7 @@ void ConversionJob::ConvertEntry(const ConversionRequest& request, std::size_t i
         done.swap(nextMap_);
         sourceMap_ = source;
     }
+    if (source) source->Control(Control());
     // The next entry's map loads while this one loads or is converted.
     if (index + 1 < request.Entries.size()) {
         auto next = std::make_unique<MapLoad>(*this, request.Entries[index + 1].Filename());
@@ -369,19 +372,16 @@ void ConversionJob::ConvertEntry(const ConversionRequest& request, std::size_t i
     if (!source) {
         source = velkor::CreateMapFile();
         source->ExtendedReading(extendedReading_);
-        source->FileLoading = [this](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
-            OnSourceLoading(percent, abort);
-        };
         {
             const std::lock_guard lock(operationsLock_);
             sourceMap_ = source;
         }
+        source->Control(Control());
         try {
-            sourceMap_->LoadFile(entry.Filename());
+            source->LoadFile(entry.Filename());
         } catch (const velkor::Error& e) {
             RaiseNamingMap(e, entry.Filename());
         }
-        sourceMap_->FileLoading = nullptr;
     }
     mapPaths_.push_back(entry.Filename());
 
@@ -422,17 +422,14 @@ void ConversionJob::MergeLoadedMaps() {
     Step("Merging mapfiles...");
     velkor::MergeOptions options;
     options.UnifyBrushForms = false;
-    options.Progress = [this](std::uint8_t percent, std::int32_t) { ShowStatus(percent); };
-    options.AbortRequested = [this] { return abortRequested_.load(); };
+    options.Control = Control();
     velkor::MergeResult merged = velkor::MergeMaps(loadedMaps_, options);
     for (const auto& key : merged.RenamedKeys)
         log_.WriteLog(ConversionLog::HtmlEscape(msg::LoadMessage(
             key.Key == "team" ? msg::msgRenamedTeam : msg::msgRenamedTarget, {key.From, key.To})));
     observer_.Merged(merged);
     report_ = MergeReport(std::move(merged.Findings));
-    merged.Map->FileSaving = [this](std::uint8_t percent, std::int32_t, std::int32_t, bool& abort) {
-        OnTargetSaving(percent, abort);
-    };
+    merged.Map->Control(Control());
     const std::lock_guard lock(operationsLock_);
     targetMap_ = std::move(merged.Map);
 }
@@ -453,23 +450,6 @@ void ConversionJob::Release() noexcept {
     mapPaths_.clear();
     textures_ = {};
     models_ = {};
-}
-
-void ConversionJob::OnSourceLoading(std::uint8_t Percent, bool& Abort) {
-    ShowStatus(Percent);
-    Abort = abortRequested_;
-}
-
-void ConversionJob::OnTargetSaving(std::uint8_t Percent, bool& Abort) {
-    ShowStatus(Percent);
-    Abort = abortRequested_;
-}
-
-void ConversionJob::OnNotification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt,
-                                    bool& Abort) {
-    log_.WriteNotice(nt, Changed);
-    ShowStatus(Percent);
-    Abort = abortRequested_;
 }
 
 }  // namespace duvra

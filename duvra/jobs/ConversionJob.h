@@ -56,9 +56,10 @@ public:
     bool ExtendedReading() const noexcept { return extendedReading_; }
 
     // The Abort command, from any thread: the running operation stops at its next check point, and so does
-    // the job between its steps. Forgotten when the next run starts.
+    // the job between its steps. A request made before a run starts stops that run at its first step; the end
+    // of a run forgets it.
     void Abort() noexcept;
-    bool AbortRequested() const noexcept { return abortRequested_; }
+    bool AbortRequested() const noexcept;
     bool Running() const noexcept { return running_; }
     // Read them when the job does not run.
     const ConversionLog& Log() const noexcept { return log_; }
@@ -87,9 +88,10 @@ private:
     void MergeLoadedMaps();
     void Release() noexcept;
 
-    void OnSourceLoading(std::uint8_t Percent, bool& Abort);
-    void OnTargetSaving(std::uint8_t Percent, bool& Abort);
-    void OnNotification(const std::string& Changed, std::uint8_t Percent, velkor::NotificationType nt, bool& Abort);
+    // The run's stop and progress, handed to every library operation of the run (the next entry's load
+    // through a control of its own under it). A new one for each run once the last has ended.
+    std::shared_ptr<velkor::OperationControl> Control() const;
+    std::shared_ptr<velkor::OperationControl> NewControl();
 
     JobObserver& observer_;
     ConversionLog log_;
@@ -97,9 +99,10 @@ private:
 
     bool extendedReading_ = true;
     std::atomic<bool> running_ = false;
-    std::atomic<bool> abortRequested_ = false;
+    mutable std::mutex controlLock_;
+    std::shared_ptr<velkor::OperationControl> control_;
     std::exception_ptr failure_;
-    // Guards the four operations below against Abort from another thread.
+    // Guards the operations below, which the job's thread replaces while others read them.
     std::mutex operationsLock_;
     std::shared_ptr<velkor::MapFile> sourceMap_;
     std::shared_ptr<velkor::MapFile> targetMap_;

@@ -1,5 +1,6 @@
 #include "duvra/plan/MapGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -88,10 +89,19 @@ velkor::vec3_t UnitAlong(int axis) {
 
 }  // namespace
 
-MapGeometry GeometryOf(const velkor::Entities& entities) {
+MapGeometry GeometryOf(const velkor::Entities& entities, const velkor::OperationControl* control) {
     MapGeometry geometry;
     std::vector<const velkor::Entity*> marked;
+    std::int64_t total = 0;
+    if (control) {
+        for (const auto& entity : entities)
+            if (const velkor::Brushes* items = entity ? entity->BrushesIfAny() : nullptr) total += items->Count();
+    }
+    int reported = -1;
     for (const auto& entity : entities) {
+        // A check point per entity and per 256 brush items: a level of a million faces stops within
+        // milliseconds.
+        if (control) control->Check();
         if (!entity) continue;
         bool hasItems = false;
         if (const velkor::Brushes* items = entity->BrushesIfAny()) {
@@ -99,6 +109,12 @@ MapGeometry GeometryOf(const velkor::Entities& entities) {
                 if (!item) continue;
                 hasItems = true;
                 ++geometry.brushCount;
+                if (control && geometry.brushCount % 256 == 0) {
+                    control->Check();
+                    const auto percent = static_cast<int>(
+                        std::min<std::int64_t>(100, geometry.brushCount * 100 / std::max<std::int64_t>(total, 1)));
+                    if (percent != reported) control->Report(static_cast<std::uint8_t>(reported = percent));
+                }
                 velkor::geometry::BrushShape brush;
                 if (auto* classic = dynamic_cast<velkor::Brush*>(item.get())) {
                     brush = velkor::geometry::BrushWindings(*classic);
@@ -124,6 +140,7 @@ MapGeometry GeometryOf(const velkor::Entities& entities) {
         marked.push_back(entity.get());
     }
     ConvertTeams(marked, geometry);
+    if (control) control->Report(100);
     return geometry;
 }
 

@@ -10,6 +10,7 @@
 
 #include "duvra/jobs/File.h"
 #include "duvra/plan/PlanDrawing.h"
+#include "velkor/io/OperationControl.h"
 #include "velkor/model/Entities.h"
 #include "velkor/model/Records.h"
 
@@ -37,8 +38,9 @@ struct MapGeometry {
 };
 
 // The windings of every brush, the outlines of every patch and the place and team of every point entity, in
-// the order ShapesOf visits them. Fills the brushes' stored bounds, as ShapesOf does.
-MapGeometry GeometryOf(const velkor::Entities& entities);
+// the order ShapesOf visits them. Fills the brushes' stored bounds, as ShapesOf does. control, when given,
+// is told the progress and stops the pass (the library's error 1003) at its next check point once cancelled.
+MapGeometry GeometryOf(const velkor::Entities& entities, const velkor::OperationControl* control = nullptr);
 
 // Where an entry's rotation and flip take a point: the rotation first, then the mirror, with the library's
 // conventions (axis 0 x, 1 y, 2 z; positive degrees turn clockwise seen from the axis' positive end).

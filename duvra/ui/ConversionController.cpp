@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <utility>
 #include <optional>
 
 #include "duvra/jobs/ConversionJob.h"
@@ -177,7 +178,8 @@ void ConversionController::StartConversion() {
             break;
         case Precondition::Ready: break;
     }
-    auto job = std::make_unique<ConversionJob>(*relay_, window_.LogPath, window_.ProgramFolder());
+    // The worker owns the job it runs; the controller keeps a share only to pass Abort on.
+    auto job = std::make_shared<ConversionJob>(*relay_, window_.LogPath, window_.ProgramFolder());
     job->ExtendedReading(!window_.ClassicOnly());
     // The job works on a copy: the project stays the window's.
     const ConversionRequest request = ConversionRequest::Of(project);
@@ -185,22 +187,22 @@ void ConversionController::StartConversion() {
     mergedPlan_.reset();
     abortRequested_ = false;
     running_ = true;
+    converting_ = true;
     window_.SetBusy(true);
     // Commands handed over while the job runs have no effect.
     window_.Commands().Detach();
     {
         const std::lock_guard lock(mutex_);
-        job_ = std::move(job);
+        job_ = job;
     }
-    RunOnWorker([this, request] {
-        job_->Run(request);
-        std::unique_ptr<ConversionJob> ended;
+    RunOnWorker([this, job, request]() mutable {
+        job->Run(request);
         {
             const std::lock_guard lock(mutex_);
-            ended = std::move(job_);
+            if (job_ == job) job_.reset();
         }
         // The job's maps go here, not on the window's thread.
-        ended.reset();
+        job.reset();
         ReturnFreedMemory();
     });
 }
@@ -221,29 +223,32 @@ void ConversionController::EntryStarted(int entry) { window_.FileList().SelectRo
 void ConversionController::Warning(const std::string& text) { warnings_.append(textencoding::ToQString(text)); }
 
 void ConversionController::ConversionFinished(JobResult result, const QString& report, const std::string& reason) {
-    running_ = false;
-    window_.SetBusy(false);
-    window_.Commands().Attach();
+    // Shown once the worker has ended: until then the window stays busy, so nothing can start in between.
     if (result != JobResult::Completed) {
         // Stopped by Abort, the status bar says so; a failure is said as plainly as a success.
         if (result == JobResult::Aborted && !abortRequested_) {
-            window_.BringToFront();
-            msg::MsgBox(window_, "Conversion failed: " + (reason.empty() ? std::string("Unknown error") : reason),
-                        MsgBoxStyle::vbExclamation);
-            window_.convertButton->setFocus();
+            outcome_ = [this, reason] {
+                window_.BringToFront();
+                msg::MsgBox(window_,
+                            "Conversion failed: " + (reason.empty() ? std::string("Unknown error") : reason),
+                            MsgBoxStyle::vbExclamation);
+                window_.convertButton->setFocus();
+            };
         }
         return;
     }
-    window_.BringToFront();
-    msg::MsgBox(window_, "Conversion complete", MsgBoxStyle::vbInformation);
-    window_.convertButton->setFocus();
-    // In a pass of its own: a report window of thousands of lines takes a while to build.
-    reportPending_ = true;
-    QTimer::singleShot(0, this, [this, report] {
-        ShowConversionReport(report);
-        reportPending_ = false;
-        if (workerJoined_) emit Finished();
-    });
+    outcome_ = [this, report] {
+        window_.BringToFront();
+        msg::MsgBox(window_, "Conversion complete", MsgBoxStyle::vbInformation);
+        window_.convertButton->setFocus();
+        // In a pass of its own: a report window of thousands of lines takes a while to build.
+        reportPending_ = true;
+        QTimer::singleShot(0, this, [this, report] {
+            ShowConversionReport(report);
+            reportPending_ = false;
+            if (workerJoined_) emit Finished();
+        });
+    };
 }
 
 void ConversionController::ShowConversionReport(const QString& report) {
@@ -288,33 +293,38 @@ void ConversionController::ShowMapProperties() {
 }
 
 void ConversionController::PropertiesLoaded(const std::string& path, bool loaded) {
-    std::shared_ptr<velkor::MapFile> map;
-    {
-        const std::lock_guard lock(mutex_);
-        map = std::move(propertiesMap_);
-    }
-    running_ = false;
-    window_.SetBusy(false);
-    window_.ShowPercent(-1);
-    // Abort pressed before the window heard of the end counts, even when the load got there first.
-    if (!loaded || abortRequested_) {
-        window_.ShowStatusText("Aborted...");
+    outcome_ = [this, path, loaded] {
+        std::shared_ptr<velkor::MapFile> map;
+        {
+            const std::lock_guard lock(mutex_);
+            map = std::move(propertiesMap_);
+        }
+        window_.ShowPercent(-1);
+        // Abort pressed before the window heard of the end counts, even when the load got there first.
+        if (!loaded || abortRequested_) {
+            window_.ShowStatusText("Aborted...");
+            map.reset();
+            ReturnFreedMemory();
+            return;
+        }
+        MapPropertiesDialog dialog(&window_);
+        dialog.ShowProperties(*map);
+        // A file without a single line leaves the map without a name; the dialog still says which file it is.
+        if (dialog.filenameValue->text().isEmpty()) dialog.filenameValue->setText(textencoding::ToQString(path));
+        window_.Ask().RunDialog(dialog);
         map.reset();
         ReturnFreedMemory();
-        return;
-    }
-    MapPropertiesDialog dialog(&window_);
-    dialog.ShowProperties(*map);
-    // A file without a single line leaves the map without a name; the dialog still says which file it is.
-    if (dialog.filenameValue->text().isEmpty()) dialog.filenameValue->setText(textencoding::ToQString(path));
-    window_.Ask().RunDialog(dialog);
-    map.reset();
-    ReturnFreedMemory();
+    };
 }
 
 void ConversionController::WorkEnded() {
     if (worker_.joinable()) worker_.join();
     workerJoined_ = true;
+    // The busy state ends with the worker, never before: a start in between would find it still running.
+    running_ = false;
+    window_.SetBusy(false);
+    if (std::exchange(converting_, false)) window_.Commands().Attach();
+    if (auto outcome = std::exchange(outcome_, nullptr)) outcome();
     if (!reportPending_) emit Finished();
 }
 

@@ -84,10 +84,13 @@ private:
     std::mutex mutex_;  // guards job_, propertiesMap_ and workerDone_
     std::condition_variable workerEnded_;
     bool workerDone_ = true;
-    std::unique_ptr<ConversionJob> job_;
+    std::shared_ptr<ConversionJob> job_;  // the running job, for Abort; its worker owns it
     std::shared_ptr<velkor::MapFile> propertiesMap_;  // the map loading for the properties dialog
     std::atomic<bool> abortRequested_{false};
-    bool running_ = false;
+    bool running_ = false;     // from the start until the worker has ended
+    bool converting_ = false;  // what runs is a conversion (not a properties load)
+    // What the window shows once the worker has ended: the conversion's or the load's outcome.
+    std::function<void()> outcome_;
     bool workerJoined_ = true;
     bool reportPending_ = false;  // a completed conversion's report window is still to be shown
     QStringList warnings_;  // of the job running or last run

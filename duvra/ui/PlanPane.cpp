@@ -272,7 +272,8 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
 }
 
 PlanPane::~PlanPane() {
-    abort_ = true;
+    // The load and its geometry pass stop at their next check point: the join takes no longer than that.
+    if (control_) control_->Cancel();
     if (worker_.joinable()) worker_.join();
 }
 
@@ -281,15 +282,16 @@ bool PlanPane::Merged() const noexcept {
 }
 
 plan::MapGeometry PlanPane::LoadGeometry(const std::string& path, bool classicOnly,
-                                         const std::function<bool(int)>& progress) {
+                                         const std::shared_ptr<velkor::OperationControl>& control) {
+    // The read takes most of the time, the geometry pass the rest: one bar for both.
     auto map = velkor::CreateMapFile();
     map->ExtendedReading(!classicOnly);
-    map->FileLoading = [&progress](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t,
-                                   bool& abort) {
-        if (!progress(percent)) abort = true;
-    };
+    map->Control(std::make_shared<velkor::OperationControl>(
+        [&control](std::uint8_t percent) { control->Report(static_cast<std::uint8_t>(percent * 4 / 5)); }, control));
     map->LoadFile(path);
-    return plan::GeometryOf(*map->Entities());
+    const velkor::OperationControl pass(
+        [&control](std::uint8_t percent) { control->Report(static_cast<std::uint8_t>(80 + percent / 5)); }, control);
+    return plan::GeometryOf(*map->Entities(), &pass);
 }
 
 PlanPane::FileState PlanPane::StateOf(const std::string& path) const {
@@ -340,7 +342,7 @@ void PlanPane::Refresh() {
         bool wanted = false;
         for (const auto& [position, entry] : Shown()) wanted = wanted || entry->Filename() == loadingPath_;
         // Its result would be stale or unwanted; what is wanted loads next.
-        if (!wanted) abort_ = true;
+        if (!wanted) control_->Cancel();
     }
     StartNextLoad();
     Redraw();
@@ -354,7 +356,7 @@ void PlanPane::HoldLoads(bool hold) {
     if (held_ == hold) return;
     held_ = hold;
     if (hold) {
-        if (loading_) abort_ = true;
+        if (loading_) control_->Cancel();
         return;
     }
     StartNextLoad();
@@ -381,24 +383,21 @@ void PlanPane::StartNextLoad() {
     if (worker_.joinable()) worker_.join();
     loading_ = true;
     loadingPath_ = path;
-    abort_ = false;
     progress->setValue(0);
     progress->show();
     const FileState state = StateOf(path);
-    worker_ = std::thread([this, path, state, load = Load] {
+    // Progress reaches the window queued, only when it changed.
+    auto shown = std::make_shared<std::atomic<int>>(-1);
+    control_ = std::make_shared<velkor::OperationControl>([this, shown](std::uint8_t percent) {
+        if (shown->exchange(percent) == percent) return;
+        QMetaObject::invokeMethod(
+            this, [this, percent] { progress->setValue(percent); }, Qt::QueuedConnection);
+    });
+    worker_ = std::thread([this, path, state, load = Load, control = control_] {
         std::shared_ptr<const plan::MapGeometry> geometry;
         std::string error;
-        int shown = -1;
         try {
-            geometry = std::make_shared<const plan::MapGeometry>(
-                load(path, state.classicOnly, [this, &shown](int percent) {
-                    if (percent != shown) {
-                        shown = percent;
-                        QMetaObject::invokeMethod(
-                            this, [this, percent] { progress->setValue(percent); }, Qt::QueuedConnection);
-                    }
-                    return !abort_.load();
-                }));
+            geometry = std::make_shared<const plan::MapGeometry>(load(path, state.classicOnly, control));
         } catch (const std::exception& e) {
             error = e.what();
         } catch (...) {
@@ -415,9 +414,8 @@ void PlanPane::LoadEnded(const std::string& path, FileState state,
     if (worker_.joinable()) worker_.join();
     loading_ = false;
     loadingPath_.clear();
-    // An aborted load tells nothing about the map.
-    if (!abort_) cache_[path] = Cached{state, std::move(geometry), error};
-    abort_ = false;
+    // A stopped load tells nothing about the map.
+    if (!control_->Cancelled()) cache_[path] = Cached{state, std::move(geometry), error};
     StartNextLoad();
     Redraw();
     emit LoadFinished();

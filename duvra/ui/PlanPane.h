@@ -18,6 +18,7 @@
 #include "duvra/jobs/File.h"
 #include "duvra/plan/MapGeometry.h"
 #include "duvra/plan/PlanDrawing.h"
+#include "velkor/io/OperationControl.h"
 
 class QButtonGroup;
 class QLabel;
@@ -76,13 +77,13 @@ public:
     std::function<int()> SelectedIndex;
     std::function<bool()> ClassicOnly;
 
-    // Reads a map's geometry on the worker thread, telling progress (0 to 100) to a function that answers
-    // whether to go on; raises an exception with the reason when the map cannot be read. Replaceable.
+    // Reads a map's geometry on the worker thread, telling progress (0 to 100) to the control and stopping
+    // once it is cancelled; raises an exception with the reason when the map cannot be read. Replaceable.
     using Loader = std::function<plan::MapGeometry(const std::string& path, bool classicOnly,
-                                                   const std::function<bool(int)>& progress)>;
+                                                   const std::shared_ptr<velkor::OperationControl>& control)>;
     Loader Load;
     static plan::MapGeometry LoadGeometry(const std::string& path, bool classicOnly,
-                                          const std::function<bool(int)>& progress);
+                                          const std::shared_ptr<velkor::OperationControl>& control);
 
     // The selection, the list or the reading setting changed: loads what is missing, fits and redraws.
     void Refresh();
@@ -136,7 +137,7 @@ private:
     plan::View view_ = plan::View::top;
     QButtonGroup* viewGroup_ = nullptr;
     std::thread worker_;
-    std::atomic<bool> abort_{false};
+    std::shared_ptr<velkor::OperationControl> control_;  // of the running or last load
     std::string loadingPath_;
     bool loading_ = false;
     bool held_ = false;

@@ -148,7 +148,7 @@ TEST_P(SharedOperation, RefusedArgumentsRaiseTheirErrors) {
     EXPECT_EQ(Snapshot(*map), Done());
 }
 
-TEST_P(SharedOperation, AbortFromTheHandlerStopsPartWayAndTheNextCallStartsCleared) {
+TEST_P(SharedOperation, AbortFromTheHandlerStopsPartWayAndARequestBeforeACallStopsThatCallOnly) {
     const Operation& op = GetParam();
     const std::string before = Snapshot(*map);
     onNotice = [](NotificationType nt, bool& abort) {
@@ -160,11 +160,14 @@ TEST_P(SharedOperation, AbortFromTheHandlerStopsPartWayAndTheNextCallStartsClear
     const std::string stopped = Snapshot(*map);
     EXPECT_NE(stopped, before) << "the item in hand is finished";
 
-    // A request made before a call does not stop it.
+    // A request made before a call (Abort pressed as it was being started) stops it at its first check
+    // point; used up, it stops nothing after.
     onNotice = nullptr;
     tools.Abort();
+    e = CaptureError([&] { op.run(tools, *map); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, Error(kAborted, "Velkor: ", "Aborted action..."));
     EXPECT_NO_THROW(op.run(tools, *map));
-    EXPECT_NE(Snapshot(*map), stopped);
 }
 
 TEST_P(SharedOperation, HandlerErrorsAreIgnored) {

@@ -54,6 +54,7 @@ void LineReader::Open(const std::string& path) {
     const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(size_ + 1, 4096, kBlockSize));
     buffer_.resize(wanted);
     pos_ = len_ = 0;
+    filled_ = 0;
     eof_ = false;
 }
 
@@ -63,6 +64,7 @@ void LineReader::Close() noexcept {
     path_.clear();
     std::vector<char>().swap(buffer_);
     pos_ = len_ = 0;
+    filled_ = 0;
     eof_ = false;
 }
 
@@ -70,6 +72,7 @@ bool LineReader::Fill() {
     if (eof_ || fd_ < 0) return false;
     pos_ = 0;
     len_ = ReadSome(fd_, buffer_.data(), buffer_.size(), path_);
+    filled_ += static_cast<std::int64_t>(len_);
     if (len_ == 0) eof_ = true;
     return len_ > 0;
 }

@@ -25,6 +25,9 @@ public:
     // Length in bytes when opened.
     std::int64_t Size() const noexcept { return size_; }
 
+    // Bytes of the file taken so far: the lines read and their breaks, whatever their kind.
+    std::int64_t Consumed() const noexcept { return filled_ - static_cast<std::int64_t>(len_ - pos_); }
+
     // True when no byte is left to read.
     bool AtEnd();
 
@@ -44,6 +47,7 @@ private:
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+    std::int64_t filled_ = 0;  // bytes read from the file into the buffer so far
     bool eof_ = false;
 };
 

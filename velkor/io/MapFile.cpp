@@ -103,7 +103,9 @@ bool MapFile::Busy() const noexcept { return impl_->busy_.load(std::memory_order
 std::int32_t MapFile::TotalBrushCount() const noexcept { return impl_->TotalBrushCount(); }
 std::int32_t MapFile::ProgressInterval() const noexcept { return impl_->progressInterval_; }
 void MapFile::ProgressInterval(std::int32_t value) noexcept { impl_->progressInterval_ = value; }
-void MapFile::Abort() noexcept { impl_->abort_.Request(); }
+void MapFile::Abort() noexcept { impl_->stop_.Abort(); }
+const std::shared_ptr<OperationControl>& MapFile::Control() const noexcept { return impl_->stop_.Control(); }
+void MapFile::Control(std::shared_ptr<OperationControl> value) noexcept { impl_->stop_.Use(std::move(value)); }
 std::int32_t MapFile::HighestTarget() { return impl_->HighestTarget(); }
 bool MapFile::ExtendedReading() const noexcept { return impl_->extendedReading_; }
 void MapFile::ExtendedReading(bool value) noexcept { impl_->extendedReading_ = value; }
@@ -129,8 +131,8 @@ std::shared_ptr<velkor::Entities> MapFile::Impl::Entities() {
 // ---------------------------------------------------------------- operations
 
 void MapFile::Impl::BeginOperation() {
+    // A stop requested before this point stands: the first check point honours it.
     pace_.Start(progressInterval_);
-    abort_.Clear();
     busy_.store(true, std::memory_order_release);
 }
 
@@ -144,7 +146,8 @@ void MapFile::Impl::EndOperation(bool silent) {
 
 void MapFile::Impl::CheckAbort() {
     if (pace_.Due()) ProgressHandler();
-    if (abort_.IsRequested()) {
+    if (stop_.Requested()) {
+        stop_.Honoured();
         EndOperation(true);
         RaiseError(messages::msgAborted, "");
     }
@@ -154,7 +157,8 @@ void MapFile::Impl::ProgressHandler() {
     double ratio;
     if (operation_ == Operation::Loading) {
         if (fileSize_ == 0) return;
-        ratio = static_cast<double>(bytesRead_) / static_cast<double>(fileSize_);
+        // A file that grew while it was read is still read whole at 100.
+        ratio = static_cast<double>(std::min(bytesRead_, fileSize_)) / static_cast<double>(fileSize_);
     } else if (operation_ == Operation::Saving) {
         if (itemsTotal_ == 0) return;
         ratio = static_cast<double>(itemsWritten_) / static_cast<double>(itemsTotal_);
@@ -164,8 +168,9 @@ void MapFile::Impl::ProgressHandler() {
     const double percent = std::nearbyint(ratio * 100);
     if (!(percent >= 0 && percent <= 255)) return;
     const auto p = static_cast<std::uint8_t>(percent);
+    stop_.Report(p);
     try {
-        abort_.Offer([&](bool& abort) {
+        stop_.Offer([&](bool& abort) {
             if (operation_ == Operation::Loading) {
                 if (owner_.FileLoading)
                     owner_.FileLoading(p, Clamp32(bytesRead_), Clamp32(fileSize_), Clamp32(lineNumber_), abort);
@@ -275,7 +280,7 @@ void MapFile::Impl::ReadLine() {
         RaiseRuntimeError(RuntimeErrors::InputPastEndOfFile);
     }
     ++lineNumber_;
-    bytesRead_ += static_cast<std::int64_t>(rawLine_.size()) + 2;
+    bytesRead_ = reader_.Consumed();
     // No text file holds a NUL byte.
     if (std::memchr(rawLine_.data(), '\0', rawLine_.size())) FailNotAMap();
     current_ = StripComment(rawLine_);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "velkor/Export.h"
+#include "velkor/io/OperationControl.h"
 #include "velkor/model/Entities.h"
 
 namespace velkor {
@@ -42,13 +43,18 @@ public:
     std::int32_t TotalBrushCount() const noexcept;
     std::int32_t ProgressInterval() const noexcept;
     void ProgressInterval(std::int32_t value) noexcept;
-    // May be called from any thread: the running load or save stops at its next check point.
+    // May be called from any thread: the running load or save stops at its next check point, or, when none
+    // runs, the next one stops at its first. A request is used up by the operation it stops.
     void Abort() noexcept;
+    // A control shared with other work (a job, a window's worker), stopping the map's loads and saves as Abort
+    // does and told their progress; null for none. Set it while no load or save runs.
+    const std::shared_ptr<OperationControl>& Control() const noexcept;
+    void Control(std::shared_ptr<OperationControl> value) noexcept;
     std::int32_t HighestTarget();
 
     // Progress events, raised at check points once ProgressInterval milliseconds have passed since the last,
-    // and once more at a successful end; Abort refers to the map's own abort flag. Errors thrown by a handler
-    // are ignored.
+    // and once more at a successful end. Abort reads whether a stop is requested; a handler that sets it true
+    // requests one (as Abort does), and cannot take a request back. Errors thrown by a handler are ignored.
     std::function<void(std::uint8_t Percent, std::int32_t BytesRead, std::int32_t FileSize, std::int32_t LineNumber,
                        bool& Abort)>
         FileLoading;

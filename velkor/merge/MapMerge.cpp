@@ -71,7 +71,7 @@ bool OriginCell(const std::string& text, std::array<std::int64_t, 3>& cell) {
 }
 
 void CheckAbort(const MergeOptions& options) {
-    if (options.AbortRequested && options.AbortRequested())
+    if ((options.AbortRequested && options.AbortRequested()) || (options.Control && options.Control->Cancelled()))
         messages::LibraryMessages().RaiseError(messages::msgAborted, "MergeMaps");
 }
 
@@ -85,13 +85,33 @@ public:
         if (options_.UnifyBrushForms)
             result_.BrushFormSteps = UnifyBrushForms(maps_, options_.TextureSizes, options_.Status);
         result_.Map = CreateMapFile();
+        // The whole merge's progress: every world brush handed over and every entity appended counts one
+        // unit, the inspection of the result as many as the entities it reads.
+        for (const auto& map : maps_) {
+            if (!map) continue;
+            const auto world = map->GetWorldspawn();
+            if (world) unitsTotal_ += world->Brushes()->Count();
+            unitsTotal_ += 2 * static_cast<std::int64_t>(map->Entities()->Count());
+        }
         MergeWorlds();
         MergeEntities();
         InspectMerged(*result_.Map->Entities(), result_.EntityEntries, result_.Findings);
+        Advance(unitsTotal_ - unitsDone_);
         return std::move(result_);
     }
 
 private:
+    // Counts units of work done and tells the control each new whole percent.
+    void Advance(std::int64_t units) {
+        unitsDone_ += units;
+        if (!options_.Control || unitsTotal_ <= 0) return;
+        const auto percent =
+            static_cast<int>(std::min<std::int64_t>(100, unitsDone_ * 100 / unitsTotal_));
+        if (percent == reported_) return;
+        reported_ = percent;
+        options_.Control->Report(static_cast<std::uint8_t>(percent));
+    }
+
     void MergeWorlds() {
         const auto target = result_.Map->Entities();
         std::shared_ptr<Entity> merged;
@@ -103,10 +123,19 @@ private:
             if (!merged) {
                 target->AddSilent(world);  // the first world entity itself becomes the result's
                 merged = world;
+                Advance(world->Brushes()->Count());
                 result_.WorldEntry = static_cast<std::int32_t>(k + 1);
                 continue;
             }
-            for (const auto& item : *world->Brushes()) merged->Brushes()->AddSilent(item);
+            std::int64_t handed = 0;
+            for (const auto& item : *world->Brushes()) {
+                merged->Brushes()->AddSilent(item);
+                if (++handed % 1024 == 0) {
+                    Advance(1024);
+                    CheckAbort(options_);
+                }
+            }
+            Advance(handed % 1024);
             const auto& mergedKeys = merged->Keys();
             for (const auto& key : *world->Keys()) {
                 if (EqualsIgnoreCase(key->Name(), "classname")) continue;
@@ -181,6 +210,7 @@ private:
                 if (options_.Progress)
                     options_.Progress(
                         static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(added) / count * 100)), entry);
+                Advance(1);
                 CheckAbort(options_);
                 if (entity == world) continue;
                 if (const Keys* keys = entity->KeysIfAny()) {
@@ -227,6 +257,8 @@ private:
     const std::vector<std::shared_ptr<MapFile>>& maps_;
     const MergeOptions& options_;
     MergeResult result_;
+    std::int64_t unitsTotal_ = 0, unitsDone_ = 0;
+    int reported_ = -1;
 };
 
 }  // namespace

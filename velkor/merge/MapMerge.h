@@ -27,6 +27,9 @@ struct MergeOptions {
     // Asked at every check point (each map, each entity); true stops the merge with the library's error 1003
     // ("Aborted action..."), the maps then partly merged.
     std::function<bool()> AbortRequested;
+    // Stops the merge as AbortRequested does (also when cancelled before the merge begins) and is told the
+    // progress of the whole merge, 0 to 100; null for none.
+    std::shared_ptr<OperationControl> Control;
     // Off for maps already brought to one form by UnifyBrushForms.
     bool UnifyBrushForms = true;
 };

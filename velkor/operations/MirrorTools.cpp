@@ -12,7 +12,9 @@ MirrorTools::~MirrorTools() = default;
 
 std::shared_ptr<MirrorTools> CreateMirrorTools() { return std::make_shared<MirrorTools>(); }
 
-void MirrorTools::Abort() noexcept { impl_->abort_.Request(); }
+void MirrorTools::Abort() noexcept { impl_->stop_.Abort(); }
+const std::shared_ptr<OperationControl>& MirrorTools::Control() const noexcept { return impl_->stop_.Control(); }
+void MirrorTools::Control(std::shared_ptr<OperationControl> value) noexcept { impl_->stop_.Use(std::move(value)); }
 std::int32_t MirrorTools::ProgressInterval() const noexcept { return impl_->progressInterval_; }
 void MirrorTools::ProgressInterval(std::int32_t value) noexcept { impl_->progressInterval_ = value; }
 
@@ -30,13 +32,16 @@ void MirrorTools::RotateMap(MapFile& map, AxisConstants axis, double Degrees, bo
 void MirrorTools::CTFConversion(MapFile& map, const ConversionProperties& cp) { impl_->CTFConversion(map, cp); }
 
 void MirrorTools::Impl::BeginOperation() {
+    // A stop requested before this point stands: the first check point honours it.
     pace_.Start(progressInterval_);
-    abort_.Clear();
 }
 
 void MirrorTools::Impl::CheckAbort() {
     if (pace_.Due()) Notify("", ntProgressOnly);
-    if (abort_.IsRequested()) messages::RaiseError(messages::msgAborted, "");
+    if (stop_.Requested()) {
+        stop_.Honoured();
+        messages::RaiseError(messages::msgAborted, "");
+    }
 }
 
 void MirrorTools::Impl::Notify(const std::string& text, NotificationType nt) {
@@ -44,8 +49,9 @@ void MirrorTools::Impl::Notify(const std::string& text, NotificationType nt) {
     const double percent =
         std::nearbyint(static_cast<double>(itemsDone_) / static_cast<double>(itemsTotal_) * 100);
     if (!(percent >= 0 && percent <= 255)) return;
+    if (nt == ntProgressOnly) stop_.Report(static_cast<std::uint8_t>(percent));
     try {
-        abort_.Offer([&](bool& abort) {
+        stop_.Offer([&](bool& abort) {
             if (owner_.Notification) owner_.Notification(text, static_cast<std::uint8_t>(percent), nt, abort);
         });
     } catch (...) {

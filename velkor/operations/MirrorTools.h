@@ -40,8 +40,13 @@ public:
     MirrorTools(const MirrorTools&) = delete;
     MirrorTools& operator=(const MirrorTools&) = delete;
 
-    // May be called from any thread: the running operation stops at its next check point.
+    // May be called from any thread: the running operation stops at its next check point, or, when none runs,
+    // the next one stops at its first. A request is used up by the operation it stops.
     void Abort() noexcept;
+    // A control shared with other work, stopping the operations as Abort does and told their progress; null
+    // for none. Set it while no operation runs.
+    const std::shared_ptr<OperationControl>& Control() const noexcept;
+    void Control(std::shared_ptr<OperationControl> value) noexcept;
     std::int32_t ProgressInterval() const noexcept;
     void ProgressInterval(std::int32_t value) noexcept;
 
@@ -49,7 +54,8 @@ public:
     void RotateMap(MapFile& map, AxisConstants axis, double Degrees, bool TextureLock, const vec3_t& Origin);
     void CTFConversion(MapFile& map, const ConversionProperties& cp);
 
-    // The only event: a notice's text, the operation's progress, its kind, and the object's own abort flag.
+    // The only event: a notice's text, the operation's progress, its kind, and whether a stop is requested
+    // (set true to request one; a request cannot be taken back).
     // Progress alone (ntProgressOnly) is told at check points once ProgressInterval milliseconds have passed
     // since the last time.
     std::function<void(const std::string& Changed, std::uint8_t Percent, NotificationType nt, bool& Abort)>

@@ -241,11 +241,27 @@ TEST(JobFaults, ATargetInAReadOnlyFolder) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
-// Pressing Abort between jobs changes nothing of the next; starting the job again from another thread while
-// it runs is refused and tells the observer nothing.
-TEST(JobFaults, AbortWhileIdleAndRunningTwice) {
+// Abort pressed as the job is being started, before its thread has reached the job: the run stops at its first
+// step, the request is not forgotten, and the run after it is not stopped by it.
+TEST(JobFaults, AbortBeforeTheRunBeginsStopsThatRunOnly) {
     Job j;
     j.job.Abort();
+    {
+        jobstest::JobOnThread run(j.job, j.ui, [](const std::string&) { return false; });
+        run.Start(ConversionRequest::Of(j.project));
+        EXPECT_EQ(run.Join(), JobResult::Aborted);
+    }
+    j.ExpectStopped("Aborted action...");
+    EXPECT_EQ(std::count_if(j.ui.statuses.begin(), j.ui.statuses.end(),
+                            [](const std::string& s) { return s.starts_with("Loading "); }),
+              0)
+        << "stopped before its first load";
+    j.ExpectRunsAgain();
+}
+
+// Starting the job again from another thread while it runs is refused and tells the observer nothing.
+TEST(JobFaults, RunningTwice) {
+    Job j;
     JobResult second = JobResult::Completed;
     {
         jobstest::JobOnThread run(j.job, j.ui,

@@ -278,3 +278,46 @@ TEST(Convert, TheDesktopsOpenBoxClosesByItsText) {
     });
     EXPECT_EQ(prompts.ShowMessageBox(busy, MsgBoxStyle::vbInformation, "Duvra :::"), MsgBoxResult::vbOK);
 }
+
+// Abort pressed at once after Convert, before the worker has reached the job: the request is not lost.
+TEST(Convert, AbortRightAfterTheStartStopsTheJob) {
+    Window t;
+    t.w->FileList().Add(t.Map("a.map"));
+    const std::string target = (t.dir.path() / "out.map").string();
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.w->show();
+    for (int round = 0; round < 10; ++round) {
+        t.w->convertButton->click();
+        t.w->abortButton->click();
+        uitest::WaitForWork(*t.w);
+        EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...") << "round " << round;
+        EXPECT_FALSE(std::filesystem::exists(target)) << "round " << round;
+    }
+    EXPECT_TRUE(t.prompts->Texts().empty());
+}
+
+// A new start as soon as the window is no longer busy after an abort (a click, or a command handed over by a
+// second instance): the ended job's worker has ended with it, so the new job runs on its own, whole.
+TEST(Convert, RestartRightAfterAnAbort) {
+    Window t;
+    t.w->FileList().Add(t.Map("a.map"));
+    const std::string target = (t.dir.path() / "out.map").string();
+    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.w->show();
+    int finished = 0;
+    QObject::connect(&t.w->Conversion(), &ui::ConversionController::Finished, [&] { ++finished; });
+    for (int round = 0; round < 20; ++round) {
+        t.w->convertButton->click();
+        ASSERT_TRUE(t.w->IsBusy());
+        t.w->abortButton->click();
+        // Back to idle, and at once a new start, with no pause the worker could use to finish returning.
+        while (t.w->IsBusy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...") << "round " << round;
+        EXPECT_TRUE(t.w->Conversion().WaitForWorker(std::chrono::milliseconds(0))) << "busy ended before its worker";
+    }
+    t.w->convertButton->click();
+    uitest::WaitForWork(*t.w);
+    EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(finished, 21);
+}

@@ -17,11 +17,16 @@
 #include "UiTestSupport.h"
 #include "duvra/ui/OriginEdit.h"
 #include "duvra/ui/PlanPane.h"
+#include "velkor/io/MapFile.h"
+#include "velkor/model/Brushes.h"
+#include "velkor/model/Entity.h"
+#include "velkor/model/Keys.h"
 
 using duvra::plan::PlanShapes;
 using duvra::ui::PlanPane;
 using duvra::ui::PlanView;
 using uitest::Window;
+using Control = std::shared_ptr<velkor::OperationControl>;
 
 namespace {
 
@@ -55,10 +60,9 @@ std::string Level(const Window& t, const std::string& name, int x0, int x1) {
 struct CountedLoads {
     std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
     explicit CountedLoads(PlanPane& pane) {
-        pane.Load = [count = count](const std::string& path, bool classicOnly,
-                                    const std::function<bool(int)>& progress) {
+        pane.Load = [count = count](const std::string& path, bool classicOnly, const Control& control) {
             ++*count;
-            return PlanPane::LoadGeometry(path, classicOnly, progress);
+            return PlanPane::LoadGeometry(path, classicOnly, control);
         };
     }
     int operator()() const { return count->load(); }
@@ -215,14 +219,13 @@ TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
     const std::string quick = Level(*t, "quick.map", 1024, 2048);
     // The slow map's load runs until it is aborted.
     auto started = std::make_shared<std::atomic<bool>>(false);
-    pane.Load = [slow, started](const std::string& path, bool classicOnly,
-                                const std::function<bool(int)>& progress) {
+    pane.Load = [slow, started](const std::string& path, bool classicOnly, const Control& control) {
         if (path == slow) {
             *started = true;
-            while (progress(1)) std::this_thread::yield();
+            while (!control->Cancelled()) std::this_thread::yield();
             throw std::runtime_error("aborted");
         }
-        return PlanPane::LoadGeometry(path, classicOnly, progress);
+        return PlanPane::LoadGeometry(path, classicOnly, control);
     };
     t->w->FileList().Add(quick);
     WaitForPlan(pane);
@@ -244,6 +247,37 @@ TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
     t.reset();  // joins the aborted load
 }
 
+// Closing the window while the loader's geometry pass runs on a large level: the pass stops at its next check
+// point, so the close does not wait for it. The pass here is as long as a thousand large levels: a pass that
+// did not stop would hold the close for the test's whole time limit.
+TEST(PlanPane, CloseDuringTheGeometryPass) {
+    auto t = std::make_unique<Window>();
+    PlanPane& pane = *t->w->planPane;
+    auto entities = std::make_shared<velkor::Entities>();
+    {
+        auto level = velkor::CreateMapFile();
+        level->LoadFile(Level(*t, "box.map", 0, 512));
+        const auto world = level->GetWorldspawn();
+        auto copy = entities->Add();
+        copy->Keys()->Add("classname", "worldspawn");
+        for (int i = 0; i < 20000; ++i) copy->Brushes()->AddSilent(world->Brushes()->Item(1));
+    }
+    auto inPass = std::make_shared<std::atomic<int>>(0);
+    pane.Load = [entities, inPass](const std::string&, bool, const Control& control) {
+        duvra::plan::MapGeometry last;
+        for (int round = 0; round < 1000; ++round) {
+            last = duvra::plan::GeometryOf(*entities, control.get());
+            ++*inPass;
+        }
+        return last;
+    };
+    t->w->FileList().Add(Level(*t, "a.map", 0, 512));
+    ASSERT_TRUE(pane.Loading());
+    QTRY_VERIFY_WITH_TIMEOUT(inPass->load() > 0, 60000);
+    t.reset();  // joins the stopped pass
+    EXPECT_LT(inPass->load(), 1000);
+}
+
 // While the window is busy (a conversion) the pane reads nothing; a load running then is stopped, and what is
 // missing is read once the window is free again.
 TEST(PlanPane, ReadsNothingWhileTheWindowIsBusy) {
@@ -252,14 +286,13 @@ TEST(PlanPane, ReadsNothingWhileTheWindowIsBusy) {
     // The first load runs until it is stopped; later ones read the map.
     auto firstStarted = std::make_shared<std::atomic<bool>>(false);
     auto loads = std::make_shared<std::atomic<int>>(0);
-    pane.Load = [firstStarted, loads](const std::string& path, bool classicOnly,
-                                      const std::function<bool(int)>& progress) {
+    pane.Load = [firstStarted, loads](const std::string& path, bool classicOnly, const Control& control) {
         if (++*loads == 1) {
             *firstStarted = true;
-            while (progress(1)) std::this_thread::yield();
+            while (!control->Cancelled()) std::this_thread::yield();
             throw std::runtime_error("aborted");
         }
-        return PlanPane::LoadGeometry(path, classicOnly, progress);
+        return PlanPane::LoadGeometry(path, classicOnly, control);
     };
     t.w->FileList().Add(Level(t, "a.map", 1024, 2048));
     QTRY_VERIFY_WITH_TIMEOUT(firstStarted->load(), 60000);

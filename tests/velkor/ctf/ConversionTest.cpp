@@ -176,16 +176,27 @@ TEST(CTFConversionAbort, HandlerOfTheFinalNoticeFailsAFinishedConversion) {
     EXPECT_EQ(conv.Changes().size(), 7u) << "everything was converted before";
 }
 
-TEST(CTFConversionAbort, RequestsBeforeTheCallOrWithdrawnDoNotAbort) {
+// A request made before the call stops the conversion at its first check point and is used up by it; a
+// handler that answers false afterwards cannot take a request back.
+TEST(CTFConversionAbort, RequestsBeforeTheCallStopItAndStayOnceMade) {
     Conversion conv;
     AddEntity(*conv.map, {{"classname", "team_CTF_redflag"}, {"message", "red"}});
-    conv.tools.Abort();  // cleared when the operation begins
+    conv.tools.Abort();
+    auto e = CaptureError([&] { conv.Run(SmallMapProperties()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), kAborted);
+
+    conv.notices.clear();
     conv.onNotice = [](const Notice& n, bool& abort) {
         if (n.nt == ntChangedTeamItem) abort = true;
-        if (n.nt == ntChangedRedBlueMessage) abort = false;  // withdrawn before the entity's check point
+        if (n.nt == ntChangedRedBlueMessage) abort = false;  // too late: the request stands
     };
-    EXPECT_NO_THROW(conv.Run(SmallMapProperties()));
-    EXPECT_EQ(conv.notices.back(), (Notice{ntProgressOnly, "", 100}));
+    e = CaptureError([&] { conv.Run(SmallMapProperties()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), kAborted);
+
+    conv.onNotice = nullptr;
+    EXPECT_NO_THROW(conv.Run(SmallMapProperties())) << "the request was used up";
 }
 
 TEST(CTFConversionAbort, ProgressTickCanAbort) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -173,22 +175,95 @@ TEST_F(Operations, KeysOfAMixedFileHoldNoLineBreakCharacters) {
     EXPECT_EQ(map->Entities()->Item(1)->Classname(), "worldspawn");
 }
 
-TEST_F(Operations, AHandlerCanWithdrawAnAbortAndItsErrorsAreIgnored) {
+// A request once made stays: a handler that answers false after its own code asked for the stop cannot take
+// it back, and an error it throws is ignored.
+TEST_F(Operations, AHandlerCannotWithdrawAnAbortAndItsErrorsAreIgnored) {
     auto map = CreateMapFile();
+    int events = 0;
     map->FileLoading = [&](std::uint8_t, std::int32_t, std::int32_t, std::int32_t, bool& abort) {
+        ++events;
         map->Abort();
         abort = false;
         throw std::runtime_error("handler bug");
     };
-    map->LoadFile(dir_.Write("m.map", MapText(4)));
-    EXPECT_EQ(map->Entities()->Count(), 4);
+    auto e = CaptureError([&] { map->LoadFile(dir_.Write("m.map", MapText(10))); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), -2147220501);
+    EXPECT_EQ(events, 1);
 }
 
-TEST_F(Operations, AbortWhileIdleHasNoEffect) {
+// Abort while no operation runs (pressed as a load was being started): the load stops at its first check
+// point, and the request, used up, stops nothing after it.
+TEST_F(Operations, AbortWhileIdleStopsTheNextOperationOnly) {
     auto map = CreateMapFile();
+    const auto path = dir_.Write("m.map", MapText(5));
     map->Abort();
-    map->LoadFile(dir_.Write("m.map", MapText(5)));
+    auto e = CaptureError([&] { map->LoadFile(path); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, Error(-2147220501, "Velkor: ", "Aborted action..."));
+    EXPECT_FALSE(map->Busy());
+    EXPECT_EQ(map->TotalBrushCount(), 1);  // stopped after the first brush item
+    map->LoadFile(path);
     EXPECT_EQ(map->Entities()->Count(), 5);
+}
+
+// A control shared by several objects: cancelled before any operation begins, it stops each at its first
+// check point and stays cancelled; its sink hears the progress of a run to its end.
+TEST_F(Operations, ASharedControlStopsEveryOperationAndHearsProgress) {
+    const auto path = dir_.Write("m.map", MapText(6));
+    std::vector<int> heard;
+    auto control = CreateOperationControl([&](std::uint8_t p) { heard.push_back(p); });
+    auto map = CreateMapFile();
+    map->Control(control);
+    map->LoadFile(path);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), 100);
+    control->Cancel();
+    for (int i = 0; i < 2; ++i) {
+        auto other = CreateMapFile();
+        other->Control(control);
+        auto e = CaptureError([&] { other->LoadFile(path); });
+        ASSERT_TRUE(e) << i;
+        EXPECT_EQ(e->Number(), -2147220501);
+        e = CaptureError([&] { map->SaveFile(path + ".out"); });
+        ASSERT_TRUE(e) << i;
+        EXPECT_EQ(e->Number(), -2147220501);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".out"));
+    map->Control(nullptr);  // on its own again
+    map->LoadFile(path);
+    EXPECT_EQ(map->Entities()->Count(), 6);
+}
+
+// Percentages count the bytes read: files of LF and of CR breaks end at 100, never above, with BytesRead equal
+// to the file's size, as one of CR LF breaks does.
+TEST_F(Operations, LoadPercentagesNeverExceedOneHundred) {
+    for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
+        const std::string text = MapText(20);
+        std::string converted;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r') {
+                converted += lineBreak;
+                ++i;  // the LF after it
+            } else {
+                converted += text[i];
+            }
+        }
+        auto map = CreateMapFile();
+        std::vector<int> percents;
+        std::int32_t lastRead = 0, size = 0;
+        map->FileLoading = [&](std::uint8_t p, std::int32_t read, std::int32_t fileSize, std::int32_t, bool&) {
+            percents.push_back(p);
+            lastRead = read;
+            size = fileSize;
+        };
+        map->LoadFile(dir_.Write("breaks.map", converted));
+        ASSERT_FALSE(percents.empty()) << lineBreak;
+        EXPECT_EQ(*std::max_element(percents.begin(), percents.end()), 100) << lineBreak;
+        EXPECT_EQ(percents.back(), 100) << lineBreak;
+        EXPECT_EQ(lastRead, size) << lineBreak;
+        EXPECT_EQ(map->Entities()->Count(), 20) << lineBreak;
+    }
 }
 
 TEST_F(Operations, ReentrantCallsFromAHandlerAreRefusedWhileCountersWork) {

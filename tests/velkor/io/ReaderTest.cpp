@@ -92,8 +92,8 @@ TEST(Reader, LineBreakKindsLoadAlikeWithTheirCounters) {
         EXPECT_EQ(l.entities()->Count(), 2);
         EXPECT_EQ(l.map->TotalBrushCount(), 2);
         EXPECT_EQ(l.map->LineNumber(), std::to_string(lines));
-        const std::int64_t extra = std::string(brk) == "\r\n" ? 0 : lines;
-        EXPECT_EQ(std::stoll(l.map->BytesRead()), l.map->FileSize() + extra);
+        // The bytes read, whatever the breaks' length: a whole file is read to its size, never past it.
+        EXPECT_EQ(std::stoll(l.map->BytesRead()), l.map->FileSize());
     }
 }
 

@@ -2,6 +2,8 @@
 // renamed, what it did and what it found returned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/TestSupport.h"
 #include "velkor/ctf/TeamClasses.h"
 #include "velkor/merge/MapMerge.h"
@@ -229,6 +231,34 @@ TEST(MergeProgress, ReportedPerEntityAndTheAbortCheckStopsTheMerge) {
     EXPECT_EQ(error->Number(), messages::ErrorBase + messages::msgAborted);
     EXPECT_EQ(error->Source(), "Velkor: MergeMaps");
     EXPECT_EQ(error->Description(), "Aborted action...");
+}
+
+// A control's sink hears the whole merge climb to 100, world brushes and entities alike, never going back; a
+// control cancelled before the merge begins stops it at its first check point.
+TEST(MergeProgress, AControlHearsTheWholeMergeAndStopsIt) {
+    Maps m;
+    std::string brushes;
+    for (int i = 0; i < 10000; ++i) brushes += BrushText(i % 64);
+    std::string entities;
+    for (int i = 0; i < 200; ++i) entities += Keyed("info_null");
+    m.Add(Keyed("worldspawn", {}, brushes) + entities);
+    m.Add(Keyed("worldspawn", {}, brushes) + entities);
+    std::vector<int> heard;
+    MergeOptions options;
+    options.Control = CreateOperationControl([&](std::uint8_t percent) { heard.push_back(percent); });
+    const MergeResult merged = MergeMaps(m.maps, options);
+    EXPECT_EQ(merged.Map->TotalBrushCount(), 20000);
+    ASSERT_GE(heard.size(), 10u) << "the bar moves during the merge";
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_EQ(heard.back(), 100);
+    EXPECT_LT(heard[heard.size() / 2], 100);
+
+    options.Control->Cancel();
+    heard.clear();
+    const auto error = testsupport::CaptureError([&] { MergeMaps(m.maps, options); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Description(), "Aborted action...");
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST(MergeFindings, AHandMadeTwinWithADoubledItemADanglingLinkAndAnEmptyEntry) {

@@ -33,7 +33,7 @@ public:
     std::int32_t progressInterval_ = 50;
     bool extendedReading_ = false;
     bool replaceExisting_ = true;
-    operation::AbortRequest abort_;
+    operation::StopRequest stop_;
     std::int64_t lineNumber_ = 0;
     std::int64_t bytesRead_ = 0;
     std::int64_t fileSize_ = 0;

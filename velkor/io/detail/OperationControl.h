@@ -1,13 +1,14 @@
 // What the check points of a long operation (a load, a save, a flip, a turn, a team conversion) share: when a
-// progress event is due, and the abort request that another thread may make while the operation runs.
+// progress event is due, and the stop request that another thread may make at any time.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <thread>
+#include <memory>
 
 #include "velkor/Export.h"
+#include "velkor/io/OperationControl.h"
 
 namespace velkor::operation {
 
@@ -40,50 +41,43 @@ private:
     Clock::time_point last_;
 };
 
-// An operation's abort request. Request may come from any thread; the check points, on the operation's thread,
-// read it. While an event handler runs, its Abort argument stands for the request: what the handler leaves
-// there becomes the request, and a Request made by the handler's own code shows there at once, so that it can
-// still withdraw it. A request from another thread meanwhile is never lost to a handler that left the
-// argument alone.
-class AbortRequest {
-public:
-    void Request() noexcept {
-        if (handlerThread_.load(std::memory_order_acquire) == std::this_thread::get_id()) {
-            *handlerView_ = true;
-            return;
-        }
-        requested_.store(true, std::memory_order_release);
-    }
-    void Clear() noexcept { requested_.store(false, std::memory_order_relaxed); }
-    bool IsRequested() const noexcept { return requested_.load(std::memory_order_acquire); }
+// Lets the library take back an object's own request once it has stopped an operation.
+void Rearm(OperationControl& control) noexcept;
 
-    // Runs handler(bool& abort); handlers may nest (a handler that starts another operation of the same object).
+// The stop of one object's operations (a MapFile's, a MirrorTools'): the object's own request (its Abort, or
+// an event handler's Abort argument) and the control a client handed it, whichever comes first. The own
+// request stays until it has stopped an operation; the client's control stays as the client made it.
+class StopRequest {
+public:
+    // From any thread.
+    void Abort() noexcept { own_.Cancel(); }
+    // Set while no operation runs.
+    void Use(std::shared_ptr<OperationControl> control) noexcept { control_ = std::move(control); }
+    const std::shared_ptr<OperationControl>& Control() const noexcept { return control_; }
+    bool Requested() const noexcept { return own_.Cancelled() || (control_ && control_->Cancelled()); }
+    // The request stopped the operation: the object's own is used up, so that the object works again.
+    void Honoured() noexcept { Rearm(own_); }
+    void Report(std::uint8_t percent) const noexcept {
+        if (control_) control_->Report(percent);
+    }
+    // Runs handler(bool& abort) with the request as it stands; true left there is a request of the object's
+    // own. A request already made cannot be taken back.
     template <class Handler>
     void Offer(Handler&& handler) {
-        struct Frame {
-            AbortRequest& owner;
-            bool before;
-            bool view;
-            bool* outerView;
-            std::thread::id outerThread;
-            ~Frame() {
-                owner.handlerThread_.store(outerThread, std::memory_order_release);
-                owner.handlerView_ = outerView;
-                if (view != before) owner.requested_.store(view, std::memory_order_release);
+        bool abort = Requested();
+        struct Keep {
+            StopRequest& owner;
+            bool& abort;
+            ~Keep() {
+                if (abort) owner.own_.Cancel();
             }
-        };
-        const bool before = IsRequested();
-        Frame frame{*this, before, before, handlerView_, handlerThread_.load(std::memory_order_relaxed)};
-        handlerView_ = &frame.view;
-        handlerThread_.store(std::this_thread::get_id(), std::memory_order_release);
-        handler(frame.view);
+        } keep{*this, abort};
+        handler(abort);
     }
 
 private:
-    std::atomic<bool> requested_{false};
-    // The thread whose event handler runs, and that handler's argument; only that thread touches the argument.
-    std::atomic<std::thread::id> handlerThread_{};
-    bool* handlerView_ = nullptr;
+    OperationControl own_;
+    std::shared_ptr<OperationControl> control_;
 };
 
 }  // namespace velkor::operation

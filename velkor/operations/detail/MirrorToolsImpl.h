@@ -28,7 +28,7 @@ public:
     void CTFConversion(MapFile& map, const ConversionProperties& cp);
 
     std::int32_t progressInterval_ = 50;
-    operation::AbortRequest abort_;
+    operation::StopRequest stop_;
 
 private:
     // Operation frame shared by all operations.
