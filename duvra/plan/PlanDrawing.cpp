@@ -490,11 +490,14 @@ std::string DrawSvg(const std::vector<PlanShapes>& maps, int width) {
     }
     const std::string radius = Number(frame.MarkRadius());
     svg += "<g stroke=\"#141414\" stroke-width=\"1\">\n";
-    for (const auto& map : maps) {
-        for (const auto& mark : map.marks) {
-            const QPointF at = frame.ToPixel(mark.at);
-            svg += "<circle cx=\"" + Number(at.x()) + "\" cy=\"" + Number(at.y()) + "\" r=\"" + radius +
-                   "\" fill=\"" + Svg(MarkColour(mark.team)) + "\"/>\n";
+    for (const bool teams : {false, true}) {  // team marks last, as in the picture
+        for (const auto& map : maps) {
+            for (const auto& mark : map.marks) {
+                if ((mark.team != Team::none) != teams) continue;
+                const QPointF at = frame.ToPixel(mark.at);
+                svg += "<circle cx=\"" + Number(at.x()) + "\" cy=\"" + Number(at.y()) + "\" r=\"" + radius +
+                       "\" fill=\"" + Svg(MarkColour(mark.team)) + "\"/>\n";
+            }
         }
     }
     svg += "</g>\n</svg>\n";

@@ -146,11 +146,14 @@ void MapFile::Impl::EndOperation(bool silent) {
 
 void MapFile::Impl::CheckAbort() {
     if (pace_.Due()) ProgressHandler();
-    if (stop_.Requested()) {
-        stop_.Honoured();
-        EndOperation(true);
-        RaiseError(messages::msgAborted, "");
-    }
+    StopIfRequested();
+}
+
+void MapFile::Impl::StopIfRequested() {
+    if (!stop_.Requested()) return;
+    stop_.Honoured();
+    EndOperation(true);
+    RaiseError(messages::msgAborted, "");
 }
 
 void MapFile::Impl::ProgressHandler() {
@@ -241,6 +244,7 @@ void MapFile::Impl::LoadFile(const std::string& filename) {
     try {
         reader_.Open(filename);
         fileSize_ = reader_.Size();
+        StopIfRequested();  // requested before the load began: nothing is read, not even a faulty first line
         while (!reader_.AtEnd()) {
             ReadLine();
             const std::string_view line = Trim(current_);

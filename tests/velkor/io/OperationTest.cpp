@@ -193,7 +193,7 @@ TEST_F(Operations, AHandlerCannotWithdrawAnAbortAndItsErrorsAreIgnored) {
 }
 
 // Abort while no operation runs (pressed as a load was being started): the load stops at its first check
-// point, and the request, used up, stops nothing after it.
+// point, leaving the map as it was like any failed load, and the request, used up, stops nothing after it.
 TEST_F(Operations, AbortWhileIdleStopsTheNextOperationOnly) {
     auto map = CreateMapFile();
     const auto path = dir_.Write("m.map", MapText(5));
@@ -202,7 +202,7 @@ TEST_F(Operations, AbortWhileIdleStopsTheNextOperationOnly) {
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, Error(-2147220501, "Velkor: ", "Aborted action..."));
     EXPECT_FALSE(map->Busy());
-    EXPECT_EQ(map->TotalBrushCount(), 1);  // stopped after the first brush item
+    EXPECT_EQ(map->Entities()->Count(), 0);
     map->LoadFile(path);
     EXPECT_EQ(map->Entities()->Count(), 5);
 }

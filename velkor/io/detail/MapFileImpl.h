@@ -45,6 +45,7 @@ private:
     void BeginOperation();
     void EndOperation(bool silent);
     void CheckAbort();
+    void StopIfRequested();
     void ProgressHandler();
     [[noreturn]] void Fail(std::int32_t message, std::string_view routine);
     static std::int32_t TargetNumber(const Entity& entity);
