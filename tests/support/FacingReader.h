@@ -43,9 +43,9 @@ inline Facing Read(const std::string& classname, const std::vector<std::pair<std
         }
     }
     Facing f;
-    f.pitch = angles[0];
-    f.yaw = angles[1];
-    f.roll = angles[2];
+    f.pitch = static_cast<double>(angles[0]);
+    f.yaw = static_cast<double>(angles[1]);
+    f.roll = static_cast<double>(angles[2]);
     if (IsMover(classname) && angles[0] == 0 && angles[2] == 0 && (angles[1] == -1 || angles[1] == -2)) {
         f.forward = {0, 0, angles[1] == -1 ? 1.0 : -1.0};
         return f;
