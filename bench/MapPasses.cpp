@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 
 namespace bench {
 

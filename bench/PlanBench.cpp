@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "MapGenerator.h"
-#include "duvra/jobs/File.h"
+#include "duvra/project/File.h"
 #include "duvra/plan/MergeWarnings.h"
 #include "duvra/plan/MapGeometry.h"
 #include "duvra/plan/PlanDrawing.h"

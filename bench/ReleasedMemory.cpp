@@ -11,7 +11,7 @@
 #include <string>
 
 #include "MapGenerator.h"
-#include "duvra/jobs/FreedMemory.h"
+#include "duvra/system/FreedMemory.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/FacePool.h"
 

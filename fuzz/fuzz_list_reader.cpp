@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "duvra/jobs/SubstitutionListFile.h"
+#include "duvra/project/SubstitutionListFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string base = "/tmp/duvra-fuzz-list-" + std::to_string(::getpid());

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/project/ProjectFormat.h"
 #include "velkor/model/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

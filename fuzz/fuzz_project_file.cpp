@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/ProfileFile.h"
+#include "duvra/project/DuvraFile.h"
+#include "duvra/settings/ProfileFile.h"
 #include "velkor/model/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "Commands.h"
-#include "duvra/jobs/TeamSwitches.h"
-#include "duvra/jobs/WorldBounds.h"
-#include "velkor/io/MapTextRules.h"
+#include "duvra/project/TeamSwitches.h"
+#include "duvra/project/WorldBounds.h"
+#include "velkor/text/MapTextRules.h"
 
 namespace duvra::cli {
 

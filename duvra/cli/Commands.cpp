@@ -9,15 +9,15 @@
 
 #include "ProgressBar.h"
 #include "duvra/Version.h"
-#include "duvra/jobs/BrushForms.h"
-#include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/ProjectFormat.h"
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/jobs/ImageSizes.h"
+#include "duvra/project/DuvraFile.h"
+#include "duvra/project/ProjectFormat.h"
+#include "duvra/text/TextEncoding.h"
 #include "velkor/Version.h"
 #include "velkor/geometry/BrushGeometry.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "duvra/jobs/File.h"
+#include "duvra/project/File.h"
 #include "duvra/plan/PlanDrawing.h"
 #include "velkor/model/Records.h"
 #include "velkor/operations/MirrorTools.h"

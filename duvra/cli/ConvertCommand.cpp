@@ -10,11 +10,11 @@
 #include "Commands.h"
 #include "ProgressBar.h"
 #include "duvra/jobs/ConversionJob.h"
-#include "duvra/jobs/ProgramMessages.h"
-#include "duvra/jobs/WorldBounds.h"
-#include "duvra/jobs/ProjectFormat.h"
-#include "duvra/jobs/SystemRoutines.h"
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/messages/ProgramMessages.h"
+#include "duvra/project/WorldBounds.h"
+#include "duvra/project/ProjectFormat.h"
+#include "duvra/system/SystemRoutines.h"
+#include "duvra/text/TextEncoding.h"
 #include "velkor/model/Error.h"
 
 namespace duvra::cli {

@@ -14,10 +14,10 @@
 #include "ProgressBar.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 #include "velkor/model/Error.h"
 #include "duvra/jobs/ConversionLog.h"
-#include "duvra/jobs/SubstitutionListFile.h"
+#include "duvra/project/SubstitutionListFile.h"
 #include "velkor/operations/MirrorTools.h"
 
 namespace duvra::cli {

@@ -11,9 +11,9 @@
 
 #include "Commands.h"
 #include "ProgressBar.h"
-#include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/File.h"
-#include "duvra/jobs/Files.h"
+#include "duvra/project/DuvraFile.h"
+#include "duvra/project/File.h"
+#include "duvra/project/Files.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Error.h"

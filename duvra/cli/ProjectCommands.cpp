@@ -6,10 +6,10 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/ProjectFormat.h"
-#include "duvra/jobs/NumberText.h"
-#include "duvra/jobs/TeamSwitches.h"
+#include "duvra/project/DuvraFile.h"
+#include "duvra/project/ProjectFormat.h"
+#include "duvra/text/NumberText.h"
+#include "duvra/project/TeamSwitches.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/model/Error.h"
 

@@ -16,13 +16,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "duvra/jobs/BrushForms.h"
-#include "duvra/jobs/ProjectFormat.h"
-#include "duvra/jobs/SystemRoutines.h"
-#include "duvra/jobs/ProgramMessages.h"
-#include "duvra/jobs/NumberText.h"
-#include "duvra/jobs/SubstitutionListFile.h"
-#include "duvra/jobs/WorldBounds.h"
+#include "duvra/jobs/ImageSizes.h"
+#include "duvra/project/ProjectFormat.h"
+#include "duvra/system/SystemRoutines.h"
+#include "duvra/messages/ProgramMessages.h"
+#include "duvra/text/NumberText.h"
+#include "duvra/project/SubstitutionListFile.h"
+#include "duvra/project/WorldBounds.h"
 #include "velkor/model/Error.h"
 #include "velkor/model/MessageTable.h"
 

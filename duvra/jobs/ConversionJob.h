@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "duvra/jobs/ConversionLog.h"
-#include "duvra/jobs/DuvraFile.h"
+#include "duvra/project/DuvraFile.h"
 #include "duvra/jobs/JobObserver.h"
 #include "duvra/jobs/MergeReport.h"
 #include "velkor/io/MapFile.h"

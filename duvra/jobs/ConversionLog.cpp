@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "duvra/LogStyleSheet.h"
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/text/TextEncoding.h"
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/model/Error.h"
 #include "velkor/model/KeyedCollection.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/text/TextEncoding.h"
 
 namespace duvra {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "duvra/jobs/File.h"
+#include "duvra/project/File.h"
 #include "duvra/plan/PlanDrawing.h"
-#include "velkor/io/OperationControl.h"
+#include "velkor/control/OperationControl.h"
 #include "velkor/model/Entities.h"
 #include "velkor/model/Records.h"
 

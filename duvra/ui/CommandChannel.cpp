@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 
-#include "duvra/jobs/ProgramMessages.h"
+#include "duvra/messages/ProgramMessages.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "duvra/jobs/SettingsStore.h"
+#include "duvra/settings/SettingsStore.h"
 
 class QLocalServer;
 class QLocalSocket;

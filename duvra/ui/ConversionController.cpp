@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "duvra/jobs/ConversionJob.h"
-#include "duvra/jobs/FreedMemory.h"
-#include "duvra/jobs/ProgramMessages.h"
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/system/FreedMemory.h"
+#include "duvra/messages/ProgramMessages.h"
+#include "duvra/text/TextEncoding.h"
 #include "duvra/plan/MergeWarnings.h"
 #include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/Dialogs.h"

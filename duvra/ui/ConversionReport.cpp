@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "duvra/jobs/ProgramMessages.h"
+#include "duvra/messages/ProgramMessages.h"
 #include "duvra/plan/MergeWarnings.h"
 
 namespace duvra::ui {

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "duvra/Version.h"
-#include "duvra/jobs/SystemRoutines.h"
-#include "duvra/jobs/ProgramMessages.h"
-#include "duvra/jobs/SubstitutionListFile.h"
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/system/SystemRoutines.h"
+#include "duvra/messages/ProgramMessages.h"
+#include "duvra/project/SubstitutionListFile.h"
+#include "duvra/text/TextEncoding.h"
 #include "duvra/ui/Frames.h"
 #include "duvra/ui/ValueLabel.h"
 #include "duvra/ui/MainWindow.h"

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "duvra/jobs/NumberText.h"
-#include "duvra/jobs/ProjectFormat.h"
+#include "duvra/text/NumberText.h"
+#include "duvra/project/ProjectFormat.h"
 #include "duvra/ui/MainWindow.h"
 #include "duvra/ui/NumberValidator.h"
 #include "duvra/ui/OriginEdit.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "duvra/jobs/File.h"
-#include "duvra/jobs/TeamSwitches.h"
+#include "duvra/project/File.h"
+#include "duvra/project/TeamSwitches.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -25,10 +25,10 @@
 
 #include <filesystem>
 
-#include "duvra/jobs/NumberText.h"
-#include "duvra/jobs/ProgramMessages.h"
-#include "duvra/jobs/SystemRoutines.h"
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/text/NumberText.h"
+#include "duvra/messages/ProgramMessages.h"
+#include "duvra/system/SystemRoutines.h"
+#include "duvra/text/TextEncoding.h"
 #include "duvra/ui/CommandChannel.h"
 #include "duvra/ui/ConversionController.h"
 #include "duvra/ui/Dialogs.h"

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/MessageSink.h"
-#include "duvra/jobs/SettingsStore.h"
+#include "duvra/project/DuvraFile.h"
+#include "duvra/messages/MessageSink.h"
+#include "duvra/settings/SettingsStore.h"
 #include "duvra/ui/CommandReceiver.h"
 #include "duvra/ui/EntryOptions.h"
 #include "duvra/ui/MapFileList.h"

@@ -7,9 +7,9 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "duvra/jobs/ProgramMessages.h"
-#include "duvra/jobs/SystemRoutines.h"
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/messages/ProgramMessages.h"
+#include "duvra/system/SystemRoutines.h"
+#include "duvra/text/TextEncoding.h"
 #include "duvra/ui/MainWindow.h"
 #include "velkor/model/Error.h"
 

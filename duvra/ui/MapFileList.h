@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "duvra/jobs/File.h"
+#include "duvra/project/File.h"
 
 class QMimeData;
 

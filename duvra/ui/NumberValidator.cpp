@@ -1,6 +1,6 @@
 #include "duvra/ui/NumberValidator.h"
 
-#include "duvra/jobs/NumberText.h"
+#include "duvra/text/NumberText.h"
 
 namespace duvra::ui {
 

@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/text/TextEncoding.h"
 #include "velkor/io/MapFile.h"
 
 namespace duvra::ui {

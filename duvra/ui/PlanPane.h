@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "duvra/jobs/File.h"
+#include "duvra/project/File.h"
 #include "duvra/plan/MapGeometry.h"
 #include "duvra/plan/PlanDrawing.h"
-#include "velkor/io/OperationControl.h"
+#include "velkor/control/OperationControl.h"
 
 class QButtonGroup;
 class QLabel;

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "duvra/jobs/ProgramMessages.h"
-#include "duvra/jobs/ProjectFormat.h"
-#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/messages/ProgramMessages.h"
+#include "duvra/project/ProjectFormat.h"
+#include "duvra/system/SystemRoutines.h"
 #include "duvra/ui/MainWindow.h"
 #include "velkor/model/Error.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/RecentFiles.h"
+#include "duvra/project/DuvraFile.h"
+#include "duvra/settings/RecentFiles.h"
 
 class QAction;
 class QMenu;

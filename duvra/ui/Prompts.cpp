@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/text/TextEncoding.h"
 
 namespace duvra::ui {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "duvra/jobs/MessageSink.h"
+#include "duvra/messages/MessageSink.h"
 
 class QDialog;
 class QString;

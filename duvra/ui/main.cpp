@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QUrl>
 
-#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/system/SystemRoutines.h"
 #include "duvra/ui/CommandChannel.h"
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/MainWindow.h"

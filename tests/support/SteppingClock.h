@@ -6,7 +6,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "velkor/io/detail/OperationControl.h"
+#include "velkor/control/detail/OperationControl.h"
 
 namespace testsupport {
 

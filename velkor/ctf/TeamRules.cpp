@@ -5,7 +5,7 @@
 #include <array>
 #include <charconv>
 
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
 
 namespace velkor::teamrules {

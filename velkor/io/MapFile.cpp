@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "velkor/Version.h"
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 #include "velkor/io/detail/MapFileImpl.h"
-#include "velkor/io/detail/MapText.h"
+#include "velkor/text/detail/MapText.h"
 #include "velkor/model/MessageTable.h"
 
 namespace velkor {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "velkor/Export.h"
-#include "velkor/io/OperationControl.h"
+#include "velkor/control/OperationControl.h"
 #include "velkor/model/Entities.h"
 
 namespace velkor {

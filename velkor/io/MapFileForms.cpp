@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "velkor/io/detail/MapFileImpl.h"
-#include "velkor/io/detail/MapText.h"
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/detail/MapText.h"
+#include "velkor/text/MapTextRules.h"
 #include "velkor/model/Error.h"
 #include "velkor/model/MessageTable.h"
 

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "velkor/ctf/TeamClasses.h"
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
 #include "velkor/model/MessageTable.h"
 

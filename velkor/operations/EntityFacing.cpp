@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
 #include "velkor/transforms/detail/VectorMath.h"
 

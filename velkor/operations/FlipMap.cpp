@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 #include "velkor/model/MessageTable.h"
 #include "velkor/operations/detail/EntityFacing.h"
 #include "velkor/operations/detail/MirrorToolsImpl.h"

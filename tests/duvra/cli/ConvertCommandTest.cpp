@@ -10,7 +10,7 @@
 
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/text/TextEncoding.h"
 #include "velkor/io/MapFile.h"
 
 using testsupport::LastLine;

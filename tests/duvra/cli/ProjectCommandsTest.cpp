@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "duvra/jobs/DuvraFile.h"
-#include "duvra/jobs/TeamSwitches.h"
+#include "duvra/project/DuvraFile.h"
+#include "duvra/project/TeamSwitches.h"
 #include "support/TestSupport.h"
 
 using testsupport::LastLine;

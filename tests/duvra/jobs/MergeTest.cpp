@@ -7,7 +7,7 @@
 #include <set>
 
 #include "JobFixture.h"
-#include "duvra/jobs/TextEncoding.h"
+#include "duvra/text/TextEncoding.h"
 #include "velkor/model/KeyedCollection.h"
 
 using namespace jobstest;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "duvra/jobs/File.h"
+#include "duvra/project/File.h"
 #include "duvra/plan/MapGeometry.h"
 #include "duvra/plan/PlanDrawing.h"
 #include "support/TestSupport.h"

@@ -16,7 +16,7 @@
 #include <QToolBar>
 
 #include "UiTestSupport.h"
-#include "duvra/jobs/ProgramMessages.h"
+#include "duvra/messages/ProgramMessages.h"
 #include "duvra/ui/ConversionReport.h"
 #include "duvra/ui/Dialogs.h"
 #include "duvra/ui/OriginEdit.h"

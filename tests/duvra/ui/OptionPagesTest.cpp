@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "UiTestSupport.h"
-#include "duvra/jobs/TeamSwitches.h"
+#include "duvra/project/TeamSwitches.h"
 #include "duvra/ui/OriginEdit.h"
 
 using namespace duvra;

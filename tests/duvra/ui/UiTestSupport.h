@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "duvra/jobs/SystemRoutines.h"
+#include "duvra/system/SystemRoutines.h"
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/ConversionController.h"
 #include "duvra/ui/ValueLabel.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 
 using namespace velkor::maptext;
 

@@ -10,7 +10,7 @@
 #include "support/SmallMaps.h"
 #include "support/TestSupport.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/MapTextRules.h"
+#include "velkor/text/MapTextRules.h"
 
 using namespace velkor;
 using testsupport::CaptureError;

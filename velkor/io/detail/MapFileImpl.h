@@ -11,7 +11,7 @@
 #include "velkor/io/AtomicFileWriter.h"
 #include "velkor/io/LineReader.h"
 #include "velkor/io/MapFile.h"
-#include "velkor/io/detail/OperationControl.h"
+#include "velkor/control/detail/OperationControl.h"
 
 namespace velkor {
 

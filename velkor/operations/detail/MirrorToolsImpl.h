@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "velkor/io/detail/OperationControl.h"
+#include "velkor/control/detail/OperationControl.h"
 #include "velkor/operations/MirrorTools.h"
 
 namespace velkor {

@@ -1,0 +1,86 @@
+#include "duvra/messages/ProgramMessages.h"
+
+#include <cstring>
+
+namespace duvra {
+
+namespace {
+// The runtime names the component that raised a foreign error.
+constexpr const char* kRuntimeSource = "Duvra";
+constexpr std::int32_t kResourceNotFound = 326;
+}  // namespace
+
+void RaiseRuntimeError(std::int32_t number) {
+    try {
+        velkor::RaiseRuntimeError(number);
+    } catch (const velkor::Error& e) {
+        throw velkor::Error(e.Number(), kRuntimeSource, e.Description());
+    }
+}
+
+void RaiseSystemError(int errnoValue) { velkor::RaiseSystemError(errnoValue); }
+
+void RaiseSystemError(int errnoValue, std::string_view path) { velkor::RaiseSystemError(errnoValue, path); }
+
+namespace messages {
+
+const velkor::MessageTable& ProgramMessages() {
+    static const velkor::MessageTable table{
+        ProgramTitle,
+        {
+            {msgMapFilesFilter, "Map-files (*.map)|*.map"},
+            {msgRegionFilesFilter, "Region-files (*.reg)|*.reg"},
+            {msgAllFilesFilter, "All files (*.*)|*.*"},
+            {msgProjectFilter, "Duvra CTF Conversion-project (*.dvr)|*.dvr"},
+            {msgUntitled, "Untitled"},
+            {msgSpecifyBothFields, "You must specify both fields."},
+            {msgFieldsEqual, "Fields can't be the same."},
+            {msgRenamedTarget, "Renamed target \"%1\" to \"%2\"."},
+            {msgRenamedTeam, "Renamed team \"%1\" to \"%2\"."},
+            {msgOverwrite, "The file \"%1\" allready exists. Do you want to overwrite it?"},
+            {msgSaveChanges, "Do you want to save the changes you made to \"%1\"?"},
+            {msgFileNotExist, "File \"%1\" does not exist."},
+            {msgErrorOpening, "Unexpected error opening file \"%1\"."},
+            {msgConfirmRemove, "Are you sure you want to remove \"%1\" from the list?"},
+            {msgBusy, "Application busy, cancel current operation first..."},
+            {msgUnableToSave,
+             "Unable to save \"%1\". Maybe the file is locked, read-only or you have insufficient rights."},
+            // The degree sign in Windows-1252, the code page the log declares; terminals get it converted.
+            {msgRotating, "Performing map-rotation (%2\xB0" " around %1-axis, texturelock %3, origin %4)"},
+            {msgFlipping, "Performing map-flip (around %1-axis, origin %2, texturelock %3)"},
+            {msgRotateComplete, "Map-rotation complete (entitycount: %1, brushcount: %2)"},
+            {msgFlipComplete, "Map-flip complete (entitycount: %1, brushcount: %2)"},
+            {msgMapSaved, "Mapfile saved (entitycount: %1, brushcount: %2)"},
+            {msgDisabled, "disabled"},
+            {msgEnabled, "enabled"},
+            {msgFalse, "false"},
+            {msgTrue, "true"},
+        }};
+    return table;
+}
+
+bool IsOwnMessage(std::int32_t number) { return ProgramMessages().IsOwnMessage(number); }
+
+std::string LoadMessage(std::int32_t number, const std::vector<std::string>& arguments) {
+    if (!IsOwnMessage(number)) {
+        throw velkor::Error(kResourceNotFound, kRuntimeSource,
+                            "Resource with identifier '" + std::to_string(number) + "' not found");
+    }
+    return ProgramMessages().Format(number, arguments);
+}
+
+void RaiseError(std::int32_t number, std::string_view routine, const std::vector<std::string>& arguments) {
+    ProgramMessages().RaiseError(number, routine, arguments);
+}
+
+std::int32_t ShowMessage(MessageSink& sink, std::int32_t number, std::int32_t buttons,
+                         const std::vector<std::string>& arguments) {
+    return sink.ShowMessageBox(LoadMessage(number, arguments), buttons, ProgramTitle);
+}
+
+std::int32_t MsgBox(MessageSink& sink, const std::string& text, std::int32_t buttons) {
+    return sink.ShowMessageBox(text, buttons, ProgramTitle);
+}
+
+}  // namespace messages
+}  // namespace duvra
