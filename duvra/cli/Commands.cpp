@@ -12,6 +12,7 @@
 #include "duvra/jobs/ImageSizes.h"
 #include "duvra/project/DuvraFile.h"
 #include "duvra/project/ProjectFormat.h"
+#include "duvra/settings/ProfileFile.h"
 #include "duvra/text/TextEncoding.h"
 #include "velkor/Version.h"
 #include "velkor/geometry/BrushGeometry.h"
@@ -156,13 +157,20 @@ std::optional<int> RefuseUnwritable(const std::string& out) {
 std::optional<int> OpenProject(DuvraFile& project, const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return ReportFailure("no project file " + path);
-    if (projectformat::IsOldProjectFormat(path))
-        return ReportFailure(path + " is a map or a project of an older format and cannot be opened");
-    // An empty file, a map or an image would read as a project without entries.
-    if (projectformat::HasProjectHeader(path) == false) return ReportFailure(path + " is not a project file");
     std::optional<velkor::Error> error;
     try {
-        project.OpenFile(path);
+        // Read once: judged by its bytes, then opened from them.
+        const std::string text = ProfileFile::ReadBytes(path).value_or(std::string());
+        switch (projectformat::KindOfProjectText(text)) {
+            case projectformat::ProjectFileKind::OlderFormat:
+                return ReportFailure(path + " is a map or a project of an older format and cannot be opened");
+            case projectformat::ProjectFileKind::NotAProject:
+                // An empty file, a map or an image would read as a project without entries.
+                return ReportFailure(path + " is not a project file");
+            case projectformat::ProjectFileKind::Project:
+                project.OpenText(text, path);
+                break;
+        }
     } catch (const velkor::Error& e) {
         error = e;
     }

@@ -199,9 +199,12 @@ void DuvraFile::IsDirty(bool value) {
 }
 
 bool DuvraFile::OpenFile(const std::string& Filename) {
+    return OpenText(ProfileFile::ReadBytes(Filename).value_or(std::string()), Filename);
+}
+
+bool DuvraFile::OpenText(std::string_view text, const std::string& Filename) {
     warnings_.clear();
-    ProfileFile profile;
-    profile.Load(Filename);
+    const ProfileFile profile = ProfileFile::FromText(text);
     warnings_ = CheckProject(profile);
     // Values are taken whole: the profile routines' length cut would silently shorten long paths.
     auto read = [&profile](const std::string& section, const char* key, std::string& value) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "duvra/project/Files.h"
@@ -42,6 +43,8 @@ public:
     // not convert raises Type mismatch (or Overflow), leaving the entries read before it. On success Filename
     // becomes the path and IsDirty false. Returns true.
     bool OpenFile(const std::string& Filename);
+    // OpenFile of the file's bytes, read already (so that a caller reads a project once to judge and open it).
+    bool OpenText(std::string_view text, const std::string& Filename);
 
     // What the last OpenFile found in the file that it does not take as written, in file order; also when
     // it raised on a value. Empty after a file without such things.

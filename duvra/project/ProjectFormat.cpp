@@ -1,8 +1,8 @@
 #include "duvra/project/ProjectFormat.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "duvra/system/SystemRoutines.h"
 #include "duvra/text/TextRoutines.h"
@@ -31,57 +31,91 @@ velkor::vec3_t ParseOrigin(const std::string& text) {
     return origin;
 }
 
-bool IsOldProjectFormat(const std::string& path) noexcept {
-    const auto file = osroutines::OpenFileForReading(path);
-    if (!file) return false;
-    char buf[4096];
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (buf[i] == '\r' || buf[i] == '\n') return false;
-            if (buf[i] == '{') return true;
-        }
-        if (n < sizeof buf) return false;  // the end of the file, or a failure to read on
-    }
-}
+namespace {
 
-std::optional<bool> HasProjectHeader(const std::string& path) noexcept {
-    const auto file = osroutines::OpenFileForReading(path);
-    if (!file) return std::nullopt;
-    enum { LineStart, Comment, Header } state = LineStart;
-    bool first = true;  // a byte order mark may stand before the first line
-    char buf[4096];
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
-        std::size_t i = 0;
-        if (first && n >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0) i = 3;
-        first = false;
-        for (; i < n; ++i) {
-            const char c = buf[i];
-            switch (state) {
-                case LineStart:
+// The tests below read a file in pieces and stop at the first answer, so a big map given in a project's place
+// is not read whole; the same scanners answer for bytes already read.
+
+// Whether the first line holds "{".
+class OldFormatScan {
+public:
+    std::optional<bool> Feed(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (c == '\r' || c == '\n') return false;
+            if (c == '{') return true;
+        }
+        return std::nullopt;
+    }
+    static bool AtEnd() { return false; }
+};
+
+// Whether the first line that is neither blank nor a comment is a section header.
+class HeaderScan {
+public:
+    std::optional<bool> Feed(std::string_view bytes) {
+        if (first_ && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // a byte order mark
+        first_ = false;
+        for (const char c : bytes) {
+            switch (state_) {
+                case State::LineStart:
                     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
                     if (c == ';' || c == '#') {
-                        state = Comment;
+                        state_ = State::Comment;
                         break;
                     }
                     if (c != '[') return false;
-                    state = Header;
+                    state_ = State::Header;
                     break;
-                case Comment:
-                    if (c == '\r' || c == '\n') state = LineStart;
+                case State::Comment:
+                    if (c == '\r' || c == '\n') state_ = State::LineStart;
                     break;
-                case Header:
+                case State::Header:
                     if (c == ']') return true;
                     if (c == '\r' || c == '\n' || c == '\0') return false;
                     break;
             }
         }
+        return std::nullopt;
+    }
+    static bool AtEnd() { return false; }  // no header before the end of the file
+
+private:
+    enum class State { LineStart, Comment, Header } state_ = State::LineStart;
+    bool first_ = true;
+};
+
+// Feeds the file to the scanner until it answers; nothing when the file cannot be opened or read.
+template <typename Scan>
+std::optional<bool> ScanFile(const std::string& path) noexcept {
+    const auto file = osroutines::OpenFileForReading(path);
+    if (!file) return std::nullopt;
+    Scan scan;
+    char buf[4096];
+    for (;;) {
+        const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
+        if (const auto answer = scan.Feed({buf, n})) return answer;
         if (n < sizeof buf) {
             if (std::ferror(file.get())) return std::nullopt;
-            return false;  // no header before the end of the file
+            return Scan::AtEnd();
         }
     }
+}
+
+template <typename Scan>
+bool ScanText(std::string_view text) {
+    Scan scan;
+    return scan.Feed(text).value_or(Scan::AtEnd());
+}
+
+}  // namespace
+
+bool IsOldProjectFormat(const std::string& path) noexcept { return ScanFile<OldFormatScan>(path).value_or(false); }
+
+std::optional<bool> HasProjectHeader(const std::string& path) noexcept { return ScanFile<HeaderScan>(path); }
+
+ProjectFileKind KindOfProjectText(std::string_view text) noexcept {
+    if (ScanText<OldFormatScan>(text)) return ProjectFileKind::OlderFormat;
+    return ScanText<HeaderScan>(text) ? ProjectFileKind::Project : ProjectFileKind::NotAProject;
 }
 
 }  // namespace duvra::projectformat

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "velkor/model/Records.h"
 
@@ -14,6 +15,14 @@ std::string FormatOrigin(const velkor::vec3_t& origin);
 // x is the text before the first space, y the text up to the second, z the rest; a part that is no number
 // (an empty one included) gives 0 without affecting the others. Never fails.
 velkor::vec3_t ParseOrigin(const std::string& text);
+
+// What the bytes of a file given as a project are.
+enum class ProjectFileKind {
+    Project,      // the first line that is neither blank nor a comment is a section header "[name]"
+    OlderFormat,  // the first line contains "{": a project of the older format, or a map
+    NotAProject,  // anything else: an empty file, an image, text without sections
+};
+ProjectFileKind KindOfProjectText(std::string_view text) noexcept;
 
 // True when the file's first line contains "{", the mark of the older project format. A file that cannot
 // be opened or read, or is empty, gives false.

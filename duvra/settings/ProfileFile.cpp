@@ -60,10 +60,17 @@ bool NeedsQuotes(std::string_view value) noexcept {
 
 bool ProfileFile::Load(const std::string& path) {
     *this = ProfileFile();
+    const auto text = ReadBytes(path);
+    if (!text) return false;
+    Parse(*text);
+    return true;
+}
+
+std::optional<std::string> ProfileFile::ReadBytes(const std::string& path) {
     const auto file = osroutines::OpenFileForReading(path);
     if (!file) {
         const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return false;
+        if (err == ENOENT || err == ENOTDIR) return std::nullopt;
         RaiseSystemError(err, path);
     }
     std::string text;
@@ -76,8 +83,7 @@ bool ProfileFile::Load(const std::string& path) {
             break;
         }
     }
-    Parse(text);
-    return true;
+    return text;
 }
 
 ProfileFile ProfileFile::FromText(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     bool Load(const std::string& path);
     // The document made of the given file bytes.
     static ProfileFile FromText(std::string_view text);
+    // The bytes of the file at path, as Load reads them: nothing when there is no such file; raises the
+    // system's error when the file exists but cannot be read.
+    static std::optional<std::string> ReadBytes(const std::string& path);
 
     // Looks a value up: spaces and tabs around names and values do not count, and a value enclosed in a pair
     // of matching quotes (" or ') is given without them. False when the section or the key is missing.

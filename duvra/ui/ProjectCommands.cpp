@@ -7,6 +7,7 @@
 
 #include "duvra/messages/ProgramMessages.h"
 #include "duvra/project/ProjectFormat.h"
+#include "duvra/settings/ProfileFile.h"
 #include "duvra/system/SystemRoutines.h"
 #include "duvra/ui/MainWindow.h"
 #include "velkor/model/Error.h"
@@ -61,11 +62,20 @@ bool ProjectCommands::Open(const std::string& given) {
         }
         return false;
     }
+    // Read once, judged by its bytes and opened from them. A file that cannot be read leaves the open project
+    // as it is.
+    std::string text;
+    try {
+        text = ProfileFile::ReadBytes(path).value_or(std::string());
+    } catch (const std::exception&) {
+        msg::ShowMessage(window_, msg::msgErrorOpening, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        return false;
+    }
     // A map or anything else with content would open as a blank project, and its next save would replace the
     // file by one; an empty file opens as an empty project.
-    std::error_code sizeError;
-    const bool hasContent = std::filesystem::file_size(path, sizeError) > 0 && !sizeError;
-    if (projectformat::IsOldProjectFormat(path) || (hasContent && projectformat::HasProjectHeader(path) == false)) {
+    const auto kind = projectformat::KindOfProjectText(text);
+    if (kind == projectformat::ProjectFileKind::OlderFormat ||
+        (kind == projectformat::ProjectFileKind::NotAProject && !text.empty())) {
         msg::MsgBox(window_,
                     "The file you tried to open is an older or unsupported fileformat and can't be opened...",
                     MsgBoxStyle::vbExclamation);
@@ -75,7 +85,7 @@ bool ProjectCommands::Open(const std::string& given) {
     tracking_ = false;
     try {
         Reset();
-        project_->OpenFile(path);
+        project_->OpenText(text, path);
         // Relative paths in a project are relative to its folder, whatever the current folder is.
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
         auto resolve = [&folder](const std::string& name) {

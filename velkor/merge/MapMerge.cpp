@@ -146,117 +146,137 @@ private:
     }
 
     void MergeEntities() {
-        const auto target = result_.Map->Entities();
-        auto& findings = result_.Findings;
-        // What the entities merged so far use: link names in lower case, as the game finds them; teams exactly.
-        std::unordered_set<std::string> mergedLinks;
-        std::unordered_set<std::string> mergedTeams;
-
         for (std::size_t i = 0; i < maps_.size(); ++i) {
             const auto entry = static_cast<std::int32_t>(i + 1);
             CheckAbort(options_);
             if (!maps_[i]) {
-                findings.EmptyEntries.push_back(entry);
+                result_.Findings.EmptyEntries.push_back(entry);
                 continue;
             }
-            const auto& source = maps_[i];
-            const auto entities = source->Entities();
-            const auto world = source->GetWorldspawn();
-            if (entities->Count() == 0) findings.EmptyEntries.push_back(entry);  // an empty file loads, but is said
-            std::int32_t worlds = 0;
-            for (const auto& entity : *entities)
-                if (entity != world && EqualsIgnoreCase(entity->Classname(), "worldspawn")) ++worlds;
-            if (worlds > 0) findings.ExtraWorldEntities.push_back({entry, worlds});
+            MergeEntitiesOf(*maps_[i], entry);
+        }
+    }
 
-            // Renumbered when numbered names were merged before, and also when a name of this map is already
-            // taken: real maps mostly use names like "target_push1", which two copies of one map share.
-            const std::int32_t highest = HighestLinkNumber(*target);
-            bool collides = false;
-            std::vector<std::string> teams;  // this map's teams, first met first
-            std::unordered_set<std::string> ownTeams;
-            for (const auto& entity : *entities) {
-                const Keys* keys = entity == world ? nullptr : entity->KeysIfAny();
-                if (!keys) continue;
+    // What one map's entities name: whether a link name is taken already, and its teams, first met first.
+    struct MapNames {
+        bool linkTaken = false;
+        std::vector<std::string> teams;
+        std::unordered_set<std::string> ownTeams;
+    };
+
+    void MergeEntitiesOf(const MapFile& source, std::int32_t entry) {
+        const auto entities = source.Entities();
+        const auto world = source.GetWorldspawn();
+        auto& findings = result_.Findings;
+        if (entities->Count() == 0) findings.EmptyEntries.push_back(entry);  // an empty file loads, but is said
+        std::int32_t worlds = 0;
+        for (const auto& entity : *entities)
+            if (entity != world && EqualsIgnoreCase(entity->Classname(), "worldspawn")) ++worlds;
+        if (worlds > 0) findings.ExtraWorldEntities.push_back({entry, worlds});
+
+        // Renumbered when numbered names were merged before, and also when a name of this map is already
+        // taken: real maps mostly use names like "target_push1", which two copies of one map share.
+        const std::int32_t highest = HighestLinkNumber(*result_.Map->Entities());
+        MapNames names = NamesOf(*entities, world);
+        const bool renumber = highest != 0 || names.linkTaken;
+        const auto newTeams = RenameTeams(names, entry);
+
+        std::int64_t next = static_cast<std::int64_t>(highest) + 1;
+        std::unordered_map<std::string, std::size_t> newLinks;  // old name in lower case → its row
+        const std::int32_t count = entities->Count();
+        std::int32_t added = 0;
+        for (const auto& entity : *entities) {
+            if (options_.Progress)
+                options_.Progress(static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(added) / count * 100)),
+                                  entry);
+            Advance(1);
+            CheckAbort(options_);
+            if (entity == world) continue;
+            if (const Keys* keys = entity->KeysIfAny()) {
                 for (const char* name : kLinkKeys) {
                     const auto key = keys->Item(name);
-                    if (key && !key->Value().empty() && mergedLinks.count(ToLowerAscii(key->Value())))
-                        collides = true;
+                    if (!key || key->Value().empty()) continue;
+                    if (renumber) RenameLink(*key, name, entry, next, newLinks);
+                    mergedLinks_.insert(ToLowerAscii(key->Value()));
                 }
-                const auto team = keys->Item("team");
-                if (team && !team->Value().empty() && ownTeams.insert(team->Value()).second)
-                    teams.push_back(team->Value());
-            }
-            const bool renumber = highest != 0 || collides;
-
-            // A team already merged gets a name no merged entity and no other team of this map uses; the
-            // entities of this map that shared it share the new one.
-            std::unordered_map<std::string, std::size_t> newTeams;  // old team → its row in the findings
-            for (const auto& team : teams) {
-                if (!mergedTeams.count(team)) continue;
-                const std::string base = team + "_" + std::to_string(entry);
-                std::string name = base;
-                for (int k = 2; mergedTeams.count(name) || ownTeams.count(name); ++k)
-                    name = base + "_" + std::to_string(k);
-                ownTeams.insert(name);
-                newTeams.emplace(team, findings.RenamedTeams.size());
-                findings.RenamedTeams.push_back({entry, team, name, 0});
-            }
-
-            std::int64_t next = static_cast<std::int64_t>(highest) + 1;
-            std::unordered_map<std::string, std::size_t> newLinks;  // old name in lower case → its row
-            const std::int32_t count = entities->Count();
-            std::int32_t added = 0;
-            for (const auto& entity : *entities) {
-                if (options_.Progress)
-                    options_.Progress(
-                        static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(added) / count * 100)), entry);
-                Advance(1);
-                CheckAbort(options_);
-                if (entity == world) continue;
-                if (const Keys* keys = entity->KeysIfAny()) {
-                    for (const char* name : kLinkKeys) {
-                        const auto key = keys->Item(name);
-                        if (!key || key->Value().empty()) continue;
-                        if (renumber) {
-                            const std::string old = key->Value();
-                            auto [it, isNew] = newLinks.try_emplace(ToLowerAscii(old));
-                            if (isNew) {
-                                // A name beyond 32-bit numbers escapes HighestLinkNumber: never hand one out twice.
-                                std::string fresh;
-                                do {
-                                    fresh.assign(1, 't');  // appended, not "t" + ...: GCC 12 -O3 misreads that copy
-                                    fresh += std::to_string(next++);
-                                } while (mergedLinks.count(fresh));
-                                it->second = findings.RenamedLinks.size();
-                                findings.RenamedLinks.push_back({entry, old, fresh, 0});
-                            }
-                            auto& row = findings.RenamedLinks[it->second];
-                            ++row.Keys;
-                            result_.RenamedKeys.push_back({entry, name, old, row.To});
-                            key->Value(row.To);
-                        }
-                        mergedLinks.insert(ToLowerAscii(key->Value()));
+                if (const auto team = keys->Item("team"); team && !team->Value().empty()) {
+                    if (const auto it = newTeams.find(team->Value()); it != newTeams.end()) {
+                        auto& row = findings.RenamedTeams[it->second];
+                        ++row.Keys;
+                        result_.RenamedKeys.push_back({entry, "team", team->Value(), row.To});
+                        team->Value(row.To);
                     }
-                    if (const auto team = keys->Item("team"); team && !team->Value().empty()) {
-                        if (const auto it = newTeams.find(team->Value()); it != newTeams.end()) {
-                            auto& row = findings.RenamedTeams[it->second];
-                            ++row.Keys;
-                            result_.RenamedKeys.push_back({entry, "team", team->Value(), row.To});
-                            team->Value(row.To);
-                        }
-                        mergedTeams.insert(team->Value());
-                    }
+                    mergedTeams_.insert(team->Value());
                 }
-                target->AddSilent(entity);
-                result_.EntityEntries.push_back(entry);
-                ++added;
             }
+            result_.Map->Entities()->AddSilent(entity);
+            result_.EntityEntries.push_back(entry);
+            ++added;
         }
+    }
+
+    MapNames NamesOf(const Entities& entities, const std::shared_ptr<Entity>& world) const {
+        MapNames names;
+        for (const auto& entity : entities) {
+            const Keys* keys = entity == world ? nullptr : entity->KeysIfAny();
+            if (!keys) continue;
+            for (const char* name : kLinkKeys) {
+                const auto key = keys->Item(name);
+                if (key && !key->Value().empty() && mergedLinks_.count(ToLowerAscii(key->Value())))
+                    names.linkTaken = true;
+            }
+            const auto team = keys->Item("team");
+            if (team && !team->Value().empty() && names.ownTeams.insert(team->Value()).second)
+                names.teams.push_back(team->Value());
+        }
+        return names;
+    }
+
+    // A team already merged gets a name no merged entity and no other team of this map uses; the entities of
+    // this map that shared it share the new one. Gives each renamed team's row in the findings.
+    std::unordered_map<std::string, std::size_t> RenameTeams(MapNames& names, std::int32_t entry) {
+        std::unordered_map<std::string, std::size_t> newTeams;
+        for (const auto& team : names.teams) {
+            if (!mergedTeams_.count(team)) continue;
+            const std::string base = team + "_" + std::to_string(entry);
+            std::string name = base;
+            for (int k = 2; mergedTeams_.count(name) || names.ownTeams.count(name); ++k)
+                name = base + "_" + std::to_string(k);
+            names.ownTeams.insert(name);
+            newTeams.emplace(team, result_.Findings.RenamedTeams.size());
+            result_.Findings.RenamedTeams.push_back({entry, team, name, 0});
+        }
+        return newTeams;
+    }
+
+    // Gives a link key the map's new name for its old one, numbering a name met first.
+    void RenameLink(Key& key, const char* name, std::int32_t entry, std::int64_t& next,
+                    std::unordered_map<std::string, std::size_t>& newLinks) {
+        auto& renamed = result_.Findings.RenamedLinks;
+        const std::string old = key.Value();
+        auto [it, isNew] = newLinks.try_emplace(ToLowerAscii(old));
+        if (isNew) {
+            // A name beyond 32-bit numbers escapes HighestLinkNumber: never hand one out twice.
+            std::string fresh;
+            do {
+                fresh.assign(1, 't');  // appended, not "t" + ...: GCC 12 -O3 misreads that copy
+                fresh += std::to_string(next++);
+            } while (mergedLinks_.count(fresh));
+            it->second = renamed.size();
+            renamed.push_back({entry, old, fresh, 0});
+        }
+        auto& row = renamed[it->second];
+        ++row.Keys;
+        result_.RenamedKeys.push_back({entry, name, old, row.To});
+        key.Value(row.To);
     }
 
     const std::vector<std::shared_ptr<MapFile>>& maps_;
     const MergeOptions& options_;
     MergeResult result_;
+    // What the entities merged so far use: link names in lower case, as the game finds them; teams exactly.
+    std::unordered_set<std::string> mergedLinks_;
+    std::unordered_set<std::string> mergedTeams_;
     std::int64_t unitsTotal_ = 0, unitsDone_ = 0;
     int reported_ = -1;
 };
@@ -300,6 +320,118 @@ std::int64_t GameEntitySlots(const Entities& entities) {
     return std::max(peak, kept + doorTriggers);
 }
 
+namespace {
+
+// One walk over the merged entities for the findings: team counts, dangling links, doubled entities and the
+// limits of the game and the map compiler.
+class MergedInspection {
+public:
+    MergedInspection(const Entities& merged, MergeFindings& findings) : merged_(merged), findings_(findings) {
+        for (const auto& entity : merged) {
+            const std::string name = Value(entity->KeysIfAny(), "targetname");
+            if (!name.empty()) targetnames_.insert(ToLowerAscii(name));
+        }
+        // The other team classes: those the counters do not hold.
+        for (const auto& pair : TeamClassPairs()) {
+            bool counted = false;
+            for (const auto& c : counters_)
+                counted = counted || EqualsIgnoreCase(pair.Red, c.classname) || EqualsIgnoreCase(pair.Blue, c.classname);
+            if (!counted) pairs_.push_back({pair});
+        }
+    }
+
+    void Visit(const Entity& entity, std::int32_t entry) {
+        CountBrushes(entity);
+        const Keys* keys = entity.KeysIfAny();
+        if (!FreedAtSpawn(entity) && EqualsIgnoreCase(Value(keys, "classname"), "target_location")) ++locations_;
+        if (!keys) return;
+        const std::string classname = entity.Classname();
+        for (const auto& c : counters_)
+            if (EqualsIgnoreCase(classname, c.classname)) ++*c.count;
+        for (auto& p : pairs_) {
+            if (EqualsIgnoreCase(classname, p.pair.Red)) ++p.red;
+            if (EqualsIgnoreCase(classname, p.pair.Blue)) ++p.blue;
+        }
+        for (const char* key : {"target", "killtarget"}) {
+            const std::string name = Value(keys, key);
+            if (!name.empty() && !targetnames_.count(ToLowerAscii(name)))
+                findings_.DanglingLinks.push_back({entry, classname, key, name});
+        }
+        const std::string origin = Value(keys, "origin");
+        std::array<std::int64_t, 3> cell{};
+        if (classname.empty() || !OriginCell(origin, cell)) return;
+        const auto [it, isNew] =
+            cells_.try_emplace(Cell{ToLowerAscii(classname), cell[0], cell[1], cell[2]}, candidates_.size());
+        if (isNew) candidates_.push_back({classname, origin, {}});
+        candidates_[it->second].Entries.push_back(entry);
+    }
+
+    void Finish() {
+        for (auto& candidate : candidates_) {
+            std::sort(candidate.Entries.begin(), candidate.Entries.end());
+            if (candidate.Entries.front() != candidate.Entries.back())
+                findings_.DoubledEntities.push_back(std::move(candidate));
+        }
+        for (const auto& p : pairs_)
+            if (p.red + p.blue > 0)
+                findings_.TeamClasses.push_back({std::string(p.pair.Red), std::string(p.pair.Blue), p.red, p.blue});
+
+        using Limit = MergeFindings::Limit;
+        const std::tuple<Limit, std::int64_t, std::int64_t> checks[] = {
+            {Limit::Locations, locations_, limits::kLocations},
+            {Limit::GameEntities, GameEntitySlots(merged_), limits::kGameEntities},
+            {Limit::Brushes, brushes_, limits::kBrushes},
+            {Limit::BrushSides, brushSides_, limits::kBrushSides},
+        };
+        for (const auto& [what, count, maximum] : checks)
+            if (count > maximum) findings_.LimitsCrossed.push_back({what, count, maximum});
+    }
+
+private:
+    struct Counter {
+        const char* classname;
+        std::int32_t* count;
+    };
+    struct PairCount {
+        TeamClassPair pair;
+        std::int32_t red = 0, blue = 0;
+    };
+    using Cell = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
+
+    void CountBrushes(const Entity& entity) {
+        const Brushes* items = entity.BrushesIfAny();
+        if (!items) return;
+        for (const auto& item : *items) {
+            if (const auto* brush = dynamic_cast<const Brush*>(item.get())) {
+                ++brushes_;
+                brushSides_ += static_cast<std::int64_t>(brush->facesRef().size());
+            } else if (const auto* def = dynamic_cast<const BrushDef*>(item.get())) {
+                ++brushes_;
+                brushSides_ += static_cast<std::int64_t>(def->facesRef().size());
+            }
+        }
+    }
+
+    const Entities& merged_;
+    MergeFindings& findings_;
+    const Counter counters_[7] = {
+        {"team_CTF_redflag", &findings_.Red.Flags},
+        {"team_CTF_blueflag", &findings_.Blue.Flags},
+        {"team_CTF_redspawn", &findings_.Red.SpawnPoints},
+        {"team_CTF_bluespawn", &findings_.Blue.SpawnPoints},
+        {"team_CTF_redplayer", &findings_.Red.PlayerStarts},
+        {"team_CTF_blueplayer", &findings_.Blue.PlayerStarts},
+        {"team_CTF_neutralflag", &findings_.NeutralFlags},
+    };
+    std::vector<PairCount> pairs_;
+    std::unordered_set<std::string> targetnames_;  // in lower case: the game finds them so
+    std::map<Cell, std::size_t> cells_;            // → index into candidates_
+    std::vector<MergeFindings::DoubledEntity> candidates_;
+    std::int64_t locations_ = 0, brushes_ = 0, brushSides_ = 0;
+};
+
+}  // namespace
+
 void InspectMerged(const Entities& merged, const std::vector<std::int32_t>& entries, MergeFindings& findings) {
     findings.Red = {};
     findings.Blue = {};
@@ -308,101 +440,13 @@ void InspectMerged(const Entities& merged, const std::vector<std::int32_t>& entr
     findings.DanglingLinks.clear();
     findings.DoubledEntities.clear();
     findings.LimitsCrossed.clear();
-
-    struct Counter {
-        const char* classname;
-        std::int32_t* count;
-    };
-    const Counter counters[] = {
-        {"team_CTF_redflag", &findings.Red.Flags},
-        {"team_CTF_blueflag", &findings.Blue.Flags},
-        {"team_CTF_redspawn", &findings.Red.SpawnPoints},
-        {"team_CTF_bluespawn", &findings.Blue.SpawnPoints},
-        {"team_CTF_redplayer", &findings.Red.PlayerStarts},
-        {"team_CTF_blueplayer", &findings.Blue.PlayerStarts},
-        {"team_CTF_neutralflag", &findings.NeutralFlags},
-    };
-
-    std::unordered_set<std::string> targetnames;  // in lower case: the game finds them so
-    for (const auto& entity : merged) {
-        const std::string name = Value(entity->KeysIfAny(), "targetname");
-        if (!name.empty()) targetnames.insert(ToLowerAscii(name));
-    }
-
-    using Cell = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
-    std::map<Cell, std::size_t> cells;  // → index into candidates
-    std::vector<MergeFindings::DoubledEntity> candidates;
-    std::int64_t locations = 0, brushes = 0, brushSides = 0;
-    // The other team classes: those the counts above do not hold.
-    struct PairCount {
-        TeamClassPair pair;
-        std::int32_t red = 0, blue = 0;
-    };
-    std::vector<PairCount> pairs;
-    for (const auto& pair : TeamClassPairs()) {
-        bool counted = false;
-        for (const auto& c : counters)
-            counted = counted || EqualsIgnoreCase(pair.Red, c.classname) || EqualsIgnoreCase(pair.Blue, c.classname);
-        if (!counted) pairs.push_back({pair});
-    }
-
+    MergedInspection inspection(merged, findings);
     std::size_t i = 0;
     for (const auto& entity : merged) {
-        const std::int32_t entry = i < entries.size() ? entries[i] : 0;
+        inspection.Visit(*entity, i < entries.size() ? entries[i] : 0);
         ++i;
-        if (const Brushes* items = entity->BrushesIfAny()) {
-            for (const auto& item : *items) {
-                if (const auto* brush = dynamic_cast<const Brush*>(item.get())) {
-                    ++brushes;
-                    brushSides += static_cast<std::int64_t>(brush->facesRef().size());
-                } else if (const auto* def = dynamic_cast<const BrushDef*>(item.get())) {
-                    ++brushes;
-                    brushSides += static_cast<std::int64_t>(def->facesRef().size());
-                }
-            }
-        }
-        const Keys* keys = entity->KeysIfAny();
-        if (!FreedAtSpawn(*entity) && EqualsIgnoreCase(Value(keys, "classname"), "target_location")) ++locations;
-        if (!keys) continue;
-        const std::string classname = entity->Classname();
-        for (const auto& c : counters)
-            if (EqualsIgnoreCase(classname, c.classname)) ++*c.count;
-        for (auto& p : pairs) {
-            if (EqualsIgnoreCase(classname, p.pair.Red)) ++p.red;
-            if (EqualsIgnoreCase(classname, p.pair.Blue)) ++p.blue;
-        }
-        for (const char* key : {"target", "killtarget"}) {
-            const std::string name = Value(keys, key);
-            if (!name.empty() && !targetnames.count(ToLowerAscii(name)))
-                findings.DanglingLinks.push_back({entry, classname, key, name});
-        }
-        const std::string origin = Value(keys, "origin");
-        std::array<std::int64_t, 3> cell{};
-        if (classname.empty() || !OriginCell(origin, cell)) continue;
-        const auto [it, isNew] =
-            cells.try_emplace(Cell{ToLowerAscii(classname), cell[0], cell[1], cell[2]}, candidates.size());
-        if (isNew) candidates.push_back({classname, origin, {}});
-        candidates[it->second].Entries.push_back(entry);
     }
-    for (auto& candidate : candidates) {
-        std::sort(candidate.Entries.begin(), candidate.Entries.end());
-        if (candidate.Entries.front() != candidate.Entries.back())
-            findings.DoubledEntities.push_back(std::move(candidate));
-    }
-
-    for (const auto& p : pairs)
-        if (p.red + p.blue > 0)
-            findings.TeamClasses.push_back({std::string(p.pair.Red), std::string(p.pair.Blue), p.red, p.blue});
-
-    using Limit = MergeFindings::Limit;
-    const std::tuple<Limit, std::int64_t, std::int64_t> checks[] = {
-        {Limit::Locations, locations, limits::kLocations},
-        {Limit::GameEntities, GameEntitySlots(merged), limits::kGameEntities},
-        {Limit::Brushes, brushes, limits::kBrushes},
-        {Limit::BrushSides, brushSides, limits::kBrushSides},
-    };
-    for (const auto& [what, count, maximum] : checks)
-        if (count > maximum) findings.LimitsCrossed.push_back({what, count, maximum});
+    inspection.Finish();
 }
 
 MergeResult MergeMaps(const std::vector<std::shared_ptr<MapFile>>& maps, const MergeOptions& options) {

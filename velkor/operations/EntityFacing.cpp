@@ -163,7 +163,21 @@ std::unordered_set<std::string> TeleportTargets(const Entities& entities) {
     return targets;
 }
 
-std::optional<FacingChange> TurnFacing(const Entity& entity, const FacingTransform& t) {
+namespace {
+
+// The facing an entity holds, as read from its keys.
+struct HeldFacing {
+    Orientation source;
+    std::string oldText;
+    bool fromAngles = false;
+    bool vertical = false;  // "angle" -1 or -2 of a mover
+    bool present = false;   // "angle" or "angles" is there
+    bool hasAngle = false;
+};
+
+// The row of the class table that tells how the game reads the entity's facing; teleport destinations by
+// the name a teleporter targets.
+const FacingClass* RowOf(const Entity& entity, const FacingTransform& t) {
     static constexpr FacingClass kTeleportDestination{"", K::View, false};
     // The classname as stored: no copy per entity on the transforms' path.
     const auto classKey = entity.FindKey("classname");
@@ -172,30 +186,30 @@ std::optional<FacingChange> TurnFacing(const Entity& entity, const FacingTransfo
         const auto name = entity.FindKey("targetname");
         if (name && t.teleportTargets->count(text::ToLowerAscii(name->Value()))) row = &kTeleportDestination;
     }
+    return row;
+}
+
+// Nothing when a key does not read as numbers, or when a missing key is not one the game reads.
+std::optional<HeldFacing> ReadHeldFacing(const Entity& entity, const FacingClass* row, FacingKind kind) {
     const auto anglesKey = entity.FindKey("angles");
     const auto angleKey = entity.FindKey("angle");
-    // Classes outside the table keep the rule movers follow: -1 and -2 are up and down.
-    const FacingKind kind = row ? row->kind : K::Travel;
-    const bool mirroredModel = t.mirror && kind == K::Model;
-
-    Orientation source;
-    std::string oldText;
-    bool fromAngles = false;
-    bool vertical = false;  // "angle" -1 or -2 of a mover
+    HeldFacing held;
+    held.present = anglesKey || angleKey;
+    held.hasAngle = static_cast<bool>(angleKey);
     if (anglesKey) {
         double pyr[3];
         if (!ReadVectorKey(anglesKey->Value(), pyr)) return std::nullopt;
-        source = {pyr[0], pyr[1], pyr[2]};
-        oldText = anglesKey->Value();
-        fromAngles = true;
+        held.source = {pyr[0], pyr[1], pyr[2]};
+        held.oldText = anglesKey->Value();
+        held.fromAngles = true;
     } else if (angleKey) {
         double a = 0;
         if (!maptext::TryParseMapNumber(angleKey->Value(), a)) return std::nullopt;
-        oldText = angleKey->Value();
-        source.yaw = a;
+        held.oldText = angleKey->Value();
+        held.source.yaw = a;
         if (kind == K::Travel && (a == -1 || a == -2)) {
-            vertical = true;
-            source = {a == -1 ? -90.0 : 90.0, 0, 0};
+            held.vertical = true;
+            held.source = {a == -1 ? -90.0 : 90.0, 0, 0};
         }
     } else {
         // A missing key faces +x: written only for a class the game turns by it.
@@ -205,30 +219,33 @@ std::optional<FacingChange> TurnFacing(const Entity& entity, const FacingTransfo
             if (target && !target->Value().empty()) return std::nullopt;
         }
     }
-    const bool present = anglesKey || angleKey;
+    return held;
+}
 
-    // A level yaw turned about z or mirrored in x or y stays a level yaw: the exact rules of the key.
-    if (!fromAngles && !vertical && (t.mirror ? t.axis != 2 : t.axis == 2)) {
-        FacingChange change{"angle", oldText, {}, mirroredModel ? msgChangedMirroredModelAngle : msgChangedAngle};
-        const double current = vecmath::NormalizeDegrees(source.yaw);
-        double angle = current;
-        if (!t.mirror)
-            angle = current - t.degrees;
-        else if (t.axis == 0)
-            angle = (current <= 180 ? 180.0 : -180.0) - current;
-        else
-            angle = -current;
-        change.newText = maptext::FormatMapNumber(vecmath::NormalizeDegrees(angle));
-        double written = 0;
-        maptext::TryParseMapNumber(change.newText, written);
-        // A turn about z tells every angle it reads; a mirror tells a change only.
-        change.told = written != current || (!t.mirror && present);
-        if (!present && !change.told) return std::nullopt;
-        return change;
-    }
-    if (!fromAngles && !vertical && t.mirror && t.axis == 2 && kind != K::Model) return std::nullopt;
+// A level yaw turned about z or mirrored in x or y stays a level yaw: the exact rules of the key.
+std::optional<FacingChange> TurnLevelYaw(const HeldFacing& held, const FacingTransform& t, bool mirroredModel) {
+    FacingChange change{"angle", held.oldText, {}, mirroredModel ? msgChangedMirroredModelAngle : msgChangedAngle};
+    const double current = vecmath::NormalizeDegrees(held.source.yaw);
+    double angle = current;
+    if (!t.mirror)
+        angle = current - t.degrees;
+    else if (t.axis == 0)
+        angle = (current <= 180 ? 180.0 : -180.0) - current;
+    else
+        angle = -current;
+    change.newText = maptext::FormatMapNumber(vecmath::NormalizeDegrees(angle));
+    double written = 0;
+    maptext::TryParseMapNumber(change.newText, written);
+    // A turn about z tells every angle it reads; a mirror tells a change only.
+    change.told = written != current || (!t.mirror && held.present);
+    if (!held.present && !change.told) return std::nullopt;
+    return change;
+}
 
-    // Every other case: the facing's directions turned, and read back as the game reads them.
+// Every other case: the facing's directions turned, and read back as the game reads them.
+std::optional<FacingChange> TurnDirections(const HeldFacing& held, const FacingTransform& t, FacingKind kind,
+                                           bool mirroredModel) {
+    const Orientation& source = held.source;
     vec3_t forward, up;
     OrientationAxes(source.pitch, source.yaw, source.roll, forward, up);
     forward = Apply(t, forward);
@@ -245,28 +262,43 @@ std::optional<FacingChange> TurnFacing(const Entity& entity, const FacingTransfo
     const double rollText = roll == 360 ? 0 : roll;
 
     FacingChange change;
-    change.oldText = oldText;
-    if (!fromAngles && kind == K::Travel && std::fabs(pitch) == 90) {
+    change.oldText = held.oldText;
+    if (!held.fromAngles && kind == K::Travel && std::fabs(pitch) == 90) {
         change.key = "angle";
         change.newText = pitch < 0 ? "-1" : "-2";
-    } else if (!fromAngles && pitch == 0 && rollText == 0) {
+    } else if (!held.fromAngles && pitch == 0 && rollText == 0) {
         change.key = "angle";
         change.newText = Text(yaw == 360 ? 0 : yaw);
     } else {
         change.key = "angles";
         change.newText = AnglesText(pitch, yaw == 360 ? 0 : yaw, rollText);
         // Both keys set the same facing in the game, the later one winning: only "angles" stays.
-        change.removeAngle = static_cast<bool>(angleKey);
+        change.removeAngle = held.hasAngle;
     }
     if (change.key == "angle")
         change.message = mirroredModel ? msgChangedMirroredModelAngle : msgChangedAngle;
     else
         change.message = mirroredModel ? msgChangedMirroredModelAngles : msgChangedAngles;
-    const bool sameKey = fromAngles ? change.key == "angles" : change.key == "angle";
-    if (present && sameKey && change.newText == oldText) return std::nullopt;
-    if (!present && change.key == "angle" && change.newText == "0") return std::nullopt;
+    const bool sameKey = held.fromAngles ? change.key == "angles" : change.key == "angle";
+    if (held.present && sameKey && change.newText == held.oldText) return std::nullopt;
+    if (!held.present && change.key == "angle" && change.newText == "0") return std::nullopt;
     change.told = true;
     return change;
+}
+
+}  // namespace
+
+std::optional<FacingChange> TurnFacing(const Entity& entity, const FacingTransform& t) {
+    const FacingClass* row = RowOf(entity, t);
+    // Classes outside the table keep the rule movers follow: -1 and -2 are up and down.
+    const FacingKind kind = row ? row->kind : K::Travel;
+    const bool mirroredModel = t.mirror && kind == K::Model;
+    const auto held = ReadHeldFacing(entity, row, kind);
+    if (!held) return std::nullopt;
+    const bool levelYaw = !held->fromAngles && !held->vertical;
+    if (levelYaw && (t.mirror ? t.axis != 2 : t.axis == 2)) return TurnLevelYaw(*held, t, mirroredModel);
+    if (levelYaw && t.mirror && t.axis == 2 && kind != K::Model) return std::nullopt;
+    return TurnDirections(*held, t, kind, mirroredModel);
 }
 
 }  // namespace velkor::facing

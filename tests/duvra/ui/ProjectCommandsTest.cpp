@@ -154,6 +154,15 @@ TEST(ProjectCommands, OpeningAMissingOldOrBrokenProject) {
     EXPECT_TRUE(t.prompts->shown.empty());
     ASSERT_TRUE(t.w->Projects().Open((t.dir.path() / "other.dvr").string()));
 
+    // A project that is there but cannot be read is said so, and the open project stays.
+    t.prompts->shown.clear();
+    const std::string folder = (t.dir.path() / "folder.dvr").string();
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(t.w->Projects().Open(folder));
+    EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{"Unexpected error opening file \"" + folder + "\"."});
+    EXPECT_EQ(t.w->Project().Filename(), (t.dir.path() / "other.dvr").string());
+    EXPECT_EQ(t.Rows(), 1);
+
     // A map of the project is missing: one message while the list fills; the project opens unchanged.
     t.prompts->shown.clear();
     const std::string missing = t.dir.Write("missing.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=nomap.map\n");
