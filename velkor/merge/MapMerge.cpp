@@ -164,7 +164,7 @@ private:
         std::unordered_set<std::string> ownTeams;
     };
 
-    void MergeEntitiesOf(const MapFile& source, std::int32_t entry) {
+    void MergeEntitiesOf(MapFile& source, std::int32_t entry) {
         const auto entities = source.Entities();
         const auto world = source.GetWorldspawn();
         auto& findings = result_.Findings;
