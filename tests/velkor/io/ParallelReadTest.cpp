@@ -140,11 +140,15 @@ std::size_t LineFrom(const std::string& text, std::size_t n, const std::string& 
 
 }  // namespace
 
-TEST_F(ParallelReading, EveryRealAndGeneratedMapReadsAsOnOneThread) {
+TEST_F(ParallelReading, EveryRealGeneratedAndFuzzedMapReadsAsOnOneThread) {
     std::vector<std::pair<std::string, bool>> maps;
     for (const auto& folder : testsupport::RealMapFolders())
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
             if (entry.path().extension() == ".map") maps.emplace_back(entry.path().string(), false);
+    // The fuzzers' corpus of odd inputs, read as those of the real maps (in two threads however small).
+    for (const char* reader : {"map_reader", "map_reader_extended"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(FUZZ_CORPUS_DIR) / reader))
+            maps.emplace_back(entry.path().string(), false);
     int realJoined = 0;
     const std::size_t real = maps.size();
     for (const auto& generated : GeneratedMaps()) maps.push_back(generated);
