@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -101,10 +102,15 @@ struct MapFile::Impl::Piece {
         std::int64_t bytes;
         std::int64_t line;
         std::int64_t items;  // brush items read so far
-        // Places in the texts handed over with the record: the raw line, when it changed since the record
-        // before, and the name of a key line; -1 for none.
+        // Places in the texts of the record's batch: the raw line, when it changed since the record before,
+        // and the name of a key line; -1 for none.
         std::int32_t raw;
         std::int32_t key;
+    };
+    // Handed over whole, so that the log never grows by copying.
+    struct Batch {
+        std::vector<Record> records;
+        std::vector<std::string> texts;
     };
     enum class Outcome { Running, Read, Failed, EntityLeftOpen, Stopped };
 
@@ -120,22 +126,11 @@ struct MapFile::Impl::Piece {
     void HandOver(Outcome end = Outcome::Running) {
         {
             std::lock_guard lock(mutex);
-            // The places of the texts move on by those still waiting.
-            const auto offset = static_cast<std::int32_t>(sharedTexts.size());
-            for (Record& r : local) {
-                if (r.raw >= 0) r.raw += offset;
-                if (r.key >= 0) r.key += offset;
-            }
-            if (shared.empty()) {
-                shared.swap(local);
-            } else {
-                shared.insert(shared.end(), local.begin(), local.end());
-            }
-            for (std::string& text : localTexts) sharedTexts.push_back(std::move(text));
+            if (!local.records.empty()) shared.push_back(std::move(local));
             if (end != Outcome::Running) outcome = end;
         }
-        local.clear();
-        localTexts.clear();
+        local = {};
+        local.records.reserve(kBatch);
         ready.notify_one();
     }
 
@@ -157,11 +152,9 @@ struct MapFile::Impl::Piece {
 
     std::mutex mutex;
     std::condition_variable ready;
-    std::vector<Record> shared;        // under mutex
-    std::vector<std::string> sharedTexts;  // under mutex
+    std::deque<Batch> shared;            // under mutex
     Outcome outcome = Outcome::Running;  // under mutex
-    std::vector<Record> local;         // the second thread's, not yet handed over
-    std::vector<std::string> localTexts;
+    Batch local;                         // the second thread's, not yet handed over
     std::string lastRaw;  // the raw line of the last record, on the second thread
     bool logged = false;
 
@@ -256,8 +249,8 @@ void MapFile::Impl::RunPiece(Piece& piece, const std::string& filename) {
 }
 
 std::int32_t MapFile::Impl::PieceText(std::string_view text) {
-    log_->localTexts.emplace_back(text);
-    return static_cast<std::int32_t>(log_->localTexts.size() - 1);
+    log_->local.texts.emplace_back(text);
+    return static_cast<std::int32_t>(log_->local.texts.size() - 1);
 }
 
 std::int32_t MapFile::Impl::PieceRawLine() {
@@ -268,14 +261,14 @@ std::int32_t MapFile::Impl::PieceRawLine() {
 }
 
 void MapFile::Impl::PieceCheckPoint() {
-    log_->local.push_back({bytesRead_, lineNumber_, itemsRead_, PieceRawLine(), -1});
-    if (log_->local.size() >= kBatch) log_->HandOver();
+    log_->local.records.push_back({bytesRead_, lineNumber_, itemsRead_, PieceRawLine(), -1});
+    if (log_->local.records.size() >= kBatch) log_->HandOver();
     if (log_->quit.load(std::memory_order_relaxed) || log_->stop.Requested()) throw PieceStopped{};
 }
 
 void MapFile::Impl::PieceKey(std::string_view name) {
     const std::int32_t raw = PieceRawLine();
-    log_->local.push_back({bytesRead_, lineNumber_, itemsRead_, raw, PieceText(name)});
+    log_->local.records.push_back({bytesRead_, lineNumber_, itemsRead_, raw, PieceText(name)});
 }
 
 bool MapFile::Impl::AtBoundary(velkor::Entities& entities, Entity* open, std::int64_t entityLine) {
@@ -301,18 +294,21 @@ void MapFile::Impl::JoinPiece(velkor::Entities& entities, Entity* open, std::int
     detail::joined.fetch_add(1, std::memory_order_relaxed);
     reader_.Close();
     Piece& piece = *piece_;
-    std::vector<Piece::Record> records;
-    std::vector<std::string> texts;
     Outcome outcome = Outcome::Running;
-    while (outcome == Outcome::Running) {
+    for (;;) {
+        Piece::Batch batch;
         {
             std::unique_lock lock(piece.mutex);
             piece.ready.wait(lock, [&] { return !piece.shared.empty() || piece.outcome != Outcome::Running; });
-            records.swap(piece.shared);
-            texts.swap(piece.sharedTexts);
-            outcome = piece.outcome;
+            if (piece.shared.empty()) {
+                outcome = piece.outcome;
+                break;
+            }
+            batch = std::move(piece.shared.front());
+            piece.shared.pop_front();
         }
-        for (const Piece::Record& r : records) {
+        std::vector<std::string>& texts = batch.texts;
+        for (const Piece::Record& r : batch.records) {
             bytesRead_ = r.bytes;
             lineNumber_ = r.line;
             pieceItems_ = r.items;
@@ -323,10 +319,9 @@ void MapFile::Impl::JoinPiece(velkor::Entities& entities, Entity* open, std::int
             }
             // A key of the entity begun before: it may repeat one read here.
             const velkor::Keys* have = open ? open->KeysIfAny() : nullptr;
-            if (have && have->Exists(texts[static_cast<std::size_t>(r.key)])) Fail(messages::msgDuplicateKey, "LoadEntity");
+            if (have && have->Exists(texts[static_cast<std::size_t>(r.key)]))
+                Fail(messages::msgDuplicateKey, "LoadEntity");
         }
-        records.clear();
-        texts.clear();
     }
     piece.thread.join();
     const Impl& worker = *piece.worker;
