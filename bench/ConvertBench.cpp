@@ -12,6 +12,7 @@
 #include "MapGenerator.h"
 #include "MapPasses.h"
 #include "duvra/jobs/ConversionJob.h"
+#include "velkor/geometry/BrushGeometry.h"
 #include "support/RecordingObserver.h"
 
 namespace {
@@ -21,6 +22,11 @@ constexpr std::size_t kMB = 1024 * 1024;
 
 const std::string& MapPath() {
     static const std::string path = bench::GeneratedMap(50 * kMB);
+    return path;
+}
+
+const std::string& BigMapPath() {
+    static const std::string path = bench::GeneratedMap(200 * kMB);
     return path;
 }
 
@@ -105,13 +111,22 @@ const bool tasks[] = {
                             RunConversion(args.at(0));
                             return std::shared_ptr<void>();
                         }),
-    // What "duvra-cli info" and "duvra-cli resave" of one half do, for the whole conversion to be set beside.
+    // What "duvra-cli info" and "duvra-cli resave" of one half do, for the whole conversion to be set beside:
+    // info's counts and its bounds lines.
     bench::AddChildTask("info",
                         [](const std::vector<std::string>& args) {
                             auto map = velkor::CreateMapFile();
                             map->LoadFile(args.at(0));
                             benchmark::DoNotOptimize(map->TotalBrushCount() + map->HighestTarget());
+                            benchmark::DoNotOptimize(velkor::geometry::BoundsOfMap(*map->Entities()).all);
                             return std::static_pointer_cast<void>(map);
+                        }),
+    // The limit pass of a load in a fresh process: the same bytes split into lines and every number converted,
+    // on one thread.
+    bench::AddChildTask("bare",
+                        [](const std::vector<std::string>& args) {
+                            benchmark::DoNotOptimize(bench::BareParse(args.at(0)));
+                            return std::shared_ptr<void>();
                         }),
     bench::AddChildTask("resave",
                         [](const std::vector<std::string>& args) {
@@ -151,6 +166,24 @@ void BM_ConvertPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// info in a fresh process (a load, on two threads where two cores are free, and its bounds) beside a
+// single-threaded bare parse of the same bytes, run in turn so that both see the same load of the machine; and
+// info's peak resident set per byte of the file.
+void BM_InfoPerBareParse(benchmark::State& state) {
+    const std::string& path = state.range(0) == 200 ? BigMapPath() : MapPath();
+    bench::ChildFigures info, bare;
+    for (auto _ : state) {
+        bare = bench::RunChild("bare", {path});
+        info = bench::RunChild("info", {path});
+    }
+    state.counters["info_s"] = info.seconds;
+    state.counters["bare_parse_s"] = bare.seconds;
+    state.counters["info_per_bare_parse"] = info.seconds / bare.seconds;
+    state.counters["info_peak_per_file_byte"] =
+        static_cast<double>(info.peakBytes) / static_cast<double>(bench::FileBytes(path));
+}
+BENCHMARK(BM_InfoPerBareParse)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 using bench::Bar;
 const bool bars[] = {
     bench::AddBar({"Convert / (two loads + save alone)", {"BM_Convert"}, {"BM_ConvertParts"}, 1.5, Bar::AtMost}),
@@ -160,6 +193,17 @@ const bool bars[] = {
                    {}, 2.2, Bar::AtMost}),
     bench::AddBar({"Convert in a fresh process / (info + resave of one half)",
                    {"BM_ConvertPeakMemory", "fresh_convert_per_info_resave"}, {}, 1.3, Bar::AtMost}),
+    // The targets of the compact store and the load on two cores.
+    bench::AddBar({"Twin convert peak memory / bytes of the merged map, target",
+                   {"BM_ConvertPeakMemory", "convert_peak_per_output_byte"}, {}, 2.0, Bar::AtMost}),
+    bench::AddBar({"Convert in a fresh process / (info + resave of one half), target",
+                   {"BM_ConvertPeakMemory", "fresh_convert_per_info_resave"}, {}, 1.2, Bar::AtMost}),
+    bench::AddBar({"info peak memory / bytes of the file, 50 MB",
+                   {"BM_InfoPerBareParse/50", "info_peak_per_file_byte"}, {}, 1.6, Bar::AtMost}),
+    bench::AddBar({"info with bounds / single-threaded bare parse, 50 MB",
+                   {"BM_InfoPerBareParse/50", "info_per_bare_parse"}, {}, 1.0, Bar::AtMost}),
+    bench::AddBar({"info on two threads / single-threaded bare parse, 200 MB",
+                   {"BM_InfoPerBareParse/200", "info_per_bare_parse"}, {}, 0.8, Bar::AtMost}),
 };
 
 }  // namespace

@@ -145,6 +145,46 @@ private:
     std::vector<T> heap_;
 };
 
+// The bounds of a brush whose faces all lie on axial planes, one for each of the six directions (faces on
+// the same plane repeated, and faces of no plane, aside): the box between them, as the clipping gives it,
+// without clipping. Clipping an axial polygon by axial planes yields exactly the planes' distances, so the
+// figures are the same to the bit; a box whose corners touch zero (whose sign the clipping's arithmetic may
+// flip), a thin one or one beyond the world's reach is left to the clipping. False when the faces make no such box.
+bool AxialBox(const std::vector<face_t>& faces, Bounds& bounds) noexcept {
+    double lows[3], highs[3];
+    bool haveLow[3] = {}, haveHigh[3] = {};
+    for (const face_t& face : faces) {
+        const Plane plane = PlaneOf(face);
+        if (!plane.valid) continue;
+        const double n[3] = {plane.normal.x, plane.normal.y, plane.normal.z};
+        int axis = -1;
+        for (int a = 0; a < 3; ++a) {
+            if (n[a] == 0) continue;
+            if ((n[a] != 1 && n[a] != -1) || axis >= 0) return false;
+            axis = a;
+        }
+        if (axis < 0) return false;
+        const auto i = static_cast<std::size_t>(axis);
+        // The clipping's corner on a plane of normal -1 is minus its distance.
+        const bool high = n[i] == 1;
+        const double at = high ? plane.dist : -plane.dist;
+        double& slot = high ? highs[i] : lows[i];
+        bool& have = high ? haveHigh[i] : haveLow[i];
+        if (have && slot != at) return false;
+        slot = at;
+        have = true;
+    }
+    for (std::size_t a = 0; a < 3; ++a) {
+        if (!haveLow[a] || !haveHigh[a]) return false;
+        if (!(highs[a] - lows[a] >= 1)) return false;
+        for (double c : {lows[a], highs[a]})
+            if (c == 0 || !(std::fabs(c) < kWorldLimit / 2)) return false;
+    }
+    bounds.mins = {lows[0], lows[1], lows[2]};
+    bounds.maxs = {highs[0], highs[1], highs[2]};
+    bounds.empty = false;
+    return true;
+}
 
 }  // namespace
 
@@ -248,10 +288,24 @@ PatchShape PatchOutline(const PatchDef2& patch) {
 }
 
 Bounds ItemBounds(BrushItem& item) {
-    if (auto* brush = dynamic_cast<Brush*>(&item)) return BrushWindings(*brush).bounds;
-    if (auto* def = dynamic_cast<BrushDef*>(&item)) return BrushWindings(*def).bounds;
-    if (auto* patch = dynamic_cast<PatchDef2*>(&item)) return PatchOutline(*patch).bounds;
-    return {};
+    // Most brushes are boxes on axial planes, whose bounds need no polygons.
+    Bounds bounds;
+    if (auto* brush = dynamic_cast<Brush*>(&item)) {
+        if (!AxialBox(brush->facesRef(), bounds)) return BrushWindings(*brush).bounds;
+        brush->mins(bounds.mins);
+        brush->maxs(bounds.maxs);
+        return bounds;
+    }
+    if (auto* def = dynamic_cast<BrushDef*>(&item)) {
+        if (!AxialBox(def->facesRef(), bounds)) return BrushWindings(*def).bounds;
+        return bounds;
+    }
+    if (auto* patch = dynamic_cast<PatchDef2*>(&item)) {
+        // As PatchOutline, without the outline.
+        for (const face_t& row : patch->facesRef())
+            for (const vec3_t& p : row.planepts) bounds.Add(p);
+    }
+    return bounds;
 }
 
 MapBounds BoundsOfMap(const Entities& entities) {

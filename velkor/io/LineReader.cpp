@@ -58,6 +58,13 @@ void LineReader::Open(const std::string& path) {
     eof_ = false;
 }
 
+void LineReader::Seek(std::int64_t offset) {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) RaiseSystemError(errno, path_);
+    pos_ = len_ = 0;
+    filled_ = offset;
+    eof_ = false;
+}
+
 void LineReader::Close() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

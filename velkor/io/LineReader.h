@@ -22,6 +22,9 @@ public:
     void Open(const std::string& path);
     void Close() noexcept;
     bool IsOpen() const noexcept { return fd_ >= 0; }
+    // Goes to offset bytes from the start: the next line read begins there, and Consumed counts from the
+    // start of the file as if the bytes before had been read. For an open reader.
+    void Seek(std::int64_t offset);
     // Length in bytes when opened.
     std::int64_t Size() const noexcept { return size_; }
 

@@ -137,6 +137,7 @@ void MapFile::Impl::BeginOperation() {
 }
 
 void MapFile::Impl::EndOperation(bool silent) {
+    StopPiece();
     reader_.Close();
     writer_.Discard();  // nothing left to discard after a commit
     busy_.store(false, std::memory_order_release);
@@ -145,6 +146,10 @@ void MapFile::Impl::EndOperation(bool silent) {
 }
 
 void MapFile::Impl::CheckAbort() {
+    if (log_) {
+        PieceCheckPoint();
+        return;
+    }
     if (pace_.Due()) ProgressHandler();
     StopIfRequested();
 }
@@ -201,7 +206,7 @@ std::shared_ptr<Entity> MapFile::GetWorldspawn() {
 std::int32_t MapFile::Impl::TotalBrushCount() const noexcept {
     const velkor::Entities* entities = reading_ ? reading_ : entities_.get();
     if (!entities) return 0;
-    std::int64_t total = 0;
+    std::int64_t total = reading_ ? pieceItems_ : 0;
     for (const auto& entity : *entities)
         if (const auto* brushes = entity->BrushesIfAny()) total += brushes->Count();
     return Clamp32(total);
@@ -230,7 +235,7 @@ void MapFile::Impl::LoadFile(const std::string& filename) {
 
     lineBreak_ = kind == LineBreak::None ? LineBreak::CrLf : kind;
     filename_ = filename;
-    lineNumber_ = bytesRead_ = fileSize_ = 0;
+    lineNumber_ = bytesRead_ = fileSize_ = itemsRead_ = 0;
     operation_ = Operation::Loading;
     if (!entities_) entities_ = std::make_shared<velkor::Entities>();
     const auto entities = entities_;  // kept alive even if a client swaps the map's collection meanwhile
@@ -245,22 +250,30 @@ void MapFile::Impl::LoadFile(const std::string& filename) {
         reader_.Open(filename);
         fileSize_ = reader_.Size();
         StopIfRequested();  // requested before the load began: nothing is read, not even a faulty first line
-        while (!reader_.AtEnd()) {
-            ReadLine();
-            const std::string_view line = Trim(current_);
-            if (line == "{")
-                LoadEntity(*read);
-            else if (!IsBlank(line))
-                FailNotAMap();  // outside the entities a map holds only blank lines and comments
-        }
+        StartPiece(filename);
+        ReadEntities(*read);
     } catch (...) {
         reading_ = nullptr;
+        pieceItems_ = 0;
         if (busy_) EndOperation(true);
         throw;
     }
     reading_ = nullptr;
+    pieceItems_ = 0;
     entities->Swap(*read);
     EndOperation(false);
+}
+
+void MapFile::Impl::ReadEntities(velkor::Entities& entities) {
+    while (!reader_.AtEnd()) {
+        if (piece_ && AtBoundary(entities, nullptr, 0)) return;
+        ReadLine();
+        const std::string_view line = Trim(current_);
+        if (line == "{")
+            LoadEntity(entities);
+        else if (!IsBlank(line))
+            FailNotAMap();  // outside the entities a map holds only blank lines and comments
+    }
 }
 
 bool MapFile::Impl::IsBlank(std::string_view line) noexcept {
@@ -274,6 +287,7 @@ void MapFile::Impl::FailNotAMap() {
 }
 
 void MapFile::Impl::FailUnexpectedEnd(std::string_view routine, std::string_view item, std::int64_t beganAt) {
+    if (beganAt < 0) throw EntityLeftOpen{};
     if (busy_) EndOperation(true);
     RaiseError(messages::msgUnexpectedEnd, routine, {std::to_string(beganAt), std::string(item)});
 }
@@ -301,11 +315,19 @@ void MapFile::Impl::ReadItemLine(std::string_view routine, std::string_view item
 void MapFile::Impl::LoadEntity(velkor::Entities& entities) {
     const std::int64_t entityLine = lineNumber_;
     const auto entity = entities.Add();
+    ReadEntityBody(entities, *entity, entityLine);
+}
+
+void MapFile::Impl::ReadEntityBody(velkor::Entities& entities, Entity& entityRef, std::int64_t entityLine) {
+    Entity* const entity = &entityRef;
     for (;;) {
         if (reader_.AtEnd()) FailUnexpectedEnd("LoadEntity", "entity", entityLine);
+        if (piece_ && AtBoundary(entities, entity, entityLine)) return;
         ReadLine();
         const std::string_view line = Trim(current_);
         if (line == "{") {
+            const velkor::Brushes* items = entity->BrushesIfAny();
+            const std::int32_t before = items ? items->Count() : 0;
             itemLine_ = lineNumber_;
             ReadItemLine("LoadEntity", "brush", itemLine_);
             const std::string_view item = Trim(current_);
@@ -322,6 +344,8 @@ void MapFile::Impl::LoadEntity(velkor::Entities& entities) {
                 else
                     LoadBrush(*entity);
             }
+            items = entity->BrushesIfAny();
+            itemsRead_ += (items ? items->Count() : 0) - before;
             CheckAbort();
             continue;
         }
@@ -338,6 +362,7 @@ void MapFile::Impl::LoadEntity(velkor::Entities& entities) {
             if (c != '"' && c != '\r' && c != '\n') scratch_.push_back(c);
         std::string_view rest = scratch_;
         const std::string_view name = maptext::SplitFirst(rest, ' ');
+        if (entityLine < 0) PieceKey(name);
         const auto& keys = entity->Keys();
         if (keys->Exists(name)) Fail(messages::msgDuplicateKey, "LoadEntity");
         keys->Add(name, std::string(rest));

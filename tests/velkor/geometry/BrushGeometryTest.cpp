@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -316,4 +318,84 @@ TEST(BrushGeometry, EveryBrushOfARealLevelIsClosed) {
 }
 
 }  // namespace
+}  // namespace velkor::geometry
+
+namespace velkor::geometry {
+namespace {
+
+// The same doubles to the bit: a zero's sign included.
+bool SameBits(const Bounds& a, const Bounds& b) {
+    const double x[] = {a.mins.x, a.mins.y, a.mins.z, a.maxs.x, a.maxs.y, a.maxs.z};
+    const double y[] = {b.mins.x, b.mins.y, b.mins.z, b.maxs.x, b.maxs.y, b.maxs.z};
+    return a.empty == b.empty && std::memcmp(x, y, sizeof x) == 0;
+}
+
+// A brush item's bounds, which skip the clipping of boxes on axial planes, are the polygons' to the bit.
+void ExpectBoundsOfPolygons(BrushItem& item, const std::string& where) {
+    std::vector<face_t> faces;
+    if (auto* brush = dynamic_cast<Brush*>(&item)) faces = brush->facesRef();
+    else if (auto* def = dynamic_cast<BrushDef*>(&item)) faces = def->facesRef();
+    else return;
+    const Bounds clipped = FaceWindings(faces).bounds;
+    const Bounds bounds = ItemBounds(item);
+    EXPECT_TRUE(SameBits(bounds, clipped)) << where << ": " << bounds.mins << " " << bounds.maxs << " against "
+                                           << clipped.mins << " " << clipped.maxs;
+    if (auto* brush = dynamic_cast<Brush*>(&item)) {
+        const Bounds stored{brush->mins(), brush->maxs(), false};
+        EXPECT_TRUE(SameBits(stored, Bounds{clipped.mins, clipped.maxs, false})) << where << ": stored";
+    }
+}
+
+}  // namespace
+
+TEST(ItemBounds, BoxesTakenWithoutClippingGiveTheClippedFigures) {
+    std::vector<face_t> repeated = Box({8, 8, 8}, {64, 64, 64});
+    repeated.push_back(repeated.front());
+    std::vector<face_t> twoHighs = Box({8, 8, 8}, {64, 64, 64});
+    twoHighs.push_back(Box({8, 8, 8}, {64.05, 64, 64})[1]);
+    std::vector<face_t> slanted = Box({8, 8, 8}, {64, 64, 64});
+    slanted.push_back(FaceOfPoints({64, 0, 64}, {64, 64, 32}, {0, 64, 64}));
+    std::vector<face_t> noPlane = Box({8, 8, 8}, {64, 64, 64});
+    const std::vector<face_t> five(noPlane.begin() + 1, noPlane.end());
+    noPlane.push_back(FaceOfPoints({1, 1, 1}, {2, 2, 2}, {3, 3, 3}));
+    const std::pair<const char*, std::vector<face_t>> cases[] = {
+        {"box", Box({-64, -32.5, 8}, {64, 96, 16.25})},
+        {"touching zero", Box({0, -64, -64}, {64, 0, 64})},
+        {"negative zero", Box({-0.0, 8, 8}, {64, 64, 64})},
+        {"thin", Box({8, 8, 8}, {8.5, 64, 64})},
+        {"flat", Box({8, 8, 8}, {8, 64, 64})},
+        {"inside out", Box({64, 64, 64}, {8, 8, 8})},
+        {"beyond the world", Box({8, 8, 8}, {1 << 17, 64, 64})},
+        {"a face repeated", repeated},
+        {"two planes one way", twoHighs},
+        {"a slanted face", slanted},
+        {"a face of no plane", noPlane},
+        {"five faces", five},
+    };
+    for (const auto& [name, faces] : cases) {
+        Brush brush;
+        brush.faces(faces);
+        ExpectBoundsOfPolygons(brush, name);
+        BrushDef def;
+        def.facesRef() = faces;
+        ExpectBoundsOfPolygons(def, name);
+    }
+}
+
+TEST(ItemBounds, EveryRealBrushGivesTheClippedFigures) {
+    // In the extended reading, which reads classic maps as the classic one does, and the editors' maps too.
+    std::vector<std::filesystem::path> maps = testsupport::RealMaps();
+    for (const char* name : {"brushdef/fan.map", "brushdef/tiny_structural_brush.map", "brushdef/dm6ish.map"})
+        if (const auto path = testsupport::RealMap(name)) maps.push_back(*path);
+    for (const auto& path : maps) {
+        auto map = CreateMapFile();
+        map->ExtendedReading(true);
+        map->LoadFile(path.string());
+        for (const auto& entity : *map->Entities()) {
+            if (!entity->BrushesIfAny()) continue;
+            for (const auto& item : *entity->BrushesIfAny()) ExpectBoundsOfPolygons(*item, path.filename().string());
+        }
+    }
+}
+
 }  // namespace velkor::geometry
