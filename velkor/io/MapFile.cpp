@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "velkor/Version.h"
 #include "velkor/text/MapTextRules.h"
 #include "velkor/io/detail/MapFileImpl.h"
 #include "velkor/text/detail/MapText.h"
@@ -74,13 +73,6 @@ void OptionalInt32(FaceTokenStream& tokens, std::int32_t& value) {
     value = maptext::TryParseMapInteger(tokens.Next(), INT32_MIN, INT32_MAX, v) ? static_cast<std::int32_t>(v) : 0;
 }
 
-std::string HeaderLine() {
-    std::string line = "// Rendered by ";
-    line += version::Title;
-    line += ", v" + std::to_string(version::Major) + "." + std::to_string(version::Minor) + ", by ";
-    line += version::Company;
-    return line;
-}
 }  // namespace
 
 std::shared_ptr<MapFile> CreateMapFile() { return std::make_shared<MapFile>(); }
@@ -471,152 +463,5 @@ void MapFile::Impl::LoadPatchDef2(Entity& entity) {
 }
 
 void MapFile::Impl::LoadBrushDef(Entity&) { Fail(messages::msgBrushPrimitives, "LoadBrushDef"); }
-
-// ---------------------------------------------------------------- writing
-
-void MapFile::Impl::SaveFile(const std::string& filename) {
-    if (busy_) RaiseError(messages::msgBusy, "SaveFile");
-    filename_ = filename;
-    lineNumber_ = bytesRead_ = fileSize_ = itemsWritten_ = 0;
-    const auto entities = Entities();
-    itemsTotal_ = static_cast<std::int64_t>(entities->Count()) + TotalBrushCount();
-    operation_ = Operation::Saving;
-    BeginOperation();
-    try {
-        writer_.ReplaceExisting(replaceExisting_);
-        writer_.Open(filename);
-        WriteLine(HeaderLine());
-        // By position: a client's handler may add to the collection while we write.
-        for (std::int32_t i = 1; i <= entities->Count(); ++i) {
-            const auto entity = entities->Item(i);
-            WriteEntity(*entity, i - 1);
-            ++itemsWritten_;
-            CheckAbort();
-        }
-        writer_.Commit();
-    } catch (...) {
-        if (busy_) EndOperation(true);
-        throw;
-    }
-    EndOperation(false);
-}
-
-void MapFile::Impl::WriteLine(std::string_view text) {
-    if (text.data() != rawLine_.data()) rawLine_.assign(text);
-    writer_.Write(rawLine_);
-    writer_.Write("\r\n");
-    ++lineNumber_;
-    fileSize_ = writer_.Written();
-}
-
-void MapFile::Impl::AfterBrushItem(std::int32_t& number) {
-    ++number;
-    ++itemsWritten_;
-    CheckAbort();
-}
-
-void MapFile::Impl::WriteEntity(Entity& entity, std::int32_t number) {
-    WriteLine("// entity " + std::to_string(number));
-    WriteLine("{");
-    if (const velkor::Keys* keys = entity.KeysIfAny()) {
-        for (std::int32_t i = 1; i <= keys->Count(); ++i) {
-            const auto key = keys->Item(i);
-            rawLine_.clear();
-            rawLine_ += '"';
-            rawLine_ += key->Name();
-            rawLine_ += "\" \"";
-            rawLine_ += key->Value();
-            rawLine_ += '"';
-            WriteLine(rawLine_);
-        }
-    }
-    if (const velkor::Brushes* brushes = entity.BrushesIfAny()) {
-        std::int32_t item = 0;
-        for (std::int32_t i = 1; i <= brushes->Count(); ++i) {
-            const auto element = brushes->Item(i);
-            if (const auto* brush = dynamic_cast<const Brush*>(element.get()))
-                brush->IsValve220() ? WriteValveBrush(*brush, item) : WriteBrush(*brush, item);
-            else if (const auto* patch = dynamic_cast<const PatchDef2*>(element.get()))
-                WritePatchDef2(*patch, item);
-            else
-                WriteBrushDef(static_cast<const BrushDef&>(*element), item);
-            AfterBrushItem(item);
-        }
-    }
-    WriteLine("}");
-}
-
-void MapFile::Impl::WriteBrush(const Brush& brush, std::int32_t number) {
-    const auto& faces = brush.facesRef();
-    // A brush must have faces, each with three points: the model access fails otherwise.
-    if (faces.empty()) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
-    WriteLine("// brush " + std::to_string(number));
-    WriteLine("{");
-    for (const face_t& face : faces) {
-        if (face.planepts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
-        std::string& line = rawLine_;
-        line.clear();
-        detail::AppendPoints(line, face);
-        const texdef_t& t = face.texdef;
-        line += t.texture;
-        for (double v : {t.hShift, t.vShift, t.Rotation, t.hScale, t.vScale}) {
-            line += ' ';
-            AppendNumber(line, v);
-        }
-        for (std::int32_t v : {t.ContentFlags, t.SurfaceFlags, t.LightingFlags}) {
-            line += ' ';
-            AppendInteger(line, v);
-        }
-        WriteLine(line);
-    }
-    WriteLine("}");
-}
-
-void MapFile::Impl::WritePatchDef2(const PatchDef2& patch, std::int32_t number) {
-    const std::size_t height = patch.height();
-    const auto& rows = patch.facesRef();
-    if (height == 0) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
-    for (const face_t& row : rows)
-        if (row.planepts.size() < height || row.st.size() < height) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
-
-    WriteLine("// brush " + std::to_string(number));
-    WriteLine(" {");
-    WriteLine("  patchDef2");
-    WriteLine("  {");
-    WriteLine("   " + patch.texture());
-    std::string& line = rawLine_;
-    line.assign("   ( ");
-    AppendInteger(line, patch.width());
-    line += ' ';
-    AppendInteger(line, patch.height());
-    line += ' ';
-    AppendInteger(line, patch.contents());
-    line += ' ';
-    AppendInteger(line, patch.flags());
-    line += ' ';
-    AppendInteger(line, patch.Value());
-    line += " )";
-    WriteLine(line);
-    WriteLine("(");
-    for (const face_t& row : rows) {
-        line.assign("( ");
-        for (std::size_t j = 0; j < height; ++j) {
-            const vec3_t& p = row.planepts[j];
-            const st_t& s = row.st[j];
-            line += "( ";
-            for (double v : {p.x, p.y, p.z, s.s, s.t}) {
-                AppendNumber(line, v);
-                line += ' ';
-            }
-            line += ") ";
-        }
-        line += ')';
-        WriteLine(line);
-    }
-    WriteLine(")");
-    WriteLine("  }");
-    WriteLine(" }");
-}
-
 
 }  // namespace velkor
