@@ -60,11 +60,11 @@ bool NeedsQuotes(std::string_view value) noexcept {
 
 bool ProfileFile::Load(const std::string& path) {
     *this = ProfileFile();
-    const auto file = osroutines::OpenFileForReading(path);
+    std::error_code why;
+    const auto file = osroutines::OpenFileForReading(path, why);
     if (!file) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return false;
-        RaiseSystemError(err, path);
+        if (why == std::errc::no_such_file_or_directory || why == std::errc::not_a_directory) return false;
+        RaiseSystemError(why.value(), path);
     }
     std::string text;
     char buf[16384];
@@ -172,7 +172,7 @@ void ProfileFile::SetValue(std::string_view section, std::string_view key, std::
     key = TrimBlanks(key);
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
         key.front() == '[' || key.find('=') != std::string_view::npos)
-        RaiseRuntimeError(velkor::RuntimeErrors::InvalidProcedureCall);
+        RaiseFault(velkor::ErrorCode::InvalidArgument);
 
     std::string encoded;
     if (NeedsQuotes(value)) {

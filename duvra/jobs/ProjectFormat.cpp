@@ -32,7 +32,8 @@ velkor::vec3_t ParseOrigin(const std::string& text) {
 }
 
 bool IsOldProjectFormat(const std::string& path) noexcept {
-    const auto file = osroutines::OpenFileForReading(path);
+    std::error_code unread;
+    const auto file = osroutines::OpenFileForReading(path, unread);
     if (!file) return false;
     char buf[4096];
     for (;;) {
@@ -46,7 +47,8 @@ bool IsOldProjectFormat(const std::string& path) noexcept {
 }
 
 std::optional<bool> HasProjectHeader(const std::string& path) noexcept {
-    const auto file = osroutines::OpenFileForReading(path);
+    std::error_code unread;
+    const auto file = osroutines::OpenFileForReading(path, unread);
     if (!file) return std::nullopt;
     enum { LineStart, Comment, Header } state = LineStart;
     bool first = true;  // a byte order mark may stand before the first line
