@@ -47,8 +47,8 @@ void ReportFailure(const ConversionJob& job, JobResult result, const std::string
     }
 }
 
-// The program's texts are 8-bit (Windows-1252), names and map text mostly UTF-8: stdout gets UTF-8 whatever the
-// locale, so that a tool reading it never sees a stray byte.
+// Names and map text are mostly UTF-8 but 8-bit in older maps: stdout gets UTF-8 whatever the locale, so that a
+// tool reading it never sees a stray byte.
 std::string ForTerminal(const std::string& text) { return textencoding::ToUtf8(text); }
 
 // The job's observer on a terminal: statuses on stdout, warnings on stderr, the percentage as a progress bar
@@ -161,10 +161,10 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
     n = 0;
     for (const auto& entry : *project.Files()) {
         ++n;
-        if (!osroutines::OpenFileForReading(entry->Filename())) {
-            const int error = errno;
+        std::error_code why;
+        if (!osroutines::OpenFileForReading(entry->Filename(), why)) {
             return "cannot read map " + std::to_string(n) + " of the project, " + entry->Filename() + ": " +
-                   ConversionLog::ErrorText(error);
+                   ConversionLog::ErrorText(why.value());
         }
     }
     if (!listsGiven.empty() && !IsFolder(listsGiven)) {
@@ -251,7 +251,7 @@ int Convert(const ConvertOptions& options) {
 
     TerminalObserver observer(project.Files()->count());
     ConversionJob job(observer, logPath, listsFolder);
-    job.ExtendedReading(!ClassicOnly());
+    job.ExtendedReading(!options.classicOnly);
     observer.StopOnSignal(job);
     JobResult result = refused.value_or(JobResult::Aborted);
     int signal = 0;
