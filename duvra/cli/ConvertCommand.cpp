@@ -175,28 +175,9 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
     return std::nullopt;
 }
 
-}  // namespace
-
-int Convert(const ConvertOptions& options) {
-    const std::string& projectPath = options.project;
-    std::string logPath = options.log, listsFolder = options.lists;
-    const bool overwrite = options.overwrite;
-
-    const std::filesystem::path projectFolder = std::filesystem::absolute(projectPath).parent_path();
-    DuvraFile project;
-    if (const auto failed = OpenProject(project, projectPath)) return *failed;
-    // Relative paths in a project are relative to the project's folder.
-    for (const auto& entry : *project.Files()) entry->Filename(Resolve(projectFolder, entry->Filename()));
-    project.TargetMapFile(Resolve(projectFolder, project.TargetMapFile()));
-
-    const bool logGiven = !logPath.empty(), listsGiven = !listsFolder.empty();
-    if (listsFolder.empty()) listsFolder = projectFolder.string();
-    if (logPath.empty()) {
-        std::filesystem::path target = project.TargetMapFile().empty() ? projectFolder / "conversion"
-                                                                        : std::filesystem::path(project.TargetMapFile());
-        logPath = (target.parent_path() / (target.stem().string() + "-conversionlog.html")).string();
-    }
-
+// A log or target that would replace a file the conversion reads: said on stderr with its status.
+std::optional<int> LogOrTargetClash(const DuvraFile& project, const std::string& projectPath,
+                                    const std::string& logPath, const std::string& listsFolder) {
     // A new log replaces the old one: a log named like a file of the project would take it away.
     std::vector<std::string> projectFiles{projectPath, project.TargetMapFile()};
     for (const auto& entry : *project.Files()) projectFiles.push_back(entry->Filename());
@@ -220,15 +201,12 @@ int Convert(const ConvertOptions& options) {
             return kExitFailure;
         }
     }
+    return std::nullopt;
+}
 
-    // What can be checked is checked before anything is loaded.
-    if (const auto refusal =
-            RefusalBeforeWork(project, projectPath, logPath, logGiven, listsGiven ? listsFolder : "")) {
-        std::cerr << "duvra-cli: " << *refusal << std::endl;
-        return kExitFailure;
-    }
-
-    // The questions the window asks before a job, answered here: a replaced target takes --yes.
+// The questions the window asks before a job, answered here: a replaced target takes --yes. The result the job
+// ends with when it is not to run.
+std::optional<JobResult> AnswerPreconditions(const DuvraFile& project, bool overwrite) {
     std::optional<JobResult> refused;
     switch (CheckPreconditions(project)) {
         case Precondition::NothingToDo:
@@ -248,7 +226,40 @@ int Convert(const ConvertOptions& options) {
             break;
         case Precondition::Ready: break;
     }
+    return refused;
+}
 
+}  // namespace
+
+int Convert(const ConvertOptions& options) {
+    const std::string& projectPath = options.project;
+    std::string logPath = options.log, listsFolder = options.lists;
+    const bool overwrite = options.overwrite;
+
+    const std::filesystem::path projectFolder = std::filesystem::absolute(projectPath).parent_path();
+    DuvraFile project;
+    if (const auto failed = OpenProject(project, projectPath)) return *failed;
+    // Relative paths in a project are relative to the project's folder.
+    for (const auto& entry : *project.Files()) entry->Filename(Resolve(projectFolder, entry->Filename()));
+    project.TargetMapFile(Resolve(projectFolder, project.TargetMapFile()));
+
+    const bool logGiven = !logPath.empty(), listsGiven = !listsFolder.empty();
+    if (listsFolder.empty()) listsFolder = projectFolder.string();
+    if (logPath.empty()) {
+        std::filesystem::path target = project.TargetMapFile().empty() ? projectFolder / "conversion"
+                                                                        : std::filesystem::path(project.TargetMapFile());
+        logPath = (target.parent_path() / (target.stem().string() + "-conversionlog.html")).string();
+    }
+
+    if (const auto clash = LogOrTargetClash(project, projectPath, logPath, listsFolder)) return *clash;
+    // What can be checked is checked before anything is loaded.
+    if (const auto refusal =
+            RefusalBeforeWork(project, projectPath, logPath, logGiven, listsGiven ? listsFolder : "")) {
+        std::cerr << "duvra-cli: " << *refusal << std::endl;
+        return kExitFailure;
+    }
+
+    const std::optional<JobResult> refused = AnswerPreconditions(project, overwrite);
     TerminalObserver observer(project.Files()->count());
     ConversionJob job(observer, logPath, listsFolder);
     job.ExtendedReading(!options.classicOnly);
