@@ -45,9 +45,8 @@ void EnsureApplication() {
 // Answers every question with its first button: overwrite the target, OK to "Conversion complete".
 class YesPrompts final : public duvra::ui::Prompts {
 public:
-    std::int32_t ShowMessageBox(const std::string&, std::int32_t style, const std::string&) override {
-        return duvra::MsgBoxStyle::ButtonsOf(style) == duvra::MsgBoxStyle::vbYesNo ? duvra::MsgBoxResult::vbYes
-                                                                                   : duvra::MsgBoxResult::vbOK;
+    duvra::MessageAnswer ShowMessageBox(const std::string&, duvra::MessageStyle style, const std::string&) override {
+        return style.buttons == duvra::MessageButtons::YesNo ? duvra::MessageAnswer::Yes : duvra::MessageAnswer::Ok;
     }
     std::optional<std::string> OpenFileName(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;

@@ -24,7 +24,6 @@
 namespace duvra::cli {
 
 namespace {
-bool classicOnly = false;
 
 volatile std::sig_atomic_t stopSignal = 0;
 // A StopSignals lives, or lived: once a command has taken over the signals, one that comes after its work is
@@ -63,8 +62,6 @@ void OnStopSignal(int signal) {
 
 }  // namespace
 
-void SetClassicOnly(bool value) noexcept { classicOnly = value; }
-
 void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar) {
     const bool shown = ProgressBar::Enabled();
     map.FileLoading = [&bar, shown](std::uint8_t percent, std::int32_t, std::int32_t, std::int32_t, bool&) {
@@ -80,11 +77,9 @@ void ShowSaveProgress(velkor::MapFile& map, ProgressBar& bar) {
         StopSignals::ActOnStop();
     };
 }
-bool ClassicOnly() noexcept { return classicOnly; }
-
-std::shared_ptr<velkor::MapFile> NewMap() {
+std::shared_ptr<velkor::MapFile> NewMap(ReadOptions read) {
     auto map = velkor::CreateMapFile();
-    map->ExtendedReading(!classicOnly);
+    map->ExtendedReading(!read.classicOnly);
     return map;
 }
 
@@ -204,8 +199,8 @@ int Version() {
     return kExitOk;
 }
 
-int Info(const std::string& path) {
-    auto map = NewMap();
+int Info(const std::string& path, ReadOptions read) {
+    auto map = NewMap(read);
     try {
         {
             ProgressBar bar("loading");
@@ -235,9 +230,9 @@ int Info(const std::string& path) {
     return kExitOk;
 }
 
-int Resave(const std::string& in, const std::string& out) {
+int Resave(const std::string& in, const std::string& out, ReadOptions read) {
     if (const auto refused = RefuseUnwritable(out)) return *refused;
-    auto map = NewMap();
+    auto map = NewMap(read);
     StopSignals stop([&map] { map->Abort(); });
     try {
         ProgressBar bar("loading");

@@ -28,8 +28,13 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
+// --classic-only: maps are read exactly as the classic reader reads them, without the forms of today's editors.
+struct ReadOptions {
+    bool classicOnly = false;
+};
+
 // What flip, rotate and ctf share.
-struct MapCommandOptions {
+struct MapCommandOptions : ReadOptions {
     std::string in, out;
     std::optional<std::string> notices;
 };
@@ -46,22 +51,22 @@ struct CtfOptions : MapCommandOptions {
     std::optional<std::string> swapTextures, swapModels;
 };
 
-struct ConvertOptions {
+struct ConvertOptions : ReadOptions {
     std::string project;
     std::string log;    // empty: beside the target
     std::string lists;  // empty: the project's folder
     bool overwrite = false;
 };
 
-struct PlanOptions {
+struct PlanOptions : ReadOptions {
     std::string in, out;  // a map or a project (.dvr); a .png or .svg
     bool svg = false;
     plan::View view = plan::View::top;
     int width = 1024;
 };
 
-int Info(const std::string& map);
-int Resave(const std::string& in, const std::string& out);
+int Info(const std::string& map, ReadOptions read);
+int Resave(const std::string& in, const std::string& out, ReadOptions read);
 int Flip(const TransformOptions& o);
 int Rotate(const TransformOptions& o);
 int Ctf(const CtfOptions& o);
@@ -77,11 +82,8 @@ int Plan(const PlanOptions& o);
 // Parses the command line and runs the command it names.
 int Run(int argc, const char* const* argv);
 
-// --classic-only: maps are read exactly as the classic reader reads them, without the forms of today's editors.
-void SetClassicOnly(bool value) noexcept;
-bool ClassicOnly() noexcept;
 // A map that reads the forms the command line was asked to read.
-std::shared_ptr<velkor::MapFile> NewMap();
+std::shared_ptr<velkor::MapFile> NewMap(ReadOptions read);
 // Route the map's load or save progress to bar, when the bar is drawn at all, and act there on a signal that
 // asked to stop (see StopSignals).
 void ShowLoadProgress(velkor::MapFile& map, ProgressBar& bar);

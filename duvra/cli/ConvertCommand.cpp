@@ -47,8 +47,8 @@ void ReportFailure(const ConversionJob& job, JobResult result, const std::string
     }
 }
 
-// The program's texts are 8-bit (Windows-1252), names and map text mostly UTF-8: stdout gets UTF-8 whatever the
-// locale, so that a tool reading it never sees a stray byte.
+// Names and map text are mostly UTF-8 but 8-bit in older maps: stdout gets UTF-8 whatever the locale, so that a
+// tool reading it never sees a stray byte.
 std::string ForTerminal(const std::string& text) { return textencoding::ToUtf8(text); }
 
 // The job's observer on a terminal: statuses on stdout, warnings on stderr, the percentage as a progress bar
@@ -161,10 +161,10 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
     n = 0;
     for (const auto& entry : *project.Files()) {
         ++n;
-        if (!osroutines::OpenFileForReading(entry->Filename())) {
-            const int error = errno;
+        std::error_code why;
+        if (!osroutines::OpenFileForReading(entry->Filename(), why)) {
             return "cannot read map " + std::to_string(n) + " of the project, " + entry->Filename() + ": " +
-                   ConversionLog::ErrorText(error);
+                   ConversionLog::ErrorText(why.value());
         }
     }
     if (!listsGiven.empty() && !IsFolder(listsGiven)) {
@@ -173,6 +173,60 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
         return "the --lists folder " + listsGiven + " does not exist";
     }
     return std::nullopt;
+}
+
+// A log or target that would replace a file the conversion reads: said on stderr with its status.
+std::optional<int> LogOrTargetClash(const DuvraFile& project, const std::string& projectPath,
+                                    const std::string& logPath, const std::string& listsFolder) {
+    // A new log replaces the old one: a log named like a file of the project would take it away.
+    std::vector<std::string> projectFiles{projectPath, project.TargetMapFile()};
+    for (const auto& entry : *project.Files()) projectFiles.push_back(entry->Filename());
+    for (const auto& file : projectFiles) {
+        if (!file.empty() && SameFile(logPath, file)) {
+            std::cerr << "duvra-cli: --log must name a file other than the project, its maps and its target"
+                      << std::endl;
+            return kExitUsage;
+        }
+    }
+    // Nor may the log or the target replace a substitution list the job reads (through any link to it).
+    for (const char* name : {"textures.txt", "models.txt"}) {
+        const std::string list = (std::filesystem::path(listsFolder) / name).string();
+        if (SameFile(logPath, list)) {
+            std::cerr << "duvra-cli: --log must name a file other than the substitution lists" << std::endl;
+            return kExitUsage;
+        }
+        if (!project.TargetMapFile().empty() && SameFile(project.TargetMapFile(), list)) {
+            std::cerr << "duvra-cli: the target " << project.TargetMapFile() << " is the substitution list " << list
+                      << "; converting would replace it" << std::endl;
+            return kExitFailure;
+        }
+    }
+    return std::nullopt;
+}
+
+// The questions the window asks before a job, answered here: a replaced target takes --yes. The result the job
+// ends with when it is not to run.
+std::optional<JobResult> AnswerPreconditions(const DuvraFile& project, bool overwrite) {
+    std::optional<JobResult> refused;
+    switch (CheckPreconditions(project)) {
+        case Precondition::NothingToDo:
+            std::cout << "Nothing to do..." << std::endl;
+            refused = JobResult::NothingToDo;
+            break;
+        case Precondition::NoTarget:
+            std::cout << "Invalid or no target mapfile specified..." << std::endl;
+            refused = JobResult::NoTarget;
+            break;
+        case Precondition::TargetExists:
+            if (overwrite) break;
+            std::cout << ForTerminal(messages::LoadMessage(messages::msgOverwrite, {project.TargetMapFile()}))
+                      << std::endl
+                      << "(answered No; --yes answers Yes)" << std::endl;
+            refused = JobResult::OverwriteDeclined;
+            break;
+        case Precondition::Ready: break;
+    }
+    return refused;
 }
 
 }  // namespace
@@ -197,30 +251,7 @@ int Convert(const ConvertOptions& options) {
         logPath = (target.parent_path() / (target.stem().string() + "-conversionlog.html")).string();
     }
 
-    // A new log replaces the old one: a log named like a file of the project would take it away.
-    std::vector<std::string> projectFiles{projectPath, project.TargetMapFile()};
-    for (const auto& entry : *project.Files()) projectFiles.push_back(entry->Filename());
-    for (const auto& file : projectFiles) {
-        if (!file.empty() && SameFile(logPath, file)) {
-            std::cerr << "duvra-cli: --log must name a file other than the project, its maps and its target"
-                      << std::endl;
-            return kExitUsage;
-        }
-    }
-    // Nor may the log or the target replace a substitution list the job reads (through any link to it).
-    for (const char* name : {"textures.txt", "models.txt"}) {
-        const std::string list = (std::filesystem::path(listsFolder) / name).string();
-        if (SameFile(logPath, list)) {
-            std::cerr << "duvra-cli: --log must name a file other than the substitution lists" << std::endl;
-            return kExitUsage;
-        }
-        if (!project.TargetMapFile().empty() && SameFile(project.TargetMapFile(), list)) {
-            std::cerr << "duvra-cli: the target " << project.TargetMapFile() << " is the substitution list " << list
-                      << "; converting would replace it" << std::endl;
-            return kExitFailure;
-        }
-    }
-
+    if (const auto clash = LogOrTargetClash(project, projectPath, logPath, listsFolder)) return *clash;
     // What can be checked is checked before anything is loaded.
     if (const auto refusal =
             RefusalBeforeWork(project, projectPath, logPath, logGiven, listsGiven ? listsFolder : "")) {
@@ -228,30 +259,10 @@ int Convert(const ConvertOptions& options) {
         return kExitFailure;
     }
 
-    // The questions the window asks before a job, answered here: a replaced target takes --yes.
-    std::optional<JobResult> refused;
-    switch (CheckPreconditions(project)) {
-        case Precondition::NothingToDo:
-            std::cout << "Nothing to do..." << std::endl;
-            refused = JobResult::NothingToDo;
-            break;
-        case Precondition::NoTarget:
-            std::cout << "Invalid or no target mapfile specified..." << std::endl;
-            refused = JobResult::NoTarget;
-            break;
-        case Precondition::TargetExists:
-            if (overwrite) break;
-            std::cout << ForTerminal(messages::LoadMessage(messages::msgOverwrite, {project.TargetMapFile()}))
-                      << std::endl
-                      << "(answered No; --yes answers Yes)" << std::endl;
-            refused = JobResult::OverwriteDeclined;
-            break;
-        case Precondition::Ready: break;
-    }
-
+    const std::optional<JobResult> refused = AnswerPreconditions(project, overwrite);
     TerminalObserver observer(project.Files()->count());
     ConversionJob job(observer, logPath, listsFolder);
-    job.ExtendedReading(!ClassicOnly());
+    job.ExtendedReading(!options.classicOnly);
     observer.StopOnSignal(job);
     JobResult result = refused.value_or(JobResult::Aborted);
     int signal = 0;

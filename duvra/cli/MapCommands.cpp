@@ -91,7 +91,7 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
         }
     }
 
-    auto map = NewMap();
+    auto map = NewMap(o);
     auto tools = velkor::CreateMirrorTools();
     StopSignals stop([&] {
         map->Abort();
@@ -153,10 +153,10 @@ int RunMapCommand(const MapCommandOptions& o, const char* label, const char* ver
 // A list the user names must be readable: silently swapping nothing would hide a typing error.
 bool ReadList(const std::optional<std::string>& path, velkor::SubstitutionTable& table) {
     if (!path) return true;
-    if (ReadTabFile(*path, table)) return true;
+    std::error_code why;
+    if (ReadTabFile(*path, table, why)) return true;
     // Why, as every other failure says: missing, a folder, no permission, not a regular file.
-    const int error = errno;
-    std::cerr << "duvra-cli: cannot read substitution list " << *path << ": " << ConversionLog::ErrorText(error)
+    std::cerr << "duvra-cli: cannot read substitution list " << *path << ": " << ConversionLog::ErrorText(why.value())
               << std::endl;
     return false;
 }

@@ -92,13 +92,13 @@ int Plan(const PlanOptions& o) {
         int layer = 0;
         for (const auto& entry : *project.Files()) {
             const std::string& path = paths[index++];
-            auto map = NewMap();
+            auto map = NewMap(o);
             if (const auto failed = LoadInto(*map, path)) return *failed;
             if (const auto failed = TransformAsEntry(*map, *entry)) return *failed;
             shapes.push_back(plan::ShapesOf(*map->Entities(), o.view, layer++));
         }
     } else {
-        auto map = NewMap();
+        auto map = NewMap(o);
         if (const auto failed = LoadInto(*map, o.in)) return *failed;
         shapes.push_back(plan::ShapesOf(*map->Entities(), o.view, 0));
     }

@@ -330,14 +330,14 @@ void ConversionJob::ReadLists(const ConversionRequest& request) {
     for (const List& list : {List{"textures.txt", "texture list", "textures", textures_, swapTextures},
                              List{"models.txt", "model list", "models", models_, swapModels}}) {
         const std::string path = JoinPath(listsFolder_, list.file);
-        const bool read = ReadTabFile(path, list.table);
-        const int error = errno;
+        std::error_code why;
+        const bool read = ReadTabFile(path, list.table, why);
         if (!list.asked) continue;
         const auto& t = list.table;
         const bool empty = t.Rows() == 1 && t.Cell(0, 0).empty() && t.Cell(1, 0).empty();
         if (!read)
             Warn(std::string("the ") + list.name + " " + path + " cannot be read (" +
-                 ConversionLog::ErrorText(error) + "); no " + list.swapped + " are swapped");
+                 ConversionLog::ErrorText(why.value()) + "); no " + list.swapped + " are swapped");
         else if (empty)
             Warn(std::string("the ") + list.name + " " + path + " holds no pairs; no " + list.swapped +
                  " are swapped");

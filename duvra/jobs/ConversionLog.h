@@ -2,8 +2,8 @@
 // target (through a link, beside the file it names) and takes the target's place only when it is closed, as
 // maps are, so that an earlier log survives a log that cannot be written whole (a full disk) or a job that is
 // killed. A log that cannot be written never stops the job: the first line lost is told through WriteFailed,
-// and no later line is tried. The page is UTF-8: each line is kept where it is valid UTF-8 and read as
-// Windows-1252 where not (the program's own messages, 8-bit map text).
+// and no later line is tried. The page is UTF-8, as it declares: each line is kept where it is valid UTF-8 and
+// read as Windows-1252 where not (8-bit map text).
 #pragma once
 
 #include <functional>

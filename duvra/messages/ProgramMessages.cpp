@@ -5,18 +5,10 @@
 namespace duvra {
 
 namespace {
-// The runtime names the component that raised a foreign error.
-constexpr const char* kRuntimeSource = "Duvra";
 constexpr std::int32_t kResourceNotFound = 326;
 }  // namespace
 
-void RaiseRuntimeError(std::int32_t number) {
-    try {
-        velkor::RaiseRuntimeError(number);
-    } catch (const velkor::Error& e) {
-        throw velkor::Error(e.Number(), kRuntimeSource, e.Description());
-    }
-}
+void RaiseFault(velkor::ErrorCode code) { velkor::Raise(code, ProgramComponent); }
 
 void RaiseSystemError(int errnoValue) { velkor::RaiseSystemError(errnoValue); }
 
@@ -45,8 +37,7 @@ const velkor::MessageTable& ProgramMessages() {
             {msgBusy, "Application busy, cancel current operation first..."},
             {msgUnableToSave,
              "Unable to save \"%1\". Maybe the file is locked, read-only or you have insufficient rights."},
-            // The degree sign in Windows-1252, the code page the log declares; terminals get it converted.
-            {msgRotating, "Performing map-rotation (%2\xB0" " around %1-axis, texturelock %3, origin %4)"},
+            {msgRotating, "Performing map-rotation (%2° around %1-axis, texturelock %3, origin %4)"},
             {msgFlipping, "Performing map-flip (around %1-axis, origin %2, texturelock %3)"},
             {msgRotateComplete, "Map-rotation complete (entitycount: %1, brushcount: %2)"},
             {msgFlipComplete, "Map-flip complete (entitycount: %1, brushcount: %2)"},
@@ -63,7 +54,7 @@ bool IsOwnMessage(std::int32_t number) { return ProgramMessages().IsOwnMessage(n
 
 std::string LoadMessage(std::int32_t number, const std::vector<std::string>& arguments) {
     if (!IsOwnMessage(number)) {
-        throw velkor::Error(kResourceNotFound, kRuntimeSource,
+        throw velkor::Error(kResourceNotFound, ProgramComponent,
                             "Resource with identifier '" + std::to_string(number) + "' not found");
     }
     return ProgramMessages().Format(number, arguments);
@@ -73,13 +64,13 @@ void RaiseError(std::int32_t number, std::string_view routine, const std::vector
     ProgramMessages().RaiseError(number, routine, arguments);
 }
 
-std::int32_t ShowMessage(MessageSink& sink, std::int32_t number, std::int32_t buttons,
-                         const std::vector<std::string>& arguments) {
-    return sink.ShowMessageBox(LoadMessage(number, arguments), buttons, ProgramTitle);
+MessageAnswer ShowMessage(MessageSink& sink, std::int32_t number, MessageStyle style,
+                          const std::vector<std::string>& arguments) {
+    return sink.ShowMessageBox(LoadMessage(number, arguments), style, ProgramTitle);
 }
 
-std::int32_t MsgBox(MessageSink& sink, const std::string& text, std::int32_t buttons) {
-    return sink.ShowMessageBox(text, buttons, ProgramTitle);
+MessageAnswer MsgBox(MessageSink& sink, const std::string& text, MessageStyle style) {
+    return sink.ShowMessageBox(text, style, ProgramTitle);
 }
 
 }  // namespace messages

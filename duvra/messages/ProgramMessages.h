@@ -16,13 +16,16 @@ namespace duvra {
 inline constexpr const char* ProgramTitle = "Duvra :::";
 
 // The program's errors follow the library's rule (velkor/model/Error.h): own errors 0x80040000 + number with
-// source "Duvra :::: <routine>"; runtime errors with source "Duvra"; operating-system errors with their errno
-// value and source "System" (velkor::SystemErrorSource), whichever component raised them. A runtime number
-// and an errno value may be equal (5, 6, 9, 11, 13): velkor::IsSystemError tells them apart.
+// source "Duvra :::: <routine>"; failures of a kind (velkor::ErrorCode) with source "Duvra"; operating-system
+// errors with their errno value and source "System" (velkor::SystemErrorSource), whichever component raised
+// them. The number of a kind and an errno value may be equal (5, 6, 9, 11, 13): velkor::IsSystemError tells
+// them apart.
 
-// Errors of the language runtime raised by the program itself (type mismatch, overflow, missing element),
-// with the program as their source.
-[[noreturn]] void RaiseRuntimeError(std::int32_t number);
+// The component name of the program's own failures of a kind.
+inline constexpr const char* ProgramComponent = "Duvra";
+
+// A failure of a kind (type mismatch, overflow, missing element) raised by the program itself.
+[[noreturn]] void RaiseFault(velkor::ErrorCode code);
 // An operating-system failure (errno value) with the system's own number and text, as the library raises it.
 [[noreturn]] void RaiseSystemError(int errnoValue);
 // The same for a failure on a file, named in the text as the library names it: "...: gone.map".
@@ -67,19 +70,18 @@ bool IsOwnMessage(std::int32_t number);
 // The table text of number with its placeholders filled; raises when the table has no such text.
 std::string LoadMessage(std::int32_t number, const std::vector<std::string>& arguments = {});
 
-// Raises message number as the program's error: 0x80040000 + number, source "Duvra :::: " + routine. A number
-// the table lacks passes the error being handled on unchanged when it has that number, and otherwise raises
-// the runtime error of that number.
+// Raises message number, one of the table's, as the program's error: 0x80040000 + number, source
+// "Duvra :::: " + routine.
 [[noreturn]] void RaiseError(std::int32_t number, std::string_view routine,
                              const std::vector<std::string>& arguments = {});
 
-// Shows message number, filled from arguments, with the style buttons (MsgBoxStyle) under the program title
-// and returns the MsgBoxResult pressed.
-std::int32_t ShowMessage(MessageSink& sink, std::int32_t number, std::int32_t buttons,
+// Shows message number, filled from arguments, with the style's buttons and icon under the program title
+// and returns the button pressed.
+MessageAnswer ShowMessage(MessageSink& sink, std::int32_t number, MessageStyle style,
                          const std::vector<std::string>& arguments = {});
 
 // Shows a fixed text the same way, for the few messages that are not in the table.
-std::int32_t MsgBox(MessageSink& sink, const std::string& text, std::int32_t buttons);
+MessageAnswer MsgBox(MessageSink& sink, const std::string& text, MessageStyle style);
 
 }  // namespace messages
 }  // namespace duvra

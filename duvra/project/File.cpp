@@ -1,7 +1,6 @@
 #include "duvra/project/File.h"
 
 #include <filesystem>
-#include <limits>
 #include <ostream>
 #include <system_error>
 
@@ -11,15 +10,13 @@
 
 namespace duvra {
 
-std::int32_t File::Filesize() const {
+std::uintmax_t File::Filesize() const {
     if (!osroutines::FileExists(Filename_))
         messages::RaiseError(messages::msgFileNotExist, "FileSize", {Filename_});
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(Filename_), ec);
     if (ec) RaiseSystemError(ec.value(), Filename_);
-    if (size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max()))
-        RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
-    return static_cast<std::int32_t>(size);
+    return size;
 }
 
 std::ostream& operator<<(std::ostream& os, const File& f) {

@@ -54,9 +54,9 @@ public:
     velkor::vec3_t FlipOrigin() const noexcept { return FlipOrigin_; }
     void FlipOrigin(const velkor::vec3_t& value) noexcept { FlipOrigin_ = value; }
 
-    // The size in bytes of the map file. Raises the program's error 226 when it does not exist, Overflow
-    // when it is too large for the answer, and the system's error when it cannot be examined.
-    std::int32_t Filesize() const;
+    // The size in bytes of the map file, whatever its size. Raises the program's error 226 when it does not
+    // exist and the system's error when it cannot be examined.
+    std::uintmax_t Filesize() const;
 
     friend bool operator==(const File&, const File&) = default;
 

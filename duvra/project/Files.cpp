@@ -6,7 +6,7 @@ namespace duvra {
 
 namespace {
 std::size_t Index(std::int32_t position, std::int32_t count) {
-    if (position < 1 || position > count) RaiseRuntimeError(velkor::RuntimeErrors::SubscriptOutOfRange);
+    if (position < 1 || position > count) RaiseFault(velkor::ErrorCode::IndexOutOfRange);
     return static_cast<std::size_t>(position - 1);
 }
 }  // namespace
@@ -35,6 +35,6 @@ void Files::Remove(std::int32_t position) {
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(Index(position, count())));
 }
 
-void Files::Remove(std::string_view) { RaiseRuntimeError(velkor::RuntimeErrors::InvalidProcedureCall); }
+void Files::Remove(std::string_view) { RaiseFault(velkor::ErrorCode::InvalidArgument); }
 
 }  // namespace duvra

@@ -87,7 +87,8 @@ private:
 // Feeds the file to the scanner until it answers; nothing when the file cannot be opened or read.
 template <typename Scan>
 std::optional<bool> ScanFile(const std::string& path) noexcept {
-    const auto file = osroutines::OpenFileForReading(path);
+    std::error_code unread;
+    const auto file = osroutines::OpenFileForReading(path, unread);
     if (!file) return std::nullopt;
     Scan scan;
     char buf[4096];

@@ -43,8 +43,13 @@ std::string HeaderLine() {
 }
 
 bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table) {
+    std::error_code unread;
+    return ReadTabFile(path, table, unread);
+}
+
+bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table, std::error_code& why) {
     table = velkor::SubstitutionTable(1);
-    const auto file = osroutines::OpenFileForReading(path);
+    const auto file = osroutines::OpenFileForReading(path, why);
     if (!file) return false;
 
     velkor::SubstitutionTable pairs;
@@ -69,9 +74,9 @@ bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table) {
         }
         if (n < sizeof buf) {
             if (std::ferror(file.get())) {
-                const int error = errno;
+                // The stream keeps no reason of its own: the read that failed left it in errno.
+                why.assign(errno, std::generic_category());
                 Finish(pairs, true, table);
-                errno = error;
                 return false;
             }
             break;

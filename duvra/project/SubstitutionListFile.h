@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "velkor/ctf/SubstitutionTable.h"
 
@@ -18,8 +19,10 @@ std::string ListedName(std::string_view name);
 // Fills table from the list file: per line, the text from "//" on is dropped, spaces at both ends are
 // trimmed, a line then empty or without a TAB is skipped; A is the text before the first TAB and B the rest,
 // both lower-cased. Without pairs the table is one row of two empty cells. True when the file was read to its
-// end; false, with errno saying why, when it could not be opened (one empty row: a missing file, a folder, a
-// pipe) or reading failed (the pairs so far and one empty row). The table is always initialized afterwards.
+// end; false, with why set, when it could not be opened (one empty row: a missing file, a folder, a pipe) or
+// reading failed (the pairs so far and one empty row). The table is always initialized afterwards.
+bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table, std::error_code& why);
+// The same where why it failed does not matter.
 bool ReadTabFile(const std::string& path, velkor::SubstitutionTable& table);
 
 // Writes the header lines and one line "A<TAB>B" per row whose two names are both non-empty, replacing any

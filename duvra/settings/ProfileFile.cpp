@@ -67,11 +67,11 @@ bool ProfileFile::Load(const std::string& path) {
 }
 
 std::optional<std::string> ProfileFile::ReadBytes(const std::string& path) {
-    const auto file = osroutines::OpenFileForReading(path);
+    std::error_code why;
+    const auto file = osroutines::OpenFileForReading(path, why);
     if (!file) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return std::nullopt;
-        RaiseSystemError(err, path);
+        if (why == std::errc::no_such_file_or_directory || why == std::errc::not_a_directory) return std::nullopt;
+        RaiseSystemError(why.value(), path);
     }
     std::string text;
     char buf[16384];
@@ -178,7 +178,7 @@ void ProfileFile::SetValue(std::string_view section, std::string_view key, std::
     key = TrimBlanks(key);
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
         key.front() == '[' || key.find('=') != std::string_view::npos)
-        RaiseRuntimeError(velkor::RuntimeErrors::InvalidProcedureCall);
+        RaiseFault(velkor::ErrorCode::InvalidArgument);
 
     std::string encoded;
     if (NeedsQuotes(value)) {

@@ -29,7 +29,7 @@ std::ptrdiff_t RecentFiles::Find(std::string_view name) const noexcept {
 }
 
 std::size_t RecentFiles::Index(std::int32_t position) const {
-    if (position < 1 || position > count()) RaiseRuntimeError(velkor::RuntimeErrors::SubscriptOutOfRange);
+    if (position < 1 || position > count()) RaiseFault(velkor::ErrorCode::IndexOutOfRange);
     return static_cast<std::size_t>(position - 1);
 }
 
@@ -53,7 +53,7 @@ const std::string& RecentFiles::Item(std::int32_t position) const { return items
 
 const std::string& RecentFiles::Item(std::string_view name) const {
     const auto i = Find(name);
-    if (i < 0) RaiseRuntimeError(velkor::RuntimeErrors::InvalidProcedureCall);
+    if (i < 0) RaiseFault(velkor::ErrorCode::InvalidArgument);
     return items_[static_cast<std::size_t>(i)];
 }
 
@@ -64,7 +64,7 @@ void RecentFiles::Remove(std::int32_t position) {
 
 void RecentFiles::Remove(std::string_view name) {
     const auto i = Find(name);
-    if (i < 0) RaiseRuntimeError(velkor::RuntimeErrors::InvalidProcedureCall);
+    if (i < 0) RaiseFault(velkor::ErrorCode::InvalidArgument);
     items_.erase(items_.begin() + i);
     if (Changed) Changed();
 }

@@ -61,16 +61,20 @@ bool FileExists(const std::string& path) noexcept {
     return std::filesystem::exists(std::filesystem::path(path), ec) && !ec;
 }
 
-ReadFileHandle OpenFileForReading(const std::string& path) noexcept {
+ReadFileHandle OpenFileForReading(const std::string& path, std::error_code& why) noexcept {
+    why.clear();
     if (path.find('\0') != std::string::npos) {
-        errno = EINVAL;
+        why.assign(EINVAL, std::generic_category());
         return nullptr;
     }
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        why.assign(errno, std::generic_category());
+        return nullptr;
+    }
     struct stat st{};
     int err = ::fstat(fd, &st) != 0 ? errno : 0;
     if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -78,7 +82,7 @@ ReadFileHandle OpenFileForReading(const std::string& path) noexcept {
     if (!file) {
         if (!err) err = errno;
         ::close(fd);
-        errno = err;
+        why.assign(err, std::generic_category());
     }
     return ReadFileHandle(file);
 }
@@ -89,14 +93,6 @@ std::string FormatFileSize(double bytes) {
     constexpr double kLargest = 9.0e18;                 // beyond any file, still inside 64 bits
     const auto whole = static_cast<std::int64_t>(kilobytes < kLargest ? kilobytes : kLargest);
     return numbertext::FormatGrouped(whole) + "KB";
-}
-
-std::string ParentFolder(const std::string& path) {
-    if (path.empty()) return {};
-    const auto last = path.find_last_of("\\/");
-    if (last == std::string::npos) RaiseRuntimeError(velkor::RuntimeErrors::InvalidProcedureCall);
-    if (last == 0 && path[0] == '/') return "/";  // the root keeps its only separator
-    return path.substr(0, last);
 }
 
 bool ShellOpen(const std::string& path, std::function<void()> laterFailure) {

@@ -1,8 +1,8 @@
 // Small routines over the operating system: existence of paths, opening a file to read, the text form of file
-// sizes, the parent folder of a path, and opening a document with the program the desktop associates with it.
+// sizes, and opening a document with the program the desktop associates with it.
 // The module keeps the name and the routines its callers know, but nothing in it is tied to one system: on
 // Linux and other POSIX systems it works through POSIX calls, std::filesystem and Qt Core, and paths are the
-// system's own (ParentFolder also accepts "\"). The test of the system's family was left out: no caller
+// system's own. The test of the system's family was left out: no caller
 // needs it (FileExists asks the file system, the same way everywhere).
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace duvra::osroutines {
 
@@ -22,19 +23,14 @@ struct FileCloser {
 };
 using ReadFileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens a regular file to read its bytes, closed when the handle goes; null, with errno set, for anything
+// Opens a regular file to read its bytes, closed when the handle goes; null, with why set, for anything
 // else: EISDIR for a folder, EINVAL for a pipe or a device (which may never end, or wait for a writer) and for
 // a path holding a NUL (the system would read another path). Never waits.
-ReadFileHandle OpenFileForReading(const std::string& path) noexcept;
+ReadFileHandle OpenFileForReading(const std::string& path, std::error_code& why) noexcept;
 
 // "1KB" below 1024 bytes (0 included); otherwise the nearest whole number of kilobytes, a half going up,
 // grouped with the locale's separator: 2,000,000 bytes give "1,953KB".
 std::string FormatFileSize(double bytes);
-
-// The path without its last component and the separator before it ("C:\maps\x.dvr" gives "C:\maps",
-// "/maps/x.dvr" gives "/maps", "/x.dvr" gives "/"). Both "\" and "/" separate. Empty for the empty path;
-// fails with Invalid procedure call for a path without any separator.
-std::string ParentFolder(const std::string& path);
 
 // Opens a document or link with the desktop's "open" action; false when that could not be started.
 // Without an installed handler the platform's opener program is started and nothing is waited for; where

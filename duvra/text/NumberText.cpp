@@ -148,7 +148,7 @@ void SetUserNumberFormat(const NumberFormat& format) { Override() = format; }
 void ResetUserNumberFormat() { Override().reset(); }
 
 std::string FormatNumber(double value, const NumberFormat& format) {
-    if (!std::isfinite(value)) RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
+    if (!std::isfinite(value)) RaiseFault(velkor::ErrorCode::Overflow);
     if (value == 0) return "0";
     char buf[64];
     auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
@@ -192,11 +192,11 @@ double ParseNumber(std::string_view text, const NumberFormat& format) {
         case Parsed::Ok:
             return value;
         case Parsed::OutOfRange:
-            RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
+            RaiseFault(velkor::ErrorCode::Overflow);
         case Parsed::NotANumber:
             break;
     }
-    RaiseRuntimeError(velkor::RuntimeErrors::TypeMismatch);
+    RaiseFault(velkor::ErrorCode::TypeMismatch);
 }
 
 std::int32_t ParseInteger32(std::string_view text, const NumberFormat& format) {
@@ -204,7 +204,7 @@ std::int32_t ParseInteger32(std::string_view text, const NumberFormat& format) {
         std::nearbyint(ParseNumber(text, format));  // the default mode rounds a half to even
     if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
         rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        RaiseRuntimeError(velkor::RuntimeErrors::Overflow);
+        RaiseFault(velkor::ErrorCode::Overflow);
     return static_cast<std::int32_t>(rounded);
 }
 

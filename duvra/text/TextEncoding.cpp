@@ -29,16 +29,6 @@ bool IsValidUtf8(std::string_view text) noexcept {
     return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
 }
 
-std::string Windows1252ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kHighControls[c - 0x80] : c);
-    }
-    return out;
-}
-
 std::string ToUtf8(std::string_view text) {
     if (IsValidUtf8(text)) return std::string(text);
     std::string out;

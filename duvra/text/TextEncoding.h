@@ -1,6 +1,6 @@
-// Text of two origins in one place: the program's own messages are Windows-1252, while names of files and the
-// text of maps are whatever bytes their authors wrote, mostly UTF-8 on this platform. Pages, terminals and the
-// window get UTF-8, all through ToUtf8.
+// Text of two origins in one place: the program's own messages are UTF-8, while names of files and the text of
+// maps are whatever bytes their authors wrote, mostly UTF-8 on this platform and 8-bit in older maps. Pages,
+// terminals and the window get UTF-8, all through ToUtf8.
 #pragma once
 
 #include <QString>
@@ -13,12 +13,9 @@ namespace duvra::textencoding {
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off sequences.
 bool IsValidUtf8(std::string_view text) noexcept;
 
-// Every byte read as Windows-1252; the five bytes that code page leaves undefined become U+FFFD.
-std::string Windows1252ToUtf8(std::string_view text);
-
-// Text as UTF-8: every well-formed UTF-8 sequence is kept, every other byte is read as Windows-1252. A program
-// message's degree sign (0xB0, which never starts a sequence) so becomes one character, while a file name in
-// UTF-8 beside it stays as its author wrote it.
+// Text as UTF-8: every well-formed UTF-8 sequence is kept, every other byte is read as Windows-1252 (the five
+// bytes that code page leaves undefined become U+FFFD). An 8-bit map's "café" so shows as written, while a file
+// name in UTF-8 beside it stays as its author wrote it.
 std::string ToUtf8(std::string_view text);
 
 // The same text for a Qt widget.

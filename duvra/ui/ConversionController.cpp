@@ -166,14 +166,14 @@ void ConversionController::StartConversion() {
     DuvraFile& project = window_.Project();
     switch (CheckPreconditions(project)) {
         case Precondition::NothingToDo:
-            msg::MsgBox(window_, "Nothing to do...", MsgBoxStyle::vbInformation);
+            msg::MsgBox(window_, "Nothing to do...", {MessageButtons::Ok, MessageIcon::Information});
             return;
         case Precondition::NoTarget:
-            msg::MsgBox(window_, "Invalid or no target mapfile specified...", MsgBoxStyle::vbInformation);
+            msg::MsgBox(window_, "Invalid or no target mapfile specified...", {MessageButtons::Ok, MessageIcon::Information});
             return;
         case Precondition::TargetExists:
-            if (msg::ShowMessage(window_, msg::msgOverwrite, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbExclamation,
-                                 {project.TargetMapFile()}) == MsgBoxResult::vbNo)
+            if (msg::ShowMessage(window_, msg::msgOverwrite, {MessageButtons::YesNo, MessageIcon::Warning},
+                                 {project.TargetMapFile()}) == MessageAnswer::No)
                 return;
             break;
         case Precondition::Ready: break;
@@ -231,7 +231,7 @@ void ConversionController::ConversionFinished(JobResult result, const QString& r
                 window_.BringToFront();
                 msg::MsgBox(window_,
                             "Conversion failed: " + (reason.empty() ? std::string("Unknown error") : reason),
-                            MsgBoxStyle::vbExclamation);
+                            {MessageButtons::Ok, MessageIcon::Warning});
                 window_.convertButton->setFocus();
             };
         }
@@ -239,7 +239,7 @@ void ConversionController::ConversionFinished(JobResult result, const QString& r
     }
     outcome_ = [this, report] {
         window_.BringToFront();
-        msg::MsgBox(window_, "Conversion complete", MsgBoxStyle::vbInformation);
+        msg::MsgBox(window_, "Conversion complete", {MessageButtons::Ok, MessageIcon::Information});
         window_.convertButton->setFocus();
         // In a pass of its own: a report window of thousands of lines takes a while to build.
         reportPending_ = true;

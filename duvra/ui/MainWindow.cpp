@@ -45,7 +45,7 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s); }
 std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
-// Text that is only shown: the program's own (Windows-1252) and names, read as the log reads them.
+// Text that is only shown: the program's own and names (8-bit in older maps), read as the log reads them.
 QString Shown(const std::string& s) { return textencoding::ToQString(s); }
 
 // The desktop theme's icon where it has one, else ours.
@@ -512,7 +512,7 @@ void MainWindow::SavePlacement() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (IsBusy()) {
-        msg::ShowMessage(*this, msg::msgBusy, MsgBoxStyle::vbInformation | MsgBoxStyle::vbOKOnly);
+        msg::ShowMessage(*this, msg::msgBusy, {MessageButtons::Ok, MessageIcon::Information});
         event->ignore();
         return;
     }
@@ -575,7 +575,7 @@ void MainWindow::SetBusy(bool flag) {
     prompts_->CloseMessageBoxes(msg::LoadMessage(msg::msgBusy));
 }
 
-std::int32_t MainWindow::ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) {
+MessageAnswer MainWindow::ShowMessageBox(const std::string& text, MessageStyle style, const std::string& caption) {
     return prompts_->ShowMessageBox(text, style, caption);
 }
 
@@ -672,13 +672,13 @@ void MainWindow::ShowSubstitutionList(const std::string& file, const std::string
 
 void MainWindow::OpenWithDesktop(const std::string& path) {
     if (!osroutines::FileExists(path)) {
-        msg::ShowMessage(*this, msg::msgFileNotExist, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        msg::ShowMessage(*this, msg::msgFileNotExist, {MessageButtons::Ok, MessageIcon::Warning}, {path});
         return;
     }
     const auto couldNotOpen = [window = QPointer<MainWindow>(this), path] {
         if (window)
             msg::MsgBox(*window, "The desktop could not open \"" + path + "\". Open it in a web browser.",
-                        MsgBoxStyle::vbExclamation);
+                        {MessageButtons::Ok, MessageIcon::Warning});
     };
     if (!osroutines::ShellOpen(path, couldNotOpen)) couldNotOpen();
 }

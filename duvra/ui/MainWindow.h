@@ -103,7 +103,7 @@ public:
     bool IsForeground() const;
     void BringToFront();
 
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override;
+    duvra::MessageAnswer ShowMessageBox(const std::string& text, duvra::MessageStyle style, const std::string& caption) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

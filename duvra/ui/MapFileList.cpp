@@ -97,10 +97,10 @@ QTreeWidgetItem* MapFileList::AddRow(const File& file) {
     row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     row->setToolTip(0, Shown(file.Filename()));
     try {
-        row->setText(1, Shown(osroutines::FormatFileSize(file.Filesize())));
+        row->setText(1, Shown(osroutines::FormatFileSize(static_cast<double>(file.Filesize()))));
         ShowIcon(file, row);
     } catch (const velkor::Error& e) {
-        msg::MsgBox(window_, e.Description(), MsgBoxStyle::vbExclamation);
+        msg::MsgBox(window_, e.Description(), {MessageButtons::Ok, MessageIcon::Warning});
         return nullptr;
     }
     return row;
@@ -124,8 +124,8 @@ void MapFileList::Remove(int index) {
     if (window_.IsBusy()) return;
     auto file = window_.Project().Files()->Item(index);
     if (!file) return;
-    if (msg::ShowMessage(window_, msg::msgConfirmRemove, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbInformation,
-                         {file->Filename()}) == MsgBoxResult::vbYes) {
+    if (msg::ShowMessage(window_, msg::msgConfirmRemove, {MessageButtons::YesNo, MessageIcon::Information},
+                         {file->Filename()}) == MessageAnswer::Yes) {
         filling_ = true;
         window_.Project().Files()->Remove(index);
         delete takeTopLevelItem(index - 1);

@@ -55,7 +55,7 @@ bool ProjectCommands::Open(const std::string& given) {
     if (!path.empty() && std::filesystem::path(path).is_relative())
         path = std::filesystem::absolute(path).lexically_normal().string();
     if (!osroutines::FileExists(path)) {
-        msg::ShowMessage(window_, msg::msgFileNotExist, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        msg::ShowMessage(window_, msg::msgFileNotExist, {MessageButtons::Ok, MessageIcon::Warning}, {path});
         try {
             recent_->Remove(path);
         } catch (const velkor::Error&) {
@@ -78,7 +78,7 @@ bool ProjectCommands::Open(const std::string& given) {
         (kind == projectformat::ProjectFileKind::NotAProject && !text.empty())) {
         msg::MsgBox(window_,
                     "The file you tried to open is an older or unsupported fileformat and can't be opened...",
-                    MsgBoxStyle::vbExclamation);
+                    {MessageButtons::Ok, MessageIcon::Warning});
         return false;
     }
     if (!QuerySaveChanges()) return false;
@@ -99,7 +99,7 @@ bool ProjectCommands::Open(const std::string& given) {
         project_->IsDirty(false);
         window_.UpdateCaption(0);
     } catch (const std::exception&) {
-        msg::ShowMessage(window_, msg::msgErrorOpening, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        msg::ShowMessage(window_, msg::msgErrorOpening, {MessageButtons::Ok, MessageIcon::Warning}, {path});
         tracking_ = true;
         window_.UpdateCaption(0);
         return false;
@@ -136,9 +136,9 @@ bool ProjectCommands::QuerySaveChanges() {
     if (!project_->IsDirty()) return true;
     const std::string name = project_->Filename().empty() ? msg::LoadMessage(msg::msgUntitled) : project_->Filename();
     const auto answer =
-        msg::ShowMessage(window_, msg::msgSaveChanges, MsgBoxStyle::vbYesNoCancel | MsgBoxStyle::vbExclamation, {name});
-    if (answer == MsgBoxResult::vbNo) return true;
-    if (answer != MsgBoxResult::vbYes) return false;
+        msg::ShowMessage(window_, msg::msgSaveChanges, {MessageButtons::YesNoCancel, MessageIcon::Warning}, {name});
+    if (answer == MessageAnswer::No) return true;
+    if (answer != MessageAnswer::Yes) return false;
     return Save(project_->Filename());
 }
 
@@ -153,7 +153,7 @@ bool ProjectCommands::Save(const std::string& given) {
     try {
         project_->SaveFile(path);
     } catch (const std::exception&) {
-        msg::ShowMessage(window_, msg::msgUnableToSave, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        msg::ShowMessage(window_, msg::msgUnableToSave, {MessageButtons::Ok, MessageIcon::Warning}, {path});
         return false;
     }
     recent_->Add(project_->Filename());

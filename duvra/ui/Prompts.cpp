@@ -44,41 +44,54 @@ QString QtNameFilters(const std::string& filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-std::int32_t DesktopPrompts::ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) {
-    using namespace MsgBoxStyle;
+namespace {
+
+struct Button {
+    QMessageBox::StandardButton button;
+    MessageAnswer answer;
+};
+
+// The boxes' buttons in Qt's terms, the default first.
+std::vector<Button> ButtonsOf(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok: break;
+        case MessageButtons::OkCancel:
+            return {{QMessageBox::Ok, MessageAnswer::Ok}, {QMessageBox::Cancel, MessageAnswer::Cancel}};
+        case MessageButtons::AbortRetryIgnore:
+            return {{QMessageBox::Abort, MessageAnswer::Abort},
+                    {QMessageBox::Retry, MessageAnswer::Retry},
+                    {QMessageBox::Ignore, MessageAnswer::Ignore}};
+        case MessageButtons::YesNoCancel:
+            return {{QMessageBox::Yes, MessageAnswer::Yes},
+                    {QMessageBox::No, MessageAnswer::No},
+                    {QMessageBox::Cancel, MessageAnswer::Cancel}};
+        case MessageButtons::YesNo:
+            return {{QMessageBox::Yes, MessageAnswer::Yes}, {QMessageBox::No, MessageAnswer::No}};
+        case MessageButtons::RetryCancel:
+            return {{QMessageBox::Retry, MessageAnswer::Retry}, {QMessageBox::Cancel, MessageAnswer::Cancel}};
+    }
+    return {{QMessageBox::Ok, MessageAnswer::Ok}};
+}
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::None: break;
+        case MessageIcon::Critical: return QMessageBox::Critical;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::Warning: return QMessageBox::Warning;
+        case MessageIcon::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+MessageAnswer DesktopPrompts::ShowMessageBox(const std::string& text, MessageStyle style, const std::string& caption) {
     QMessageBox box(owner_);
     box.setWindowTitle(Shown(caption));
     box.setText(Shown(text));
-    switch (IconOf(style)) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
-        default: break;
-    }
-    struct Button {
-        QMessageBox::StandardButton button;
-        std::int32_t result;
-    };
-    std::vector<Button> buttons;
-    switch (ButtonsOf(style)) {
-        case vbOKCancel: buttons = {{QMessageBox::Ok, MsgBoxResult::vbOK}, {QMessageBox::Cancel, MsgBoxResult::vbCancel}}; break;
-        case vbAbortRetryIgnore:
-            buttons = {{QMessageBox::Abort, MsgBoxResult::vbAbort},
-                       {QMessageBox::Retry, MsgBoxResult::vbRetry},
-                       {QMessageBox::Ignore, MsgBoxResult::vbIgnore}};
-            break;
-        case vbYesNoCancel:
-            buttons = {{QMessageBox::Yes, MsgBoxResult::vbYes},
-                       {QMessageBox::No, MsgBoxResult::vbNo},
-                       {QMessageBox::Cancel, MsgBoxResult::vbCancel}};
-            break;
-        case vbYesNo: buttons = {{QMessageBox::Yes, MsgBoxResult::vbYes}, {QMessageBox::No, MsgBoxResult::vbNo}}; break;
-        case vbRetryCancel:
-            buttons = {{QMessageBox::Retry, MsgBoxResult::vbRetry}, {QMessageBox::Cancel, MsgBoxResult::vbCancel}};
-            break;
-        default: buttons = {{QMessageBox::Ok, MsgBoxResult::vbOK}}; break;
-    }
+    box.setIcon(IconOf(style.icon));
+    const std::vector<Button> buttons = ButtonsOf(style.buttons);
     QMessageBox::StandardButtons set;
     for (const Button& b : buttons) set |= b.button;
     box.setStandardButtons(set);
@@ -87,11 +100,11 @@ std::int32_t DesktopPrompts::ShowMessageBox(const std::string& text, std::int32_
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     std::erase(open_, QPointer<QMessageBox>(&box));
     for (const Button& b : buttons)
-        if (b.button == pressed) return b.result;
+        if (b.button == pressed) return b.answer;
     // Closed by the window's frame or Escape: as Cancel where there is one, else the only button.
     for (const Button& b : buttons)
-        if (b.result == MsgBoxResult::vbCancel) return b.result;
-    return buttons.back().result;
+        if (b.answer == MessageAnswer::Cancel) return b.answer;
+    return buttons.back().answer;
 }
 
 void DesktopPrompts::CloseMessageBoxes(const std::string& text) {

@@ -42,7 +42,7 @@ public:
     explicit DesktopPrompts(QWidget* owner) : owner_(owner) {}
     void Owner(QWidget* owner) { owner_ = owner; }
 
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override;
+    duvra::MessageAnswer ShowMessageBox(const std::string& text, duvra::MessageStyle style, const std::string& caption) override;
     std::optional<std::string> OpenFileName(const std::string& filter, const std::string& defaultExt,
                                             const std::string& initialName) override;
     std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExt,

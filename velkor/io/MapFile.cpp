@@ -287,7 +287,7 @@ void MapFile::Impl::FailUnexpectedEnd(std::string_view routine, std::string_view
 void MapFile::Impl::ReadLine() {
     if (!reader_.ReadLine(lineBreak_, rawLine_) && lineBreak_ != LineBreak::Lf) {
         if (busy_) EndOperation(true);
-        RaiseRuntimeError(RuntimeErrors::InputPastEndOfFile);
+        Raise(ErrorCode::EndOfInput);
     }
     ++lineNumber_;
     bytesRead_ = reader_.Consumed();

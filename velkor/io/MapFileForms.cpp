@@ -219,12 +219,12 @@ void MapFile::Impl::LoadBrushDefBlock(Entity& entity) {
 void MapFile::Impl::WriteValveBrush(const Brush& brush, std::int32_t number) {
     const auto& faces = brush.facesRef();
     const auto& axes = brush.axesRef();
-    if (faces.empty() || axes.size() != faces.size()) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+    if (faces.empty() || axes.size() != faces.size()) Raise(ErrorCode::IndexOutOfRange);
     WriteLine("// brush " + std::to_string(number));
     WriteLine("{");
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const face_t& face = faces[i];
-        if (face.planepts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+        if (face.planepts.size() < 3) Raise(ErrorCode::IndexOutOfRange);
         const texdef_t& t = face.texdef;
         std::string& line = rawLine_;
         line.clear();
@@ -254,9 +254,9 @@ void MapFile::Impl::WriteBrushDef(const BrushDef& item, std::int32_t number) {
     const auto& faces = item.facesRef();
     const auto& matrices = item.matricesRef();
     if (faces.empty()) return;
-    if (matrices.size() != faces.size()) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+    if (matrices.size() != faces.size()) Raise(ErrorCode::IndexOutOfRange);
     for (const face_t& face : faces)
-        if (face.planepts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+        if (face.planepts.size() < 3) Raise(ErrorCode::IndexOutOfRange);
     WriteLine("// brush " + std::to_string(number));
     WriteLine("{");
     WriteLine("brushDef");

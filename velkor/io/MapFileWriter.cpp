@@ -101,11 +101,11 @@ void MapFile::Impl::WriteEntity(Entity& entity, std::int32_t number) {
 void MapFile::Impl::WriteBrush(const Brush& brush, std::int32_t number) {
     const auto& faces = brush.facesRef();
     // A brush must have faces, each with three points: the model access fails otherwise.
-    if (faces.empty()) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+    if (faces.empty()) Raise(ErrorCode::IndexOutOfRange);
     WriteLine("// brush " + std::to_string(number));
     WriteLine("{");
     for (const face_t& face : faces) {
-        if (face.planepts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+        if (face.planepts.size() < 3) Raise(ErrorCode::IndexOutOfRange);
         std::string& line = rawLine_;
         line.clear();
         detail::AppendPoints(line, face);
@@ -127,9 +127,9 @@ void MapFile::Impl::WriteBrush(const Brush& brush, std::int32_t number) {
 void MapFile::Impl::WritePatchDef2(const PatchDef2& patch, std::int32_t number) {
     const std::size_t height = patch.height();
     const auto& rows = patch.facesRef();
-    if (height == 0) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+    if (height == 0) Raise(ErrorCode::IndexOutOfRange);
     for (const face_t& row : rows)
-        if (row.planepts.size() < height || row.st.size() < height) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+        if (row.planepts.size() < height || row.st.size() < height) Raise(ErrorCode::IndexOutOfRange);
 
     WriteLine("// brush " + std::to_string(number));
     WriteLine(" {");

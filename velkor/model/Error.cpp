@@ -5,11 +5,6 @@
 
 namespace velkor {
 
-namespace {
-// Foreign errors carry the raising component's name, as the platform's runtime does.
-constexpr const char* kRuntimeSource = "Velkor";
-}  // namespace
-
 Error::Error(std::int32_t number, std::string source, std::string description, std::string helpFile,
              std::int32_t helpContext)
     : number_(number),
@@ -33,19 +28,34 @@ void RaiseSystemError(int errnoValue, std::string_view path) {
     throw Error(errnoValue, SystemErrorSource, std::move(text));
 }
 
-void RaiseRuntimeError(std::int32_t number) {
-    const char* text = "Application-defined or object-defined error";
-    switch (number) {
-        case RuntimeErrors::InvalidProcedureCall: text = "Invalid procedure call or argument"; break;
-        case RuntimeErrors::Overflow: text = "Overflow"; break;
-        case RuntimeErrors::SubscriptOutOfRange: text = "Subscript out of range"; break;
-        case RuntimeErrors::DivisionByZero: text = "Division by zero"; break;
-        case RuntimeErrors::TypeMismatch: text = "Type mismatch"; break;
-        case RuntimeErrors::InputPastEndOfFile: text = "Input past end of file"; break;
-        case RuntimeErrors::DuplicateKey: text = "This key is already associated with an element of this collection"; break;
-        default: break;
+namespace {
+
+struct PublicForm {
+    std::int32_t number;
+    const char* description;
+};
+
+// The numbers and texts clients have always seen for each kind.
+PublicForm PublicFormOf(ErrorCode code) noexcept {
+    switch (code) {
+        case ErrorCode::InvalidArgument: return {5, "Invalid procedure call or argument"};
+        case ErrorCode::Overflow: return {6, "Overflow"};
+        case ErrorCode::IndexOutOfRange: return {9, "Subscript out of range"};
+        case ErrorCode::DivisionByZero: return {11, "Division by zero"};
+        case ErrorCode::TypeMismatch: return {13, "Type mismatch"};
+        case ErrorCode::EndOfInput: return {62, "Input past end of file"};
+        case ErrorCode::DuplicateKey: return {457, "This key is already associated with an element of this collection"};
     }
-    throw Error(number, kRuntimeSource, text);
+    return {5, "Invalid procedure call or argument"};
 }
+
+}  // namespace
+
+Error ToError(ErrorCode code, std::string_view component) {
+    const PublicForm form = PublicFormOf(code);
+    return Error(form.number, std::string(component), form.description);
+}
+
+void Raise(ErrorCode code, std::string_view component) { throw ToError(code, component); }
 
 }  // namespace velkor

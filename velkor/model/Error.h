@@ -41,10 +41,11 @@ VELKOR_API std::ostream& operator<<(std::ostream& os, const Error& e);
 
 // Three kinds of error, told apart by number and source:
 // - own errors (messages): ErrorBase + a message number, a negative number; source "<title>: <routine>";
-// - runtime errors: the numbers of RuntimeErrors; source the component that raised them ("Velkor", "Duvra");
+// - failures of a kind (ErrorCode): a small positive number and fixed text each; source the component that
+//   raised them ("Velkor", "Duvra");
 // - operating-system errors: the errno value and the system's text; source always SystemErrorSource.
-// errno values and runtime numbers overlap (EIO 5, ENXIO 6, EBADF 9, EAGAIN 11, EACCES 13 against invalid
-// procedure call, overflow, subscript out of range, division by zero, type mismatch), so a client that acts on
+// errno values and the numbers of the kinds overlap (EIO 5, ENXIO 6, EBADF 9, EAGAIN 11, EACCES 13 against an
+// invalid argument, overflow, an index out of range, division by zero, type mismatch), so a client that acts on
 // a number asks IsSystemError first.
 inline constexpr const char* SystemErrorSource = "System";
 VELKOR_API bool IsSystemError(const Error& e) noexcept;
@@ -54,18 +55,23 @@ VELKOR_API bool IsSystemError(const Error& e) noexcept;
 // The same for a failure on a file: the text names it, "No such file or directory: gone.map".
 [[noreturn]] VELKOR_API void RaiseSystemError(int errnoValue, std::string_view path);
 
-// Errors of the language runtime that the library passes on as foreign errors.
-namespace RuntimeErrors {
-inline constexpr std::int32_t Overflow = 6;
-inline constexpr std::int32_t SubscriptOutOfRange = 9;
-inline constexpr std::int32_t TypeMismatch = 13;
-inline constexpr std::int32_t InputPastEndOfFile = 62;
-inline constexpr std::int32_t InvalidProcedureCall = 5;
-inline constexpr std::int32_t DuplicateKey = 457;
-inline constexpr std::int32_t InvalidArgument = 5;
-inline constexpr std::int32_t DivisionByZero = 11;
-}  // namespace RuntimeErrors
+// What went wrong inside, by kind. Code inside raises a kind; the public number and text of each kind are
+// fixed by ToError alone, so that clients see the same Number and Description as they always have.
+enum class ErrorCode {
+    InvalidArgument,   // an argument outside what the routine accepts; a key that is not there
+    Overflow,          // a number too large for what holds it, or not finite
+    IndexOutOfRange,   // a 1-based position past the collection, or too few points for a plane
+    DivisionByZero,
+    TypeMismatch,      // a text that is not a number
+    EndOfInput,        // a read past the end of the file
+    DuplicateKey,      // a key already in the collection
+};
 
-[[noreturn]] VELKOR_API void RaiseRuntimeError(std::int32_t number);
+// The component that raises a kind of failure is the public error's source.
+inline constexpr const char* LibraryComponent = "Velkor";
+
+// The public error for code raised by component: the one place the kinds meet their numbers and texts.
+VELKOR_API Error ToError(ErrorCode code, std::string_view component = LibraryComponent);
+[[noreturn]] VELKOR_API void Raise(ErrorCode code, std::string_view component = LibraryComponent);
 
 }  // namespace velkor

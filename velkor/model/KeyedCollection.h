@@ -67,7 +67,7 @@ public:
     // Fails with the duplicate-key error (adding nothing) when key is already present.
     void Add(Element element, std::optional<std::string_view> key = std::nullopt) {
         if (key) {
-            if (Find(*key)) RaiseRuntimeError(RuntimeErrors::DuplicateKey);
+            if (Find(*key)) Raise(ErrorCode::DuplicateKey);
             items_.push_back({std::move(element), std::string(*key), true});
             if (indexed_) {
                 try {
@@ -84,7 +84,7 @@ public:
     const Element& Item(std::int32_t position) const { return items_[Index(position)].element; }
     const Element& Item(std::string_view key) const {
         const Slot* slot = Find(key);
-        if (!slot) RaiseRuntimeError(RuntimeErrors::InvalidProcedureCall);
+        if (!slot) Raise(ErrorCode::InvalidArgument);
         return slot->element;
     }
 
@@ -104,7 +104,7 @@ public:
     }
     void Remove(std::string_view key) {
         const Slot* slot = Find(key);
-        if (!slot) RaiseRuntimeError(RuntimeErrors::InvalidProcedureCall);
+        if (!slot) Raise(ErrorCode::InvalidArgument);
         items_.erase(items_.begin() + (slot - items_.data()));
         DropIndex();
     }
@@ -158,7 +158,7 @@ public:
 private:
 
     std::size_t Index(std::int32_t position) const {
-        if (position < 1 || position > Count()) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+        if (position < 1 || position > Count()) Raise(ErrorCode::IndexOutOfRange);
         return static_cast<std::size_t>(position - 1);
     }
     const Slot* Find(std::string_view key) const noexcept {

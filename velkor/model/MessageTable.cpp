@@ -1,7 +1,5 @@
 #include "velkor/model/MessageTable.h"
 
-#include <exception>
-
 namespace velkor {
 
 MessageTable::MessageTable(std::string title,
@@ -21,19 +19,8 @@ std::string MessageTable::Format(std::int32_t number, const std::vector<std::str
 
 void MessageTable::RaiseError(std::int32_t number, std::string_view routine,
                               const std::vector<std::string>& args) const {
-    if (!IsOwnMessage(number)) {
-        // A number we did not choose is normally the current error's own: pass that error on unchanged.
-        if (auto current = std::current_exception()) {
-            try {
-                std::rethrow_exception(current);
-            } catch (const Error& e) {
-                if (e.Number() == number) throw;
-            } catch (...) {
-                // Another error is in flight: the number is raised as its own runtime error below.
-            }
-        }
-        RaiseRuntimeError(number);
-    }
+    // Every caller names a message of its own table: another number is a fault of the caller.
+    if (!IsOwnMessage(number)) Raise(ErrorCode::InvalidArgument);
     std::string source = title_ + ": ";
     source += routine;
     throw Error(messages::ErrorBase + number, std::move(source), Format(number, args));

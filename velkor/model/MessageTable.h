@@ -25,9 +25,7 @@ public:
     // The table text with its placeholders filled.
     std::string Format(std::int32_t number, const std::vector<std::string>& args = {}) const;
 
-    // Raises the own error for number. For a number the table lacks: passes on the error being handled when it
-    // is a velkor::Error of that number, and raises the runtime error of that number otherwise (an unrelated
-    // error in flight is not passed on in its place).
+    // Raises the own error for number, which must be one of the table's (another is an invalid argument).
     [[noreturn]] void RaiseError(std::int32_t number, std::string_view routine,
                                  const std::vector<std::string>& args = {}) const;
 

@@ -129,10 +129,10 @@ double ParseMapNumber(std::string_view text) {
     double value = 0;
     switch (ParseNumber(text, value)) {
         case NumberResult::Ok: return value;
-        case NumberResult::OutOfRange: RaiseRuntimeError(RuntimeErrors::Overflow);
+        case NumberResult::OutOfRange: Raise(ErrorCode::Overflow);
         case NumberResult::NotANumber: break;
     }
-    RaiseRuntimeError(RuntimeErrors::TypeMismatch);
+    Raise(ErrorCode::TypeMismatch);
 }
 
 bool TryParseMapInteger(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) noexcept {
@@ -198,7 +198,7 @@ std::size_t FormatHundredMillionths(std::int64_t scaled, char* buf) noexcept {
 }  // namespace
 
 std::size_t FormatMapNumber(double value, char* buf) {
-    if (!std::isfinite(value)) RaiseRuntimeError(RuntimeErrors::Overflow);
+    if (!std::isfinite(value)) Raise(ErrorCode::Overflow);
     double r = value;
     // Beyond 1e7 the 15 significant digits already hold fewer than 8 decimals.
     double scaled = 0;

@@ -186,7 +186,7 @@ void RotateValveFaces(std::vector<face_t>& faces, std::vector<texaxes_t>& axes, 
 
 void FlipBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, int axis, bool TextureLock,
                        const vec3_t& origin) {
-    if (axis < 0 || axis > 2) RaiseRuntimeError(RuntimeErrors::InvalidArgument);
+    if (axis < 0 || axis > 2) Raise(ErrorCode::InvalidArgument);
     References refs;
     if (TextureLock) TakeReferences(faces, matrices, refs);
     FlipBrushFaces(faces, axis, false, origin);
@@ -196,7 +196,7 @@ void FlipBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matric
 
 void RotateBrushDefFaces(std::vector<face_t>& faces, std::vector<texmat_t>& matrices, int axis, double degrees,
                          bool TextureLock, const vec3_t& origin) {
-    if (axis < 0 || axis > 2) RaiseRuntimeError(RuntimeErrors::InvalidArgument);
+    if (axis < 0 || axis > 2) Raise(ErrorCode::InvalidArgument);
     if (degrees == 0) return;
     References refs;
     if (TextureLock) TakeReferences(faces, matrices, refs);

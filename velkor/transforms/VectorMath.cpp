@@ -27,7 +27,7 @@ constexpr std::array<BaseAxisRow, 6> kBaseAxes{{
 double& ComponentRef(vec3_t& v, int k) noexcept { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 void RequireAxis(int axis) {
-    if (axis < 0 || axis > 2) RaiseRuntimeError(RuntimeErrors::InvalidArgument);
+    if (axis < 0 || axis > 2) Raise(ErrorCode::InvalidArgument);
 }
 
 // The cosines and sines of a RotateByAngles, worked out once so that a turn applied to several vectors does
@@ -131,7 +131,7 @@ void CompensateShift(TextureValues& t, const TextureAxes& axes, int axis, double
 // The mirrored texture of one face, from its points as the flip will leave them (moved, then reversed).
 TextureValues MirroredTexture(const face_t& face, const PointMapper& move, int axis, double distance) {
     const auto& pts = face.planepts;
-    if (pts.size() < 3) RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange);
+    if (pts.size() < 3) Raise(ErrorCode::IndexOutOfRange);
     const std::size_t last = pts.size() - 1;
     const vec3_t q0 = move(pts[last]);
     const vec3_t q1 = move(pts[last - 1]);
@@ -172,8 +172,8 @@ double NormalizeDegrees(double a) noexcept {
 
 double WrapShift(double value, std::int32_t period) {
     const double rounded = std::nearbyint(value);  // to nearest, a half to the even neighbour
-    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) RaiseRuntimeError(RuntimeErrors::Overflow);
-    if (period == 0) RaiseRuntimeError(RuntimeErrors::DivisionByZero);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) Raise(ErrorCode::Overflow);
+    if (period == 0) Raise(ErrorCode::DivisionByZero);
     const auto r = static_cast<std::int64_t>(rounded);
     return static_cast<double>(r % period) + (value - rounded);
 }
@@ -184,7 +184,7 @@ double FullArcTangent(double y, double x) {
     if (x == 0 && y > 0) return PiValue() / 2;
     if (x < 0 && y < 0) return std::atan(y / x) - PiValue();
     if (x == 0 && y < 0) return -PiValue() / 2;
-    RaiseRuntimeError(RuntimeErrors::InvalidArgument);  // (0, 0) has no angle; nor has a NaN
+    Raise(ErrorCode::InvalidArgument);  // (0, 0) has no angle; nor has a NaN
 }
 
 // ---------------------------------------------------------------- planes and texture axes
@@ -224,7 +224,7 @@ void ZeroMainAxis(const vec3_t& direction, vec3_t& p) noexcept {
 void SolveOnPlane(const vec3_t& normal, double dist, const vec3_t& direction, vec3_t& p) {
     // A face whose stored normal is zero (points in a line) cannot be solved for.
     auto divide = [](double numerator, double divisor) {
-        if (divisor == 0) RaiseRuntimeError(RuntimeErrors::DivisionByZero);
+        if (divisor == 0) Raise(ErrorCode::DivisionByZero);
         return numerator / divisor;
     };
     if (std::fabs(direction.x) == 1)

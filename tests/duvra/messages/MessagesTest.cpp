@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,40 +9,42 @@
 #include "support/TestSupport.h"
 
 using namespace duvra::messages;
-using duvra::MsgBoxResult::vbNo;
-using duvra::MsgBoxResult::vbOK;
+using duvra::MessageAnswer;
+using duvra::MessageButtons;
+using duvra::MessageIcon;
+using duvra::MessageStyle;
 
 namespace {
 
 class RecordingSink : public duvra::MessageSink {
 public:
-    explicit RecordingSink(std::int32_t answer) : answer_(answer) {}
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style,
-                                const std::string& caption) override {
+    explicit RecordingSink(MessageAnswer answer) : answer_(answer) {}
+    MessageAnswer ShowMessageBox(const std::string& text, MessageStyle style, const std::string& caption) override {
         text_ = text;
         style_ = style;
         caption_ = caption;
         return answer_;
     }
-    std::int32_t answer_;
+    MessageAnswer answer_;
     std::string text_;
-    std::int32_t style_ = -1;
+    std::optional<MessageStyle> style_;
     std::string caption_;
 };
 
 }  // namespace
 
 TEST(ProgramMessages, ShowMessageFillsTheTextAndAnswersWithTheButtonPressed) {
-    RecordingSink sink(vbNo);
-    EXPECT_EQ(ShowMessage(sink, msgOverwrite, 52, {"/maps/out.map"}), vbNo);
+    RecordingSink sink(MessageAnswer::No);
+    EXPECT_EQ(ShowMessage(sink, msgOverwrite, {MessageButtons::YesNo, MessageIcon::Warning}, {"/maps/out.map"}),
+              MessageAnswer::No);
     EXPECT_EQ(sink.text_, "The file \"/maps/out.map\" allready exists. Do you want to overwrite it?");
-    EXPECT_EQ(sink.style_, 52);
-    EXPECT_EQ(duvra::MsgBoxStyle::ButtonsOf(sink.style_), duvra::MsgBoxStyle::vbYesNo);
-    EXPECT_EQ(duvra::MsgBoxStyle::IconOf(sink.style_), duvra::MsgBoxStyle::vbExclamation);
+    ASSERT_TRUE(sink.style_);
+    EXPECT_EQ(sink.style_->buttons, MessageButtons::YesNo);
+    EXPECT_EQ(sink.style_->icon, MessageIcon::Warning);
     EXPECT_EQ(sink.caption_, "Duvra :::");
 
-    RecordingSink ok(vbOK);
-    EXPECT_EQ(MsgBox(ok, "Nothing to do...", 64), vbOK);
+    RecordingSink ok(MessageAnswer::Ok);
+    EXPECT_EQ(MsgBox(ok, "Nothing to do...", {MessageButtons::Ok, MessageIcon::Information}), MessageAnswer::Ok);
     EXPECT_EQ(ok.text_, "Nothing to do...");
     EXPECT_EQ(ok.caption_, "Duvra :::");
 }
@@ -59,12 +62,12 @@ TEST(ProgramMessages, PlaceholdersFillInOrderAndMissingOnesStay) {
         {msgFileNotExist, {"a", "b"}, "File \"a\" does not exist."},
         {msgRotating,
          {"z", "90", "enabled", "0 0 0"},
-         "Performing map-rotation (90\xB0" " around z-axis, texturelock enabled, origin 0 0 0)"},
+         "Performing map-rotation (90\xC2\xB0 around z-axis, texturelock enabled, origin 0 0 0)"},
         {msgProjectFilter, {}, "Duvra CTF Conversion-project (*.dvr)|*.dvr"},
     };
     for (const Case& c : cases) {
-        RecordingSink sink(vbOK);
-        ShowMessage(sink, c.number, 0, c.args);
+        RecordingSink sink(MessageAnswer::Ok);
+        ShowMessage(sink, c.number, {}, c.args);
         EXPECT_EQ(sink.text_, c.expected) << c.number;
     }
     // 312 plus 1 for true.
@@ -83,7 +86,8 @@ TEST(ProgramMessages, RaiseErrorCarriesTheProgramTitle) {
     EXPECT_FALSE(IsOwnMessage(-2147221278));
 }
 
-TEST(ProgramMessages, AForeignNumberPassesTheCurrentErrorOn) {
+// A number the program's table lacks is refused, never taken for the error being handled.
+TEST(ProgramMessages, AForeignNumberIsRefusedEvenWhileItsErrorIsHandled) {
     const velkor::Error foreign(53, "Velkor", "File not found");
     auto err = testsupport::CaptureError([&] {
         try {
@@ -93,11 +97,11 @@ TEST(ProgramMessages, AForeignNumberPassesTheCurrentErrorOn) {
         }
     });
     ASSERT_TRUE(err);
-    EXPECT_EQ(*err, foreign);
+    EXPECT_EQ(*err, velkor::Error(5, "Velkor", "Invalid procedure call or argument"));
 }
 
 TEST(ProgramMessages, AMissingMessageFailsInsteadOfShowingNothing) {
-    RecordingSink sink(vbOK);
-    EXPECT_TRUE(testsupport::CaptureError([&] { ShowMessage(sink, 9999, 0); }));
-    EXPECT_EQ(sink.style_, -1);
+    RecordingSink sink(MessageAnswer::Ok);
+    EXPECT_TRUE(testsupport::CaptureError([&] { ShowMessage(sink, 9999, {}); }));
+    EXPECT_FALSE(sink.style_);
 }

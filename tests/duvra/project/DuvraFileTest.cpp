@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "duvra/jobs/JobsTestSupport.h"
 #include "duvra/project/DuvraFile.h"
 #include "duvra/project/ProjectFormat.h"
+#include "duvra/system/SystemRoutines.h"
 #include "duvra/text/NumberText.h"
 #include "duvra/project/TeamSwitches.h"
 #include "duvra/jobs/ProjectText.h"
@@ -451,6 +453,23 @@ TEST(FileEntry, FilesizeMeasuresTheMapOrRaisesTheProgramsError226) {
     EXPECT_VELKOR_ERROR((void)f.Filesize(), -2147221278, "Duvra :::: FileSize");
     f.Filename(dir.path().string());  // a folder exists but has no file size
     EXPECT_TRUE(testsupport::CaptureError([&] { (void)f.Filesize(); }));
+}
+
+// A map past 2 GiB, or past 4 GiB, is measured as it is; its size was once refused as too large.
+TEST(FileEntry, FilesizeMeasuresMapsPastTwoGigabytes) {
+    TempDir dir;
+    for (const std::uintmax_t size : {std::uintmax_t{1} << 31, (std::uintmax_t{1} << 32) + 7}) {
+        const std::filesystem::path path = dir.path() / "large.map";
+        { std::ofstream(path) << 'x'; }
+        std::error_code ec;
+        std::filesystem::resize_file(path, size, ec);  // sparse: takes no space on the disk
+        if (ec) GTEST_SKIP() << "no sparse file of " << size << " bytes here: " << ec.message();
+        File f;
+        f.Filename(path.string());
+        EXPECT_EQ(f.Filesize(), size);
+        EXPECT_EQ(duvra::osroutines::FormatFileSize(static_cast<double>(f.Filesize())),
+                  duvra::numbertext::FormatGrouped(static_cast<std::int64_t>(size / 1024)) + "KB");
+    }
 }
 
 // Each row of the team switch table reaches every place a switch is kept: its project file key, the entry's

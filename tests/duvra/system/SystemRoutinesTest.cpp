@@ -59,20 +59,6 @@ TEST(SystemRoutines, FileExistsForFilesAndFoldersOnly) {
     EXPECT_FALSE(FileExists((dir.path() / "a.map" / "under a file").string()));
 }
 
-TEST(SystemRoutines, ParentFolderDropsTheLastComponent) {
-    struct Case {
-        const char* path;
-        const char* expected;
-    };
-    const Case cases[] = {{"C:\\maps\\x.dvr", "C:\\maps"}, {"C:\\x.dvr", "C:"},
-                          {"/maps/x.dvr", "/maps"},        {"/x.dvr", "/"},
-                          {"maps/sub/", "maps/sub"},       {"", ""}};
-    for (const Case& c : cases) EXPECT_EQ(ParentFolder(c.path), c.expected) << c.path;
-    auto err = testsupport::CaptureError([] { (void)ParentFolder("x.dvr"); });
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err->Number(), 5);
-}
-
 TEST(SystemRoutines, ShellOpenGoesThroughTheInstalledHandler) {
     std::string opened;
     auto previous = SetShellOpenHandler([&](const std::string& path) {

@@ -127,7 +127,7 @@ TEST(Convert, PreconditionsAreAskedThroughTheWindow) {
     const std::string target = t.dir.Write("out.map", "keep");
     t.w->targetMapEdit->setText(QString::fromStdString(target));
     t.w->convertButton->click();  // the script answers No to the overwrite question
-    EXPECT_EQ(t.prompts->shown.back().style, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbExclamation);
+    EXPECT_EQ(t.prompts->shown.back().style, (MessageStyle{MessageButtons::YesNo, MessageIcon::Warning}));
     EXPECT_EQ(testsupport::ReadFile(target), "keep");
     EXPECT_FALSE(std::filesystem::exists(t.folder + "/html/conversionlog.html"));
 }
@@ -137,7 +137,7 @@ TEST(Convert, AbortWhileTheJobRuns) {
     t.w->FileList().Add(t.Map("a.map"));
     const std::string target = t.dir.Write("out.map", "keep");
     t.w->targetMapEdit->setText(QString::fromStdString(target));
-    t.prompts->answers.push_back(MsgBoxResult::vbYes);  // overwrite
+    t.prompts->answers.push_back(MessageAnswer::Yes);  // overwrite
     t.w->show();
     HoldAtFirstLoad hold;
     t.w->Conversion().ObserveOnWorker(&hold);
@@ -158,7 +158,7 @@ TEST(Convert, AbortWhileTheJobRuns) {
     EXPECT_TRUE(t.w->convertButton->isEnabled());
     EXPECT_FALSE(t.w->abortButton->isEnabled());
     EXPECT_TRUE(t.w->isVisible());
-    t.prompts->answers = {MsgBoxResult::vbNo};  // the changed project is not saved
+    t.prompts->answers = {MessageAnswer::No};  // the changed project is not saved
     EXPECT_TRUE(t.w->close());  // after the job, closing works
 }
 
@@ -212,7 +212,7 @@ TEST(Convert, AFailureIsSaidInAMessageBoxWithItsReason) {
     ASSERT_FALSE(reason.empty());
     ASSERT_EQ(t.prompts->shown.size(), 1u);
     EXPECT_EQ(t.prompts->shown[0].text, "Conversion failed: " + reason);
-    EXPECT_EQ(t.prompts->shown[0].style, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation);
+    EXPECT_EQ(t.prompts->shown[0].style, (MessageStyle{MessageButtons::Ok, MessageIcon::Warning}));
     EXPECT_EQ(t.prompts->shown[0].caption, "Duvra :::");
     EXPECT_FALSE(t.w->IsBusy());
     EXPECT_FALSE(std::filesystem::exists(target));
@@ -263,7 +263,7 @@ TEST(Convert, TheBusyBoxClosesBeforeTheOutcomeOpens) {
         EXPECT_EQ(t.prompts->shown[1].text.rfind(c.outcome, 0), 0u) << t.prompts->shown[1].text;
         EXPECT_EQ(t.prompts->shown[1].openBeneath, 0);
         EXPECT_FALSE(t.w->IsBusy());
-        t.prompts->answers = {MsgBoxResult::vbNo};
+        t.prompts->answers = {MessageAnswer::No};
         EXPECT_TRUE(t.w->close());
     }
 }
@@ -276,7 +276,7 @@ TEST(Convert, TheDesktopsOpenBoxClosesByItsText) {
         prompts.CloseMessageBoxes("another text");
         prompts.CloseMessageBoxes(busy);
     });
-    EXPECT_EQ(prompts.ShowMessageBox(busy, MsgBoxStyle::vbInformation, "Duvra :::"), MsgBoxResult::vbOK);
+    EXPECT_EQ(prompts.ShowMessageBox(busy, {MessageButtons::Ok, MessageIcon::Information}, "Duvra :::"), MessageAnswer::Ok);
 }
 
 // Abort pressed at once after Convert, before the worker has reached the job: the request is not lost.

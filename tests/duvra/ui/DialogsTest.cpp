@@ -235,7 +235,7 @@ TEST(SubstitutionLists, PairDialogRefusesEmptyAndEqualNames) {
         d.okButton->click();
         if (c.message) {
             ASSERT_EQ(prompts->Texts(), std::vector<std::string>{c.message}) << c.a;
-            EXPECT_EQ(prompts->shown[0].style & 0x70, MsgBoxStyle::vbInformation);
+            EXPECT_EQ(prompts->shown[0].style.icon, MessageIcon::Information);
             EXPECT_EQ(d.result(), 0) << c.a;
         } else {
             EXPECT_TRUE(prompts->shown.empty());
@@ -278,12 +278,12 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(d.pairList, &enter);
         d.pairList->setCurrentItem(d.pairList->topLevelItem(0));
-        t.prompts->answers = {MsgBoxResult::vbCancel, MsgBoxResult::vbOK};
+        t.prompts->answers = {MessageAnswer::Cancel, MessageAnswer::Ok};
         d.removeButton->click();  // cancelled
         d.removeButton->click();
         EXPECT_EQ(t.prompts->shown.back().text,
                   "Are you sure you want to remove \"models/red.md3-models/blue.md3\" from the list?");
-        EXPECT_EQ(t.prompts->shown.back().style, MsgBoxStyle::vbOKCancel | MsgBoxStyle::vbQuestion);
+        EXPECT_EQ(t.prompts->shown.back().style, (MessageStyle{MessageButtons::OkCancel, MessageIcon::Question}));
         EXPECT_EQ(Rows(d), (std::vector<std::string>{"x2=acc_test/red_wall", "flag_a=flag_b"}));
         d.okButton->click();
         return d.result();
@@ -305,7 +305,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
     EXPECT_EQ(testsupport::ReadFile(list), header + "x2\tacc_test/red_wall\r\nflag_a\tflag_b\r\n");
     t.prompts->onDialog = [&](QDialog& dialog) {
         auto& d = dynamic_cast<ui::SubstitutionListDialog&>(dialog);
-        t.prompts->answers = {MsgBoxResult::vbOK, MsgBoxResult::vbOK};
+        t.prompts->answers = {MessageAnswer::Ok, MessageAnswer::Ok};
         d.removeButton->click();
         d.removeButton->click();
         d.removeButton->click();  // empty: nothing

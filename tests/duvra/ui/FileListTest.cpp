@@ -47,7 +47,7 @@ TEST(FileList, AMissingMapIsListedWithoutSizeAfterAMessage) {
     EXPECT_EQ(t.w->fileList->topLevelItem(0)->text(1), QString());
     ASSERT_EQ(t.prompts->shown.size(), 1u);
     EXPECT_EQ(t.prompts->shown[0].text, "File \"" + missing + "\" does not exist.");
-    EXPECT_EQ(t.prompts->shown[0].style, MsgBoxStyle::vbExclamation);
+    EXPECT_EQ(t.prompts->shown[0].style, (MessageStyle{MessageButtons::Ok, MessageIcon::Warning}));
 }
 
 TEST(FileList, RemovingARowSelectsTheOneNowAtItsPlaceOrTheOneBefore) {
@@ -61,7 +61,7 @@ TEST(FileList, RemovingARowSelectsTheOneNowAtItsPlaceOrTheOneBefore) {
         Window t;
         for (int i = 0; i < c.rows; ++i) t.w->FileList().Add(t.Map(testsupport::Numbered("m", i, ".map")));
         t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(c.removed - 1));
-        t.prompts->answers.push_back(MsgBoxResult::vbYes);
+        t.prompts->answers.push_back(MessageAnswer::Yes);
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(t.w->fileList, &up);
         const std::string label = std::to_string(c.removed) + " of " + std::to_string(c.rows);
@@ -69,7 +69,7 @@ TEST(FileList, RemovingARowSelectsTheOneNowAtItsPlaceOrTheOneBefore) {
         EXPECT_EQ(t.prompts->shown[0].text, "Are you sure you want to remove \"" +
                                                 (t.dir.path() / testsupport::Numbered("m", c.removed - 1, ".map")).string() +
                                                 "\" from the list?");
-        EXPECT_EQ(t.prompts->shown[0].style, MsgBoxStyle::vbYesNo | MsgBoxStyle::vbInformation);
+        EXPECT_EQ(t.prompts->shown[0].style, (MessageStyle{MessageButtons::YesNo, MessageIcon::Information}));
         EXPECT_EQ(t.Rows(), c.rows - 1) << label;
         EXPECT_EQ(t.w->Project().Files()->count(), c.rows - 1) << label;
         EXPECT_EQ(t.w->FileList().SelectedIndex(), c.selectedAfter) << label;

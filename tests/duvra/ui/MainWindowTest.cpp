@@ -34,7 +34,7 @@ TEST(MainWindow, CaptionNamesTheProjectAndItsChanges) {
     EXPECT_EQ(t.Caption(), "(42%) Duvra ::: [Untitled*]");
 
     const std::string project = t.dir.Write("p.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=a.map\n");
-    t.prompts->answers = {MsgBoxResult::vbNo};  // drop the changes
+    t.prompts->answers = {MessageAnswer::No};  // drop the changes
     ASSERT_TRUE(t.w->Projects().Open(project));
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + project + "]");
     t.w->targetMapEdit->setText(QStringLiteral("other.map"));
@@ -56,7 +56,7 @@ TEST(MainWindow, WindowTitlesNameTheProgramOnce) {
     };
 
     Window t;
-    messages::MsgBox(*t.w, "Conversion complete", MsgBoxStyle::vbInformation);
+    messages::MsgBox(*t.w, "Conversion complete", {MessageButtons::Ok, MessageIcon::Information});
     ui::ConversionReport report(QStringLiteral("Merge report\n"));
     ui::AboutDialog about(t.w.get());
     ui::MapPropertiesDialog properties(t.w.get());
@@ -186,7 +186,7 @@ TEST(MainWindow, CloseIsRefusedWhileBusy) {
     EXPECT_TRUE(t.w->isVisible());
     ASSERT_EQ(t.prompts->shown.size(), 1u);
     EXPECT_EQ(t.prompts->shown[0].text, "Application busy, cancel current operation first...");
-    EXPECT_EQ(t.prompts->shown[0].style, MsgBoxStyle::vbInformation);
+    EXPECT_EQ(t.prompts->shown[0].style, (MessageStyle{MessageButtons::Ok, MessageIcon::Information}));
     EXPECT_EQ(t.prompts->shown[0].caption, "Duvra :::");
     t.w->SetBusy(false);
     EXPECT_TRUE(t.w->close());
@@ -282,7 +282,7 @@ TEST(MainWindow, ViewLogOpensTheLogOrSaysWhereItIs) {
         ASSERT_EQ(t.prompts->shown.size(), 1u);
         EXPECT_EQ(QString::fromStdString(t.prompts->shown[0].text),
                   QString::fromLatin1(c.message).arg(QString::fromStdString(log)));
-        EXPECT_EQ(t.prompts->shown[0].style, MsgBoxStyle::vbExclamation);
+        EXPECT_EQ(t.prompts->shown[0].style, (MessageStyle{MessageButtons::Ok, MessageIcon::Warning}));
     }
 }
 
@@ -405,7 +405,7 @@ TEST(MainWindow, HeadingsKeepOneHeightWhateverTheWindowsSize) {
     }
 }
 
-// The job's status texts are Windows-1252 (the degree sign of "180\xB0 around") and names mostly UTF-8: the
+// Status texts may hold 8-bit map text (a degree sign "180\xB0 around") beside names mostly in UTF-8: the
 // status bar shows both as they read, and hands the job back the very bytes it gave.
 TEST(MainWindow, StatusTextsShowAsTheyReadAndReturnUnchanged) {
     Window t;
@@ -535,7 +535,7 @@ TEST(MainWindow, BothSaveCommandsAreEnabledExactlyWhileThereAreChanges) {
     EXPECT_EQ(enabled(), off);
     t.w->targetMapEdit->setText(QStringLiteral("out.map"));
     EXPECT_EQ(enabled(), on);
-    t.prompts->answers = {MsgBoxResult::vbNo};  // drop the changes
+    t.prompts->answers = {MessageAnswer::No};  // drop the changes
     t.w->newAction->trigger();
     EXPECT_EQ(enabled(), off);
     ASSERT_TRUE(t.w->Projects().Open((t.dir.path() / "p.dvr").string()));

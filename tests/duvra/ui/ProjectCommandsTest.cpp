@@ -41,12 +41,12 @@ TEST(ProjectCommands, QuerySaveChangesAsksOnlyForChangesAndSavesOnYes) {
     };
     const Case cases[] = {
         {"unchanged", false, false, 0, std::nullopt, false, true, false},
-        {"cancel", true, true, MsgBoxResult::vbCancel, std::nullopt, false, false, false},
-        {"no", true, true, MsgBoxResult::vbNo, std::nullopt, false, true, false},
-        {"yes, saved before", true, true, MsgBoxResult::vbYes, std::nullopt, false, true, true},
-        {"yes, never saved", true, false, MsgBoxResult::vbYes, "", false, true, true},
-        {"yes, dialog cancelled", true, false, MsgBoxResult::vbYes, std::nullopt, false, false, false},
-        {"yes, save fails", true, false, MsgBoxResult::vbYes, "", true, false, false},
+        {"cancel", true, true, MessageAnswer::Cancel, std::nullopt, false, false, false},
+        {"no", true, true, MessageAnswer::No, std::nullopt, false, true, false},
+        {"yes, saved before", true, true, MessageAnswer::Yes, std::nullopt, false, true, true},
+        {"yes, never saved", true, false, MessageAnswer::Yes, "", false, true, true},
+        {"yes, dialog cancelled", true, false, MessageAnswer::Yes, std::nullopt, false, false, false},
+        {"yes, save fails", true, false, MessageAnswer::Yes, "", true, false, false},
     };
     for (const Case& c : cases) {
         Window t;
@@ -71,9 +71,9 @@ TEST(ProjectCommands, QuerySaveChangesAsksOnlyForChangesAndSavesOnYes) {
         ASSERT_FALSE(t.prompts->shown.empty()) << c.label;
         const std::string name = c.savedBefore ? path : "Untitled";
         EXPECT_EQ(t.prompts->shown[0].text, "Do you want to save the changes you made to \"" + name + "\"?") << c.label;
-        EXPECT_EQ(t.prompts->shown[0].style, MsgBoxStyle::vbYesNoCancel | MsgBoxStyle::vbExclamation) << c.label;
+        EXPECT_EQ(t.prompts->shown[0].style, (MessageStyle{MessageButtons::YesNoCancel, MessageIcon::Warning})) << c.label;
         // A never-saved project gets the save dialog; one saved before is written where it was.
-        EXPECT_EQ(t.prompts->dialogInitialNames.size(), c.answer == MsgBoxResult::vbYes && !c.savedBefore ? 1u : 0u)
+        EXPECT_EQ(t.prompts->dialogInitialNames.size(), c.answer == MessageAnswer::Yes && !c.savedBefore ? 1u : 0u)
             << c.label;
         EXPECT_EQ(t.w->Project().IsDirty(), !c.savedAfter) << c.label;
         if (c.readOnlyTarget) {
@@ -94,14 +94,14 @@ TEST(ProjectCommands, QuerySaveChangesAsksOnlyForChangesAndSavesOnYes) {
 TEST(ProjectCommands, NewIsCancelledWithTheQuestionOrTheSaveDialog) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
-    t.prompts->answers = {MsgBoxResult::vbCancel};
+    t.prompts->answers = {MessageAnswer::Cancel};
     t.w->newAction->trigger();
     EXPECT_EQ(t.Rows(), 1);
-    t.prompts->answers = {MsgBoxResult::vbYes};  // the save dialog is then cancelled
+    t.prompts->answers = {MessageAnswer::Yes};  // the save dialog is then cancelled
     t.w->newToolbarAction->trigger();
     EXPECT_EQ(t.Rows(), 1);
     EXPECT_EQ(t.prompts->dialogInitialNames.size(), 1u);
-    t.prompts->answers = {MsgBoxResult::vbNo};
+    t.prompts->answers = {MessageAnswer::No};
     t.w->newAction->trigger();
     EXPECT_EQ(t.Rows(), 0);
     EXPECT_EQ(t.Caption(), "Duvra ::: [Untitled]");
@@ -198,7 +198,7 @@ TEST(ProjectCommands, SaveAsNamesTheNewPathAndTheRecentMenuFollows) {
     EXPECT_TRUE(t.w->saveToolbarAction->isEnabled());
 
     // Five projects: the menu keeps the latest four, the latest first; a click opens the item.
-    t.prompts->answers = {MsgBoxResult::vbNo};
+    t.prompts->answers = {MessageAnswer::No};
     std::vector<std::string> paths;
     for (int i = 1; i <= 5; ++i) {
         paths.push_back(t.dir.Write(testsupport::Numbered("p", i, ".dvr"), kProject));
@@ -213,9 +213,9 @@ TEST(ProjectCommands, SaveAsNamesTheNewPathAndTheRecentMenuFollows) {
 TEST(ProjectCommands, ClosingAsksAboutChanges) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
-    t.prompts->answers = {MsgBoxResult::vbCancel};
+    t.prompts->answers = {MessageAnswer::Cancel};
     EXPECT_FALSE(t.w->close());
-    t.prompts->answers = {MsgBoxResult::vbNo};
+    t.prompts->answers = {MessageAnswer::No};
     EXPECT_TRUE(t.w->close());
 }
 
@@ -338,7 +338,7 @@ TEST(SingleInstance, ALaterStartHandsItsCommandToTheRunningWindow) {
 
     // With "/r" it converts: the project's target is written.
     t.Map("a.map");
-    t.prompts->answers = {MsgBoxResult::vbNo};
+    t.prompts->answers = {MessageAnswer::No};
     second = later.Start({QString::fromStdString(other), QStringLiteral("/r")});
     ASSERT_TRUE(WaitForEnd(*second));
     EXPECT_EQ(t.w->Project().Filename(), other);

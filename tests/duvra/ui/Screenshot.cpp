@@ -35,9 +35,9 @@ namespace {
 
 class NoPrompts final : public duvra::ui::Prompts {
 public:
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t, const std::string&) override {
+    duvra::MessageAnswer ShowMessageBox(const std::string& text, duvra::MessageStyle, const std::string&) override {
         std::fprintf(stderr, "message: %s\n", text.c_str());
-        return duvra::MsgBoxResult::vbOK;
+        return duvra::MessageAnswer::Ok;
     }
     std::optional<std::string> OpenFileName(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;

@@ -31,7 +31,7 @@ namespace uitest {
 
 struct Shown {
     std::string text;
-    std::int32_t style;
+    duvra::MessageStyle style;
     std::string caption;
     int openBeneath = 0;  // boxes still open (shown, not yet answered or closed) when this one was shown
     bool closed = false;  // closed by the program while it was open
@@ -41,7 +41,7 @@ struct Shown {
 // only button) and cancels a file dialog. Records everything asked.
 class ScriptedPrompts final : public duvra::ui::Prompts {
 public:
-    std::deque<std::int32_t> answers;
+    std::deque<duvra::MessageAnswer> answers;
     std::deque<std::optional<std::string>> files;
     std::vector<Shown> shown;
     std::vector<std::string> dialogFilters;
@@ -52,7 +52,7 @@ public:
     std::function<int(QDialog&)> onDialog;
     std::vector<std::string> dialogs;  // the object names of the dialogs shown
 
-    std::int32_t ShowMessageBox(const std::string& text, std::int32_t style, const std::string& caption) override {
+    duvra::MessageAnswer ShowMessageBox(const std::string& text, duvra::MessageStyle style, const std::string& caption) override {
         int beneath = 0;
         for (const std::size_t i : open_) beneath += shown[i].closed ? 0 : 1;
         shown.push_back({text, style, caption, beneath, false});
@@ -64,10 +64,9 @@ public:
             answers.pop_front();
             return a;
         }
-        const auto buttons = duvra::MsgBoxStyle::ButtonsOf(style);
-        if (buttons == duvra::MsgBoxStyle::vbOKOnly) return duvra::MsgBoxResult::vbOK;
-        if (buttons == duvra::MsgBoxStyle::vbYesNo) return duvra::MsgBoxResult::vbNo;
-        return duvra::MsgBoxResult::vbCancel;
+        if (style.buttons == duvra::MessageButtons::Ok) return duvra::MessageAnswer::Ok;
+        if (style.buttons == duvra::MessageButtons::YesNo) return duvra::MessageAnswer::No;
+        return duvra::MessageAnswer::Cancel;
     }
     std::optional<std::string> OpenFileName(const std::string& filter, const std::string&,
                                             const std::string& initial) override {

@@ -71,51 +71,73 @@ TEST(RaiseError, OwnMessagesCarryBaseNumberSourceAndFilledText) {
     }
 }
 
-TEST(RaiseError, ForeignNumbersPassTheCurrentErrorOnUnchanged) {
+// A number outside the table is the caller's fault, whatever error is being handled: an error in flight is
+// never passed on in its place.
+TEST(RaiseError, AForeignNumberIsRefusedAndNeverPassesOnAnErrorInFlight) {
     const Error system(ENOENT, SystemErrorSource, "No such file or directory", "help.chm", 42);
-    const Error inner(-2147220504, "Velkor: LoadBrush", "Unexpected data. Line.nr: 3, Data: x");
-    for (const Error& current : {system, inner}) {
-        auto e = testsupport::CaptureError([&] {
-            try {
-                throw current;
-            } catch (const Error& caught) {
-                RaiseError(caught.Number(), "LoadFile", {"ignored"});
-            }
-        });
-        ASSERT_TRUE(e);
-        EXPECT_EQ(*e, current);
-    }
-}
-
-TEST(RaiseError, AForeignNumberNeverPassesOnAnUnrelatedErrorInFlight) {
-    const Error other(53, "Velkor", "File not found");
-    auto raise = [](auto thrown) {
+    const Error sameNumber(6, "Velkor", "Overflow");
+    auto raise = [](auto thrown, std::int32_t number) {
         return testsupport::CaptureError([&] {
             try {
                 throw thrown;
             } catch (...) {
-                RaiseError(RuntimeErrors::Overflow, "LoadFile");
+                RaiseError(number, "LoadFile");
             }
         });
     };
-    for (auto e : {raise(other), raise(std::runtime_error("elsewhere")), raise(42)}) {
+    const Error refused(5, "Velkor", "Invalid procedure call or argument");
+    for (auto e : {raise(system, ENOENT), raise(sameNumber, 6), raise(std::runtime_error("elsewhere"), 6),
+                   raise(42, 999)}) {
         ASSERT_TRUE(e);
-        EXPECT_EQ(*e, Error(RuntimeErrors::Overflow, "Velkor", "Overflow"));
+        EXPECT_EQ(*e, refused);
     }
 }
 
-TEST(Errors, ASystemErrorAndARuntimeErrorOfTheSameNumberAreToldApartByTheirSource) {
-    // EIO, ENXIO, EBADF, EAGAIN and EACCES against invalid procedure call, overflow, subscript out of range,
+// The one table of what each kind of failure shows a client: number, source and text, for the library and
+// for the program that raises the same kinds under its own name.
+TEST(Errors, EachKindOfFailureMeetsItsPublicNumberAndText) {
+    struct Case {
+        ErrorCode code;
+        std::int32_t number;
+        const char* description;
+    };
+    const Case cases[] = {
+        {ErrorCode::InvalidArgument, 5, "Invalid procedure call or argument"},
+        {ErrorCode::Overflow, 6, "Overflow"},
+        {ErrorCode::IndexOutOfRange, 9, "Subscript out of range"},
+        {ErrorCode::DivisionByZero, 11, "Division by zero"},
+        {ErrorCode::TypeMismatch, 13, "Type mismatch"},
+        {ErrorCode::EndOfInput, 62, "Input past end of file"},
+        {ErrorCode::DuplicateKey, 457, "This key is already associated with an element of this collection"},
+    };
+    for (const Case& c : cases) {
+        for (const char* component : {"Velkor", "Duvra"}) {
+            EXPECT_EQ(ToError(c.code, component), Error(c.number, component, c.description)) << c.number;
+            const auto raised = testsupport::CaptureError([&] { Raise(c.code, component); });
+            ASSERT_TRUE(raised);
+            EXPECT_EQ(*raised, Error(c.number, component, c.description));
+        }
+        EXPECT_EQ(ToError(c.code).Source(), "Velkor");
+    }
+}
+
+TEST(Errors, ASystemErrorAndAFailureOfTheSameNumberAreToldApartByTheirSource) {
+    // EIO, ENXIO, EBADF, EAGAIN and EACCES against an invalid argument, overflow, an index out of range,
     // division by zero and type mismatch.
-    for (int n : {5, 6, 9, 11, 13}) {
+    const std::pair<int, ErrorCode> cases[] = {{5, ErrorCode::InvalidArgument},
+                                               {6, ErrorCode::Overflow},
+                                               {9, ErrorCode::IndexOutOfRange},
+                                               {11, ErrorCode::DivisionByZero},
+                                               {13, ErrorCode::TypeMismatch}};
+    for (const auto& [n, code] : cases) {
         const auto system = testsupport::CaptureError([&] { RaiseSystemError(n); });
-        const auto runtime = testsupport::CaptureError([&] { RaiseRuntimeError(n); });
-        ASSERT_TRUE(system && runtime) << n;
-        EXPECT_EQ(system->Number(), runtime->Number());
+        const auto failure = testsupport::CaptureError([&] { Raise(code); });
+        ASSERT_TRUE(system && failure) << n;
+        EXPECT_EQ(system->Number(), failure->Number());
         EXPECT_TRUE(IsSystemError(*system)) << n;
-        EXPECT_FALSE(IsSystemError(*runtime)) << n;
+        EXPECT_FALSE(IsSystemError(*failure)) << n;
         EXPECT_EQ(system->Source(), "System");
-        EXPECT_EQ(runtime->Source(), "Velkor");
+        EXPECT_EQ(failure->Source(), "Velkor");
     }
 }
 

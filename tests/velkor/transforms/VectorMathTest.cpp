@@ -107,9 +107,9 @@ TEST(Angles, WrapShiftKeepsTheFractionAndRefusesValuesBeyond32Bits) {
                                                                  {-2147483647.75, 0.25}}) {
         EXPECT_DOUBLE_EQ(WrapShift(in, 2048), out) << in;
     }
-    ExpectRuntimeError([] { WrapShift(2147483647.5, 2048); }, RuntimeErrors::Overflow);
-    ExpectRuntimeError([] { WrapShift(-3e9, 2048); }, RuntimeErrors::Overflow);
-    ExpectRuntimeError([] { WrapShift(kNaN, 2048); }, RuntimeErrors::Overflow);
+    ExpectRuntimeError([] { WrapShift(2147483647.5, 2048); }, 6);
+    ExpectRuntimeError([] { WrapShift(-3e9, 2048); }, 6);
+    ExpectRuntimeError([] { WrapShift(kNaN, 2048); }, 6);
 }
 
 TEST(Angles, FullArcTangentCoversEveryQuadrantAndRefusesTheOrigin) {
@@ -126,9 +126,9 @@ TEST(Angles, FullArcTangentCoversEveryQuadrantAndRefusesTheOrigin) {
                                            {1, -1, 3 * kPi / 4}}) {
         EXPECT_DOUBLE_EQ(FullArcTangent(c.y, c.x), c.angle) << c.y << ", " << c.x;
     }
-    ExpectRuntimeError([] { FullArcTangent(0, 0); }, RuntimeErrors::InvalidArgument);
-    ExpectRuntimeError([] { FullArcTangent(kNaN, -1); }, RuntimeErrors::InvalidArgument);
-    ExpectRuntimeError([] { FullArcTangent(1, kNaN); }, RuntimeErrors::InvalidArgument);
+    ExpectRuntimeError([] { FullArcTangent(0, 0); }, 5);
+    ExpectRuntimeError([] { FullArcTangent(kNaN, -1); }, 5);
+    ExpectRuntimeError([] { FullArcTangent(1, kNaN); }, 5);
 }
 
 TEST(Rotations, AreRightHandedInTheOrderXYZ) {
@@ -161,7 +161,7 @@ TEST(Rotations, ZeroMainAxisAndSolveOnPlane) {
     ExpectRuntimeError([] {
         vec3_t q{1, 2, 3};
         SolveOnPlane({0, 0, 0}, 0, {0, 0, -1}, q);
-    }, RuntimeErrors::DivisionByZero);
+    }, 11);
 }
 
 TEST(TextureLock, ReferencePointsRoundTripOnEveryKindOfFace) {
@@ -197,9 +197,9 @@ TEST(TextureLock, DegenerateTexturesAndPlanesFail) {
     face_t f = Face({0, 0, 64}, {0, 64, 64}, {64, 0, 64}, Tex(16, 8, 0, 0, 0.5));
     const ReferencePoints p = TextureToReferencePoints(f);
     ExpectRuntimeError([&] { ReferencePointsToTexture(f.plane.normal, f, p[0], p[1], p[2]); },
-                       RuntimeErrors::InvalidArgument);
+                       5);
     face_t line = Face({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, Tex(0, 0, 0, 1, 1));
-    ExpectRuntimeError([&] { TextureToReferencePoints(line); }, RuntimeErrors::DivisionByZero);
+    ExpectRuntimeError([&] { TextureToReferencePoints(line); }, 11);
 }
 
 TEST(TextureLock, RotationAboutZOfAFloorKeepsScalesAndMovesShiftsWithTheCentre) {
@@ -257,7 +257,7 @@ TEST(TextureLock, CompensateMirrorShift) {
     // A shift beyond 32 bits fails and leaves the face as it was.
     f.texdef = Tex(1e12, 5, 0, 1, 1);
     const face_t before = f;
-    ExpectRuntimeError([&] { CompensateMirrorShift(f, {0, 0, 1}, xAxis, 8); }, RuntimeErrors::Overflow);
+    ExpectRuntimeError([&] { CompensateMirrorShift(f, {0, 0, 1}, xAxis, 8); }, 6);
     EXPECT_EQ(f, before);
 }
 
@@ -286,8 +286,8 @@ TEST(PointTransforms, FaceFunctionsRefuseAnAxisOutsideZeroToTwo) {
     std::vector<face_t> faces = Box(0, 0, 0, 64, Tex(0, 0, 0, 1, 1));
     const auto before = faces;
     for (int axis : {-1, 3, 100}) {
-        ExpectRuntimeError([&] { FlipBrushFaces(faces, axis, true, {}); }, RuntimeErrors::InvalidArgument);
-        ExpectRuntimeError([&] { RotateBrushFaces(faces, axis, 90, true, {}); }, RuntimeErrors::InvalidArgument);
+        ExpectRuntimeError([&] { FlipBrushFaces(faces, axis, true, {}); }, 5);
+        ExpectRuntimeError([&] { RotateBrushFaces(faces, axis, 90, true, {}); }, 5);
     }
     EXPECT_EQ(faces, before);
 }
