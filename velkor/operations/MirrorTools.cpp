@@ -33,6 +33,7 @@ void MirrorTools::CTFConversion(MapFile& map, const ConversionProperties& cp) { 
 
 namespace {
 
+// The ctf layer names what it tells in its own terms; the kinds of the public event are this layer's.
 NotificationType NotificationOf(teamrules::NoticeKind kind) noexcept {
     using enum teamrules::NoticeKind;
     switch (kind) {
