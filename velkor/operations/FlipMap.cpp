@@ -65,12 +65,10 @@ void MirrorTools::Impl::TransformMap(MapFile& map, AxisConstants axis, bool rota
                 } else if (auto* def = dynamic_cast<BrushDef*>(item)) {
                     TransformEditorForm(*def, axis, rotate, degrees, TextureLock, origin);
                 }
-                ++itemsDone_;
-                CheckAbort();
+                ItemDone();
             }
         }
-        ++itemsDone_;
-        CheckAbort();
+        ItemDone();
     }
     Notify("", ntProgressOnly);
 }

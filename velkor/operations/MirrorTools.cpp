@@ -31,12 +31,40 @@ void MirrorTools::RotateMap(MapFile& map, AxisConstants axis, double Degrees, bo
 
 void MirrorTools::CTFConversion(MapFile& map, const ConversionProperties& cp) { impl_->CTFConversion(map, cp); }
 
+namespace {
+
+// The ctf layer names what it tells in its own terms; the kinds of the public event are this layer's.
+NotificationType NotificationOf(teamrules::NoticeKind kind) noexcept {
+    using enum teamrules::NoticeKind;
+    switch (kind) {
+        case ProgressOnly: return ntProgressOnly;
+        case Status: return ntStatus;
+        case ChangedTeamItem: return ntChangedTeamItem;
+        case ChangedSpawnFlag: return ntChangedSpawnFlag;
+        case ChangedRedBlueLighting: return ntChangedRedBlueLighting;
+        case SwappedTexture: return ntSwappedTexture;
+        case SwappedModel: return ntSwappedModel;
+        case HonoredDuvraKeyValue: return ntHonoredDuvraKeyValue;
+        case ChangedValue: return ntChangedValue;
+        case ChangedRedBlueMessage: return ntChangedRedBlueMessage;
+    }
+    return ntStatus;
+}
+}  // namespace
+
+void MirrorTools::Impl::CTFConversion(MapFile& map, const ConversionProperties& cp) {
+    BeginOperation();
+    teamrules::TeamConversion conversion(cp, *this);
+    itemsDone_ = 0;
+    conversion.Run(map);
+}
+
 void MirrorTools::Impl::BeginOperation() {
     // A stop requested before this point stands: the first check point honours it.
     pace_.Start(progressInterval_);
 }
 
-void MirrorTools::Impl::CheckAbort() {
+void MirrorTools::Impl::CheckPoint() {
     if (pace_.Due()) Notify("", ntProgressOnly);
     if (stop_.Requested()) {
         stop_.Honoured();
@@ -61,6 +89,10 @@ void MirrorTools::Impl::Notify(const std::string& text, NotificationType nt) {
 
 void MirrorTools::Impl::Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt) {
     Notify(messages::LibraryMessages().Format(message, args), nt);
+}
+
+void MirrorTools::Impl::Tell(teamrules::NoticeKind kind, const std::string& text) {
+    Notify(text, NotificationOf(kind));
 }
 
 }  // namespace velkor

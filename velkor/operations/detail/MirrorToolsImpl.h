@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "velkor/control/detail/OperationControl.h"
+#include "velkor/ctf/detail/TeamConversion.h"
 #include "velkor/operations/MirrorTools.h"
 
 namespace velkor {
 
-class MirrorTools::Impl {
+// Hosts the team conversion of the ctf layer: its notices and check points are the operation's.
+class MirrorTools::Impl final : private teamrules::ConversionHost {
 public:
     explicit Impl(MirrorTools& owner) noexcept : owner_(owner) {}
 
@@ -33,7 +35,13 @@ public:
 private:
     // Operation frame shared by all operations.
     void BeginOperation();
-    void CheckAbort();
+    void CountItems(std::int64_t total) override { itemsTotal_ = total; }
+    void Tell(teamrules::NoticeKind kind, const std::string& text) override;
+    void CheckPoint() override;
+    void ItemDone() override {
+        ++itemsDone_;
+        CheckPoint();
+    }
     void Notify(const std::string& text, NotificationType nt);
     // The library's message with its placeholders filled, as a notice.
     void Notify(std::int32_t message, const std::vector<std::string>& args, NotificationType nt);
@@ -52,27 +60,10 @@ private:
     void NotifyUnlockedFaces(const Brush& brush, const std::vector<std::size_t>& unlocked,
                              std::int32_t entityNumber, std::int32_t brushNumber);
 
-    // ---- team conversion
-    // The entity rules, in the order a conversion runs them; a rule leaves an entity it does not fit alone.
-    void Apply3WAllianceFlags(Entity& entity);
-    void SwapItemSpawnFlags(Entity& entity);
-    void SwapPowerupFlags(Entity& entity);
-    void SwapTargetPrintFlags(Entity& entity);
-    void SwapLightColor(Entity& entity);
-    void SwapTeamItem(Entity& entity);
-    void SwapMessageColors(Entity& entity);
-    void ApplyOverrideKeys(Entity& entity);
-    // The substitution passes and what they do to one entity or brush item.
-    void SwapModelsPass(velkor::Entities& entities);
-    void SwapTexturesPass(velkor::Entities& entities);
-    bool SwapEntityModel(Entity& entity, const SubstitutionTable& table);
-    void SwapBrushItemTextures(BrushItem& item, const SubstitutionTable& table);
-
     MirrorTools& owner_;  // whose Notification is raised
     operation::ProgressPace pace_;
     std::int64_t itemsDone_ = 0;
     std::int64_t itemsTotal_ = 0;
-    ConversionProperties cp_;
     std::unordered_set<std::string> teleportTargets_;  // of the map being transformed
 };
 

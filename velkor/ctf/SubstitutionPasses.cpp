@@ -1,11 +1,9 @@
 // The last two steps of the team conversion: model keys and face textures swapped by tables of name pairs.
+#include "velkor/ctf/detail/TeamConversion.h"
 #include "velkor/ctf/detail/TeamRules.h"
 #include "velkor/model/MessageTable.h"
-#include "velkor/operations/detail/MirrorToolsImpl.h"
 
-namespace velkor {
-
-using namespace teamrules;
+namespace velkor::teamrules {
 
 namespace {
 
@@ -14,35 +12,32 @@ void RequireInitialized(const SubstitutionTable& table, std::int32_t message) {
 }
 }  // namespace
 
-void MirrorTools::Impl::SwapModelsPass(velkor::Entities& entities) {
-    Notify("Checking models to swap...", ntStatus);
+void TeamConversion::SwapModelsPass(Entities& entities) {
+    host_.Tell(NoticeKind::Status, "Checking models to swap...");
     for (std::int32_t i = 1; i <= entities.Count(); ++i) {
         const std::shared_ptr<Entity> entity = entities.Item(i);
         RequireInitialized(cp_.Models, messages::msgModelsNotInitialized);
         SwapEntityModel(*entity, cp_.Models);
-        ++itemsDone_;
-        CheckAbort();
+        host_.ItemDone();
     }
 }
 
-void MirrorTools::Impl::SwapTexturesPass(velkor::Entities& entities) {
-    Notify("Checking textures/shaders to swap...", ntStatus);
+void TeamConversion::SwapTexturesPass(Entities& entities) {
+    host_.Tell(NoticeKind::Status, "Checking textures/shaders to swap...");
     for (std::int32_t i = 1; i <= entities.Count(); ++i) {
         const std::shared_ptr<Entity> entity = entities.Item(i);
         if (const velkor::Brushes* brushes = entity->BrushesIfAny()) {
             for (std::int32_t k = 1; k <= brushes->Count(); ++k) {
                 const std::shared_ptr<BrushItem> item = brushes->Item(k);
                 SwapBrushItemTextures(*item, cp_.Textures);
-                ++itemsDone_;
-                CheckAbort();
+                host_.ItemDone();
             }
         }
-        ++itemsDone_;
-        CheckAbort();
+        host_.ItemDone();
     }
 }
 
-bool MirrorTools::Impl::SwapEntityModel(Entity& entity, const SubstitutionTable& table) {
+bool TeamConversion::SwapEntityModel(Entity& entity, const SubstitutionTable& table) {
     const velkor::Keys* keys = entity.KeysIfAny();
     if (!keys) return false;
     // An entity with both keys is judged by "model" alone.
@@ -56,13 +51,14 @@ bool MirrorTools::Impl::SwapEntityModel(Entity& entity, const SubstitutionTable&
     const std::string* substitute = FindSubstitute(table, key->Value());
     if (!substitute) return false;
     std::string swapped = *substitute;
-    Notify(msgSwappedModel, {keyName, key->Value(), swapped}, ntSwappedModel);
+    Tell(NoticeKind::SwappedModel, msgSwappedModel, {keyName, key->Value(), swapped});
     key->Value(std::move(swapped));
     return true;
 }
 
-void MirrorTools::Impl::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable& table) {
-    // Valve 220 brushes hold their textures as classic ones do, and so do brush-primitive items that were read.
+void TeamConversion::SwapBrushItemTextures(BrushItem& item, const SubstitutionTable& table) {
+    // Valve 220 brushes hold their textures as classic ones do, and so do brush-primitive items that were
+    // read.
     std::vector<face_t>* faceList = nullptr;
     if (auto* brush = dynamic_cast<Brush*>(&item))
         faceList = &brush->facesRef();
@@ -76,7 +72,7 @@ void MirrorTools::Impl::SwapBrushItemTextures(BrushItem& item, const Substitutio
             const std::string* substitute = FindSubstitute(table, faces[f].texdef.texture);
             if (!substitute) continue;
             std::string swapped = *substitute;
-            Notify(msgSwappedTexture, {faces[f].texdef.texture, swapped}, ntSwappedTexture);
+            Tell(NoticeKind::SwappedTexture, msgSwappedTexture, {faces[f].texdef.texture, swapped});
             if (f < faces.size())
                 faces[f].texdef.texture = std::move(swapped);  // the handler may have changed them
         }
@@ -85,9 +81,9 @@ void MirrorTools::Impl::SwapBrushItemTextures(BrushItem& item, const Substitutio
         const std::string* substitute = FindSubstitute(table, patch->texture());
         if (!substitute) return;
         std::string swapped = *substitute;
-        Notify(msgSwappedTexture, {patch->texture(), swapped}, ntSwappedTexture);
+        Tell(NoticeKind::SwappedTexture, msgSwappedTexture, {patch->texture(), swapped});
         patch->texture(std::move(swapped));
     }
     // A brush-primitive item that was not read (classic reading) has no texture names; it only counts.
 }
-}  // namespace velkor
+}  // namespace velkor::teamrules
