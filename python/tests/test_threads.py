@@ -59,12 +59,12 @@ def test_reading_while_another_thread_loads_is_refused_never_a_crash(linked_map)
     entities, world = m.Entities, m.GetWorldspawn()
     keys, brushes = entities[1].Keys, world.Brushes
     door_keys = entities[1].Keys
-    key = door_keys["target"]
+    key = door_keys.Item("target")
     reads = [
         lambda: len(entities),
         lambda: [e.Classname for e in entities],
         lambda: entities[1],
-        lambda: keys["targetname"].Value,
+        lambda: keys["targetname"],
         lambda: key.Value,
         lambda: setattr(key, "Value", "t2"),
         lambda: brushes[0].faces,
@@ -187,7 +187,7 @@ def test_a_map_given_twice_to_a_merge_is_merged_with_a_copy(tmp_path, linked_map
     assert (tmp_path / "twice.map").read_bytes() == (tmp_path / "copy.map").read_bytes()
     assert twice.RenamedKeys and all(r.Entry == 2 for r in twice.RenamedKeys)
     # The source keeps its names: the renames went to the copy.
-    assert [e.Keys["targetname"].Value for e in list(m.Entities)[1:4]] == ["t1", "t2", "t3"]
+    assert [e.Keys["targetname"] for e in list(m.Entities)[1:4]] == ["t1", "t2", "t3"]
     assert twice.Map.Entities.Count == 2 * m.Entities.Count - 1
 
 
@@ -198,7 +198,7 @@ def test_copy_is_deep_and_independent(tmp_path):
     assert c is not m and c.filename == m.filename and c.ProgressInterval == 7 and c.on_loading is None
     assert c.Entities.Count == m.Entities.Count and c.TotalBrushCount == m.TotalBrushCount
     assert c.Entities[0] is not m.Entities[0]
-    c.Entities[0].Keys["classname"].Value = "changed"
+    c.Entities[0].Keys["classname"] = "changed"
     c.Entities[0].Brushes.Remove(1)
     assert m.Entities[0].Classname == "worldspawn" and m.TotalBrushCount == c.TotalBrushCount + 1
     import copy
