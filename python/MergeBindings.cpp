@@ -105,12 +105,16 @@ void ClearOptionCallables(MergeOptions& o) {
 
 // A record's text list as Python strings.
 template <class Record>
-void TextListField(py::class_<Record>& cls, const char* name, std::vector<std::string> Record::*member) {
-    cls.def_property_readonly(name, [member](const Record& r) {
-        py::list items;
-        for (const auto& text : r.*member) items.append(ToText(text));
-        return items;
-    });
+void TextListField(py::class_<Record>& cls, const char* name, std::vector<std::string> Record::*member,
+                   const char* doc) {
+    cls.def_property_readonly(
+        name,
+        [member](const Record& r) {
+            py::list items;
+            for (const auto& text : r.*member) items.append(ToText(text));
+            return items;
+        },
+        doc);
 }
 
 void BindOptions(py::module_& m) {
@@ -233,12 +237,12 @@ void BindResult(py::module_& m) {
     TextField(renamedKey, "From", &MergeResult::RenamedKey::From);
     TextField(renamedKey, "To", &MergeResult::RenamedKey::To);
     ValueProtocol(renamedKey, "RenamedKey", {"Entry", "Key", "From", "To"});
-    result.def_readonly("Map", &MergeResult::Map)
-        .def_readonly("RenamedKeys", &MergeResult::RenamedKeys)
-        .def_readonly("EntityEntries", &MergeResult::EntityEntries)
-        .def_readonly("WorldEntry", &MergeResult::WorldEntry)
-        .def_readonly("Findings", &MergeResult::Findings);
-    TextListField(result, "BrushFormSteps", &MergeResult::BrushFormSteps);
+    result.def_readonly("Map", &MergeResult::Map, "The merged map, sharing the sources' objects.")
+        .def_readonly("RenamedKeys", &MergeResult::RenamedKeys, "The keys renamed, per map, per entity, \"target\", \"killtarget\", \"targetname\", then \"team\".")
+        .def_readonly("EntityEntries", &MergeResult::EntityEntries, "For each merged entity, the map it came from (from 1).")
+        .def_readonly("WorldEntry", &MergeResult::WorldEntry, "The map (from 1) whose world entity became the result's; 0 when no map has one.")
+        .def_readonly("Findings", &MergeResult::Findings, "What the merge found in its result.");
+    TextListField(result, "BrushFormSteps", &MergeResult::BrushFormSteps, "The steps of the brush-form unification.");
     result.def("__repr__", [](const MergeResult& r) {
         return "<velkor.MergeResult of " + std::to_string(r.EntityEntries.size()) + " entities, " +
                std::to_string(r.RenamedKeys.size()) + " renamed keys>";

@@ -44,11 +44,13 @@ void Vec3Sequence(py::class_<vec3_t>& vec3) {
                  for (std::int64_t i = 0; i < 3; ++i)
                      if (Coordinate(const_cast<vec3_t&>(v), i) == value) return i;
                  throw py::value_error("vec3_t.index(x): x not in vec3_t");
-             })
+             },
+             py::arg("value"), "The first position of value; ValueError when there is none.")
         .def("count",
              [](const vec3_t& v, double value) {
                  return int(v.x == value) + int(v.y == value) + int(v.z == value);
-             })
+             },
+             py::arg("value"), "How many coordinates equal value.")
         .def_buffer([](vec3_t& v) {
             return py::buffer_info(&v.x, sizeof(double), py::format_descriptor<double>::format(), 1, {3},
                                    {sizeof(double)});
