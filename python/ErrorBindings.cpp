@@ -44,6 +44,33 @@ class SystemCallError(Error, OSError):
 
     __str__ = Error.__str__
 
+    def __reduce__(self):
+        return _system_error, self.args
+
+
+def _system_error_classes():
+    # One class per errno that Python has its own OSError subclass for, so that "except FileNotFoundError"
+    # works too; each is still shown as velkor.SystemCallError.
+    import builtins
+    classes = {}
+    for name in ("FileNotFoundError", "FileExistsError", "PermissionError", "IsADirectoryError",
+                 "NotADirectoryError", "InterruptedError", "BlockingIOError", "TimeoutError"):
+        builtin = getattr(builtins, name)
+        probe = OSError(0, "")
+        for number in range(1, 200):
+            probe = OSError(number, "")
+            if type(probe) is builtin:
+                classes[number] = type("SystemCallError", (SystemCallError, builtin),
+                                       {"__module__": "velkor", "__qualname__": "SystemCallError"})
+    return classes
+
+
+_system_errors = _system_error_classes()
+
+
+def _system_error(number, source, description, filename=None):
+    return _system_errors.get(number, SystemCallError)(number, source, description, filename)
+
 
 class ItemIndexError(Error, IndexError):
     """A position outside a collection (error 9, "Subscript out of range"); also an IndexError."""
@@ -68,6 +95,7 @@ class MissingTextureSizes(Error):
 // Kept for the translator, which runs after the module's init; never released (the interpreter may be gone).
 PyObject* errorClass = nullptr;
 PyObject* systemClass = nullptr;
+PyObject* systemClasses = nullptr;  // by errno
 PyObject* indexClass = nullptr;
 PyObject* keyClass = nullptr;
 PyObject* missingSizesClass = nullptr;
@@ -111,6 +139,8 @@ void BindErrors(py::module_& m) {
     py::exec(kErrorClasses, scope);
     errorClass = Keep(scope, "Error", m);
     systemClass = Keep(scope, "SystemCallError", m);
+    systemClasses = py::object(scope["_system_errors"]).inc_ref().ptr();
+    m.attr("_system_error") = scope["_system_error"];  // what a pickled SystemCallError is made again by
     indexClass = Keep(scope, "ItemIndexError", m);
     keyClass = Keep(scope, "KeyNotFoundError", m);
     missingSizesClass = Keep(scope, "MissingTextureSizes", m);
@@ -126,8 +156,10 @@ void BindErrors(py::module_& m) {
         } catch (const NameNotFound& e) {
             Raise(keyClass, e);
         } catch (const Error& e) {
-            if (IsSystemError(e))
-                Raise(systemClass, e, FileNamed(e));
+            if (IsSystemError(e)) {
+                PyObject* cls = PyDict_GetItem(systemClasses, py::int_(e.Number()).ptr());
+                Raise(cls ? cls : systemClass, e, FileNamed(e));
+            }
             else if (e.Number() == RuntimeErrors::SubscriptOutOfRange)
                 Raise(indexClass, e);
             else

@@ -71,7 +71,7 @@ void BindShapes(py::module_& g) {
             return "<velkor.geometry.PatchShape of " + std::to_string(s.outline.size()) + " points>";
         });
     py::class_<EntityBounds>(g, "EntityBounds", "The bounds of one entity of a map.")
-        .def_readonly("position", &EntityBounds::position, "The entity's position in the map, from 1.")
+        .def_readonly("position", &EntityBounds::position, "The entity's position in the map's entities, from 0 (as [i] counts).")
         .def_readonly("bounds", &EntityBounds::bounds, "Its bounds.")
         .def("__repr__", [](const EntityBounds& e) {
             return "EntityBounds(position=" + std::to_string(e.position) + ", bounds=" + BoundsText(e.bounds) + ")";

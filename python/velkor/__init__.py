@@ -16,6 +16,7 @@ import tempfile as _tempfile
 from velkor._velkor import *  # noqa: F401,F403
 from velkor._velkor import __version__  # noqa: F401
 from velkor._velkor import Keys, MapFile, SubstitutionTable, vec3_t
+from velkor._velkor import _system_error  # noqa: F401 (pickled system errors are made again by it)
 from velkor._velkor import geometry as geometry
 
 # import velkor.geometry finds the compiled submodule.
@@ -24,6 +25,8 @@ _sys.modules[__name__ + ".geometry"] = geometry
 # Keys is a mutable mapping of names to values, with the mapping's own methods.
 for _name in ("keys", "items", "values", "get", "pop", "popitem", "setdefault", "update"):
     setattr(Keys, _name, getattr(_abc.MutableMapping, _name))
+Keys.clear = lambda self: self.Clear()
+Keys._MutableMapping__marker = _abc.MutableMapping._MutableMapping__marker  # pop's "no default" mark
 _abc.MutableMapping.register(Keys)
 # vec3_t is a sequence of three floats.
 _abc.Sequence.register(vec3_t)
