@@ -85,7 +85,7 @@ command line (duvra-cli), with the C++ headers, CMake package and pkg-config fil
 set(CPACK_DEBIAN_DUVRA_PACKAGE_NAME "duvra")
 set(CPACK_DEBIAN_DUVRA_PACKAGE_SECTION "games")
 # Loaded as plugins, so not found by the dependency scan: the SVG icons and the desktop's window system.
-set(CPACK_DEBIAN_DUVRA_PACKAGE_DEPENDS "libqt6svg6, qt6-qpa-plugins")
+set(CPACK_DEBIAN_DUVRA_PACKAGE_DEPENDS "libqt6svg6, qt6-qpa-plugins, ${VELKOR_LIB_PACKAGE} (= ${DUVRA_VERSION})")
 set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "Quake III Arena .map files: the Velkor library
 Velkor loads, saves, mirrors, rotates, team-converts and merges Quake III Arena level sources (.map).")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME "${VELKOR_LIB_PACKAGE}")
@@ -101,13 +101,13 @@ The Velkor map library's classes for Python 3, with type stubs; numpy reads a ma
   set(CPACK_DEBIAN_${python_component}_PACKAGE_SECTION "python")
   # The module is built for one minor version of the system's Python.
   math(EXPR python_next_minor "${Python_VERSION_MINOR} + 1")
-  set(CPACK_DEBIAN_${python_component}_PACKAGE_DEPENDS "python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), \
+  set(CPACK_DEBIAN_${python_component}_PACKAGE_DEPENDS "${VELKOR_LIB_PACKAGE} (= ${DUVRA_VERSION}), \
+python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), \
 python3 (<< ${Python_VERSION_MAJOR}.${python_next_minor})")
   set(CPACK_DEBIAN_${python_component}_PACKAGE_RECOMMENDS "python3-numpy")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
@@ -117,8 +117,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_INSTALL_LIBDIR};${PROJE
 include(CPack)
 cpack_add_component_group(duvra)
 cpack_add_component(library)
-cpack_add_component(runtime GROUP duvra DEPENDS library)
-cpack_add_component(development GROUP duvra DEPENDS library)
+cpack_add_component(runtime GROUP duvra)
+cpack_add_component(development GROUP duvra)
 if(VELKOR_PYTHON)
-  cpack_add_component(${VELKOR_PYTHON_DEB_COMPONENT} DEPENDS library)
+  cpack_add_component(${VELKOR_PYTHON_DEB_COMPONENT})
 endif()

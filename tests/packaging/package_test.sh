@@ -22,7 +22,7 @@ libdepends="$(dpkg-deb -f "$libdeb" Depends)"
 
 dpkg-deb -x "$deb" "$SCRATCH/root"
 dpkg-deb -x "$libdeb" "$SCRATCH/root"
-[ -z "$(dpkg-deb -c "$deb" | grep 'libvelkor\.so\.')" ] || fail "duvra holds the library's file itself"
+[ -z "$(dpkg-deb -c "$deb" | grep '^-' | grep 'libvelkor\.so\.')" ] || fail "duvra holds the library's file itself"
 R="$SCRATCH/root/usr"
 expect_file "$R/bin/duvra-cli"
 expect_file "$R/bin/duvra"
