@@ -48,10 +48,22 @@ def main():
         names = ("entity", "brush", "planepts", "normal", "dist", "texture", "texdef", "flags", "points", "ends")
         view, _ = best(lambda: [numpy.asarray(getattr(arrays, n)) for n in names])
         print(f"numpy.asarray of all ten arrays       {view * 1000:8.3f} ms")
-    objects, count = best(lambda: sum(len(b.faces) for e in m.Entities for b in e.Brushes
-                                      if isinstance(b, (velkor.Brush, velkor.BrushDef))), runs=1)
-    print(f"the same faces as Python objects      {objects * 1000:8.1f} ms  {count} faces "
+    objects, count = best(lambda: per_face(m), runs=1)
+    print(f"plane points and texdef per face      {objects * 1000:8.1f} ms  {count} faces "
           f"({objects / load:.2f} of the load)")
+
+
+def per_face(m):
+    """The plane points and texture values read as one Python object per face, the way before the arrays."""
+    rows = []
+    for entity in m.Entities:
+        for item in entity.Brushes:
+            if isinstance(item, (velkor.Brush, velkor.BrushDef)):
+                for face in item.faces:
+                    t = face.texdef
+                    rows.append([c for p in face.planepts for c in p] + [t.hShift, t.vShift, t.Rotation, t.hScale,
+                                                                         t.vScale])
+    return len(rows)
 
 
 if __name__ == "__main__":

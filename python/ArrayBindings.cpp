@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Bindings.h"
@@ -19,10 +20,31 @@ namespace velkor::python {
 
 namespace {
 
+// Leaves the values of resize() unset: every one is written once after, and setting them to zero first would
+// touch all of a whole map's arrays one time more.
+template <class T>
+struct Unset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = Unset<U>;
+    };
+    Unset() = default;
+    template <class U>
+    Unset(const Unset<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // An n-dimensional array of float64 or int32 in C order.
 struct Array {
-    std::vector<double> reals;
-    std::vector<std::int32_t> integers;
+    std::vector<double, Unset<double>> reals;
+    std::vector<std::int32_t, Unset<std::int32_t>> integers;
     std::vector<py::ssize_t> shape;
     bool integral = false;
 
@@ -66,13 +88,16 @@ struct FaceArrays {
     bool polygons = false;
 };
 
-void AddPoint(std::vector<double>& to, const vec3_t& p) {
-    to.insert(to.end(), {p.x, p.y, p.z});
+void AddPoint(std::vector<double, Unset<double>>& to, const vec3_t& p) {
+    to.push_back(p.x);
+    to.push_back(p.y);
+    to.push_back(p.z);
 }
 
+// Fills the arrays row by row, each sized for every face beforehand (Size).
 class FaceReader {
   public:
-    FaceReader(FaceArrays& arrays) : a_(arrays) {}
+    explicit FaceReader(FaceArrays& arrays) : a_(arrays) {}
 
     void Read(const std::vector<face_t>& faces, std::int32_t entity, std::int32_t item) {
         for (const auto& face : faces) ReadFace(face, entity, item);
@@ -80,45 +105,83 @@ class FaceReader {
         const auto shape = geometry::FaceWindings(faces);
         for (const auto& p : shape.points) AddPoint(a_.points.reals, p);
         const auto base = static_cast<std::int32_t>(pointsBefore_);
-        for (const auto end : shape.ends) a_.ends.integers.push_back(base + static_cast<std::int32_t>(end));
+        std::int32_t* ends = a_.ends.integers.data() + (row_ - faces.size());
+        for (const auto end : shape.ends) *ends++ = base + static_cast<std::int32_t>(end);
         pointsBefore_ += shape.points.size();
     }
 
   private:
-    void ReadFace(const face_t& face, std::int32_t entity, std::int32_t item) {
-        a_.entity.integers.push_back(entity);
-        a_.brush.integers.push_back(item);
-        std::size_t n = 0;
-        for (const auto& p : face.planepts) {
-            if (n++ == 3) break;
-            AddPoint(a_.planepts.reals, p);
-        }
-        for (; n < 3; ++n) a_.planepts.reals.insert(a_.planepts.reals.end(), 3, std::numeric_limits<double>::quiet_NaN());
-        AddPoint(a_.normal.reals, face.plane.normal);
-        a_.dist.reals.push_back(face.plane.dist);
-        const auto [slot, added] = names_.try_emplace(face.texdef.texture, static_cast<std::int32_t>(names_.size()));
-        if (added) a_.textures.push_back(face.texdef.texture);
-        a_.texture.integers.push_back(slot->second);
-        const auto& t = face.texdef;
-        a_.texdef.reals.insert(a_.texdef.reals.end(), {t.hShift, t.vShift, t.Rotation, t.hScale, t.vScale});
-        a_.flags.integers.insert(a_.flags.integers.end(), {t.ContentFlags, t.SurfaceFlags, t.LightingFlags});
+    static void Put(double* to, const vec3_t& p) {
+        to[0] = p.x;
+        to[1] = p.y;
+        to[2] = p.z;
     }
 
+    void ReadFace(const face_t& face, std::int32_t entity, std::int32_t item) {
+        const std::size_t r = row_++;
+        a_.entity.integers[r] = entity;
+        a_.brush.integers[r] = item;
+        double* planepts = a_.planepts.reals.data() + 9 * r;
+        std::size_t n = 0;
+        for (const auto& p : face.planepts) {
+            if (n == 3) break;
+            Put(planepts + 3 * n++, p);
+        }
+        for (; n < 3; ++n) Put(planepts + 3 * n, vec3_t{kNaN, kNaN, kNaN});
+        Put(a_.normal.reals.data() + 3 * r, face.plane.normal);
+        a_.dist.reals[r] = face.plane.dist;
+        const auto [slot, added] = names_.try_emplace(face.texdef.texture, static_cast<std::int32_t>(names_.size()));
+        if (added) a_.textures.push_back(face.texdef.texture);
+        a_.texture.integers[r] = slot->second;
+        const auto& t = face.texdef;
+        double* texdef = a_.texdef.reals.data() + 5 * r;
+        texdef[0] = t.hShift;
+        texdef[1] = t.vShift;
+        texdef[2] = t.Rotation;
+        texdef[3] = t.hScale;
+        texdef[4] = t.vScale;
+        std::int32_t* flags = a_.flags.integers.data() + 3 * r;
+        flags[0] = t.ContentFlags;
+        flags[1] = t.SurfaceFlags;
+        flags[2] = t.LightingFlags;
+    }
+
+    static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     FaceArrays& a_;
     std::unordered_map<std::string, std::int32_t> names_;
+    std::size_t row_ = 0;
     std::size_t pointsBefore_ = 0;
 };
 
+// The faces of a brush item, or null for a patch.
+const std::vector<face_t>* FacesOf(const BrushItem& item) {
+    if (const auto* brush = dynamic_cast<const Brush*>(&item)) return &brush->facesRef();
+    if (const auto* brushDef = dynamic_cast<const BrushDef*>(&item)) return &brushDef->facesRef();
+    return nullptr;
+}
+
+// Every array at its final size from the start: growing them face by face costs more than reading the faces.
+void Size(MapFile& map, FaceArrays& a) {
+    std::size_t faces = 0;
+    for (const auto& e : *map.Entities())
+        for (const auto& item : *e->Brushes())
+            if (const auto* f = FacesOf(*item)) faces += f->size();
+    for (auto [array, row] : {std::pair{&a.entity, 1}, {&a.brush, 1}, {&a.texture, 1}, {&a.flags, 3}})
+        array->integers.resize(faces * static_cast<std::size_t>(row));
+    for (auto [array, row] : {std::pair{&a.planepts, 9}, {&a.normal, 3}, {&a.dist, 1}, {&a.texdef, 5}})
+        array->reals.resize(faces * static_cast<std::size_t>(row));
+    if (a.polygons) a.ends.integers.resize(faces);
+    if (a.polygons) a.points.reals.reserve(faces * 4 * 3);  // most faces are quadrilaterals
+}
+
 void ReadMap(MapFile& map, FaceArrays& arrays) {
+    Size(map, arrays);
     FaceReader reader(arrays);
     std::int32_t entity = 0;
     for (const auto& e : *map.Entities()) {
         std::int32_t item = 0;
         for (const auto& brushItem : *e->Brushes()) {
-            if (const auto* brush = dynamic_cast<const Brush*>(brushItem.get()))
-                reader.Read(brush->facesRef(), entity, item);
-            else if (const auto* brushDef = dynamic_cast<const BrushDef*>(brushItem.get()))
-                reader.Read(brushDef->facesRef(), entity, item);
+            if (const auto* faces = FacesOf(*brushItem)) reader.Read(*faces, entity, item);
             ++item;
         }
         ++entity;
