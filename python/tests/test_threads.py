@@ -74,6 +74,9 @@ def test_reading_while_another_thread_loads_is_refused_never_a_crash(linked_map)
         lambda: m.GetWorldspawn(),
         lambda: m.filename,
         lambda: velkor.FreedAtSpawn(world),
+        lambda: velkor.geometry.BrushWindings(brushes[0]),
+        lambda: velkor.geometry.BoundsOfMap(entities),
+        lambda: dict(keys),
     ]
     done = threading.Event()
     outcomes = {"read": 0, "refused": 0}
@@ -159,6 +162,10 @@ REFUSED_DURING_A_ROTATION = {
     "a load": lambda m, s, w, t: m.LoadFile(HALF),
     "a merge": lambda m, s, w, t: velkor.MergeMaps([velkor.MapFile(), m]),
     "a copy": lambda m, s, w, t: m.copy(),
+    "its face arrays": lambda m, s, w, t: m.FaceArrays(),
+    "its text": lambda m, s, w, t: m.dumps(),
+    "its bounds": lambda m, s, w, t: velkor.geometry.BoundsOfMap(m.Entities),
+    "a brush's polygons": lambda m, s, w, t: velkor.geometry.BrushWindings(w.Brushes[0]),
     "its entities": lambda m, s, w, t: m.Entities,
     "an entity held before": lambda m, s, w, t: w.Keys,
     "a key set": lambda m, s, w, t: setattr(w.Keys.Item(1), "Value", "x"),
