@@ -125,8 +125,8 @@ void BrushesMembers(py::class_<Brushes, std::shared_ptr<Brushes>>& brushes) {
 }  // namespace
 
 void BindBrushes(py::module_& m) {
-    py::class_<BrushItem, std::shared_ptr<BrushItem>>(m, "BrushItem",
-                                                      "Common base of Brush, PatchDef2 and BrushDef.");
+    py::class_<BrushItem, std::shared_ptr<BrushItem>>(m, "BrushItem", "Common base of Brush, PatchDef2 and BrushDef.")
+        .def("__repr__", [](const BrushItem&) { return std::string("<velkor.BrushItem>"); });
     BindBrush(m);
     BindPatch(m);
     BindBrushDef(m);

@@ -99,6 +99,9 @@ void ElementIteration(py::class_<Collection, std::shared_ptr<Collection>>& cls, 
             CheckObjectFree(it.collection.owner(), ClassName<Collection>::value);
             if (it.next > it.collection->Count()) throw py::stop_iteration();
             return ElementAt(it.collection, it.next++);
+        })
+        .def("__repr__", [iteratorName](const Iterator& it) {
+            return "<velkor." + iteratorName + " at " + std::to_string(it.next - 1) + ">";
         });
     cls.def("__iter__", [](const Held<Collection>& c) { return Iterator{c, 1}; })
         .def("__contains__", [](const Held<Collection>& c, py::handle object) { return HoldsObject(c, object); });

@@ -96,7 +96,8 @@ void KeysMapping(py::class_<Keys, std::shared_ptr<Keys>>& keys) {
             CheckObjectFree(it.keys.owner(), "Keys");
             if (it.next > it.keys->Count()) throw py::stop_iteration();
             return ToText(it.keys->Item(it.next++)->Name());
-        });
+        })
+        .def("__repr__", [](const NameIterator& it) { return "<velkor.KeysIterator at " + std::to_string(it.next - 1) + ">"; });
     keys.def("__iter__", [](const KeysRef& k) { return NameIterator{k, 1}; })
         .def("__getitem__", [](const KeysRef& k, const py::str& name) { return ToText(Named(k, FromText(name))->Value()); })
         .def("__setitem__",

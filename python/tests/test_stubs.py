@@ -111,8 +111,11 @@ def every_class(scope, seen=None):
 
 @pytest.mark.parametrize("cls", sorted({c for m in (velkor, velkor.geometry) for c in every_class(m)},
                                        key=lambda c: c.__qualname__), ids=lambda c: c.__qualname__)
-def test_every_class_is_named_by_the_package_and_documents_its_read_only_properties(cls):
+def test_every_class_is_named_by_the_package_shows_itself_and_documents_its_read_only_properties(cls):
     assert cls.__module__ in ("velkor", "velkor.geometry"), cls.__module__
+    if not issubclass(cls, (BaseException, int)):  # exceptions and IntEnums have Python's own
+        shown_by = next(k for k in cls.__mro__ if "__repr__" in vars(k))
+        assert shown_by.__module__.startswith("velkor"), f"{cls.__qualname__} shows an address"
     for name, value in vars(cls).items():
         if isinstance(value, property) and value.fset is None and not name.startswith("_"):
             assert value.__doc__, f"{cls.__qualname__}.{name}"
