@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Ownership.h"
 
@@ -62,6 +63,27 @@ class PythonCallback {
     std::string event_;
 };
 
+// Runs an event: the Ctrl-C check of an operation on the main thread, then the callable if one is set
+// (call(callback) gives whether it asks to stop). True when the operation is to stop. Without a callable and
+// with no check due it does not take the GIL.
+template <class Call>
+bool RaiseEvent(const std::shared_ptr<PythonCallback>& callback, Call&& call) {
+    Operation* op = Operation::Current();
+    if (!callback && !(op && op->SignalsDue())) return false;
+    py::gil_scoped_acquire gil;
+    if (op && (op->SignalsDue() ? op->CheckSignals() : op->Raised())) return true;
+    if (!callback) return false;
+    const auto keep = callback;  // the callable may replace this event while it runs
+    return call(*keep);
+}
+
+// The rule every abortable event's documentation ends with.
+inline constexpr const char* kAbortRule =
+    " Returning True (the object itself) aborts the operation at that check point: it then raises"
+    " velkor.Error -2147220501 \"Aborted action...\". Any other return value, None included, lets it go on."
+    " An exception raised by the callable (KeyboardInterrupt and SystemExit included) aborts the operation"
+    " and is raised again when the call returns.";
+
 // The callable behind an event functor, for the garbage collector; null when there is none.
 template <class Event, class Function>
 PyObject* CallableOf(const Function& function) noexcept {
@@ -97,6 +119,44 @@ void CallbackProperty(Class& cls, const char* name, Function Owner::*member, con
             owner.*member = Event{std::make_shared<PythonCallback>(std::move(callable), name)};
         },
         doc);
+}
+
+// The C++ object of a Python instance, or null while it has none.
+template <class T>
+T* Instance(PyObject* self) noexcept {
+    // Read straight from the instance: the collector may ask in the middle of the instance's making, and must
+    // not have it allocate or raise. These classes have one C++ type each, so their layout is the simple one.
+    auto* instance = reinterpret_cast<py::detail::instance*>(self);
+    if (!instance->simple_layout || !instance->simple_holder_constructed) return nullptr;
+    return static_cast<T*>(instance->simple_value_holder[0]);
+}
+
+// The callables that an object's events hold, shown to the garbage collector, so that a callable that refers
+// to its own object (a map, tools, merge options) does not keep both alive. visitAll lists them; clearAll
+// drops them.
+template <class T>
+py::custom_type_setup CollectableCallables(std::vector<PyObject*> (*visitAll)(const T&), void (*clearAll)(T&)) {
+    static auto* visitor = visitAll;
+    static auto* clearer = clearAll;
+    return py::custom_type_setup([](PyHeapTypeObject* heapType) {
+        auto* type = &heapType->ht_type;
+        type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+        // Out of the collector's sight before anything of the instance goes: its destruction may run code.
+        type->tp_dealloc = [](PyObject* self) {
+            PyObject_GC_UnTrack(self);
+            py::detail::pybind11_object_dealloc(self);
+        };
+        type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) -> int {
+            Py_VISIT(Py_TYPE(self));
+            if (const T* object = Instance<T>(self))
+                for (PyObject* callable : visitor(*object)) Py_VISIT(callable);
+            return 0;
+        };
+        type->tp_clear = [](PyObject* self) -> int {
+            if (T* object = Instance<T>(self)) clearer(*object);
+            return 0;
+        };
+    });
 }
 
 }  // namespace velkor::python

@@ -103,56 +103,26 @@ void ClearOptionCallables(MergeOptions& o) {
     o.AbortRequested = nullptr;
 }
 
-template <class T>
-T* Instance(PyObject* self) noexcept {
-    // Read straight from the instance: the collector may ask in the middle of the instance's making, and must
-    // not have it allocate or raise. These classes have one C++ type each, so their layout is the simple one.
-    auto* instance = reinterpret_cast<py::detail::instance*>(self);
-    if (!instance->simple_layout || !instance->simple_holder_constructed) return nullptr;
-    return static_cast<T*>(instance->simple_value_holder[0]);
-}
-
-// The options' callables shown to the garbage collector, so that one that refers to its options is collected.
-py::custom_type_setup CollectableOptions() {
-    return py::custom_type_setup([](PyHeapTypeObject* heapType) {
-        auto* type = &heapType->ht_type;
-        type->tp_flags |= Py_TPFLAGS_HAVE_GC;
-        // Out of the collector's sight before anything of the instance goes: its destruction may run code.
-        type->tp_dealloc = [](PyObject* self) {
-            PyObject_GC_UnTrack(self);
-            py::detail::pybind11_object_dealloc(self);
-        };
-        type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) -> int {
-            Py_VISIT(Py_TYPE(self));
-            if (const MergeOptions* options = Instance<MergeOptions>(self))
-                for (PyObject* callable : OptionCallables(*options)) Py_VISIT(callable);
-            return 0;
-        };
-        type->tp_clear = [](PyObject* self) -> int {
-            if (MergeOptions* options = Instance<MergeOptions>(self)) ClearOptionCallables(*options);
-            return 0;
-        };
-    });
-}
-
 // A record's text list as Python strings.
 template <class Record>
-void TextListField(py::class_<Record>& cls, const char* name, std::vector<std::string> Record::*member) {
-    cls.def_property_readonly(name, [member](const Record& r) {
-        py::list items;
-        for (const auto& text : r.*member) items.append(ToText(text));
-        return items;
-    });
+void TextListField(py::class_<Record>& cls, const char* name, std::vector<std::string> Record::*member,
+                   const char* doc) {
+    cls.def_property_readonly(
+        name,
+        [member](const Record& r) {
+            py::list items;
+            for (const auto& text : r.*member) items.append(ToText(text));
+            return items;
+        },
+        doc);
 }
 
-}  // namespace
-
-void BindMerge(py::module_& m) {
+void BindOptions(py::module_& m) {
     py::class_<MergeOptions> optionsClass(m, "MergeOptions",
                                           "How MergeMaps runs: its callables and whether it unifies "
                                           "brush forms. An exception raised by a callable stops the merge "
                                           "and is raised again when MergeMaps returns.",
-                                          CollectableOptions());
+                                          CollectableCallables<MergeOptions>(&OptionCallables, &ClearOptionCallables));
     optionsClass.def(py::init<>()).def_readwrite("UnifyBrushForms", &MergeOptions::UnifyBrushForms);
     CallbackProperty<TextureSizeQuestion>(
         optionsClass, "TextureSizes", &MergeOptions::TextureSizes,
@@ -167,10 +137,15 @@ void BindMerge(py::module_& m) {
         optionsClass, "AbortRequested", &MergeOptions::AbortRequested,
         "AbortRequested() -> bool: asked at every check point; returning True stops the "
         "merge with velkor.Error -2147220501 \"Aborted action...\".");
+    optionsClass.def("__repr__", [](py::handle self) {
+        std::string text = "<velkor.MergeOptions UnifyBrushForms=" + py::repr(self.attr("UnifyBrushForms")).cast<std::string>();
+        for (const char* name : {"TextureSizes", "Status", "Progress", "AbortRequested"})
+            if (!self.attr(name).is_none()) text += std::string(" ") + name + "=" + py::repr(self.attr(name)).cast<std::string>();
+        return text + ">";
+    });
+}
 
-    py::class_<MergeFindings> findings(m, "MergeFindings",
-                                       "What a merge found in its result; warnings only.");
-    BindLimitEnum(findings);
+void BindFindingRecords(py::class_<MergeFindings>& findings) {
 
     py::class_<MergeFindings::TeamCounts> teams(findings, "TeamCounts");
     teams.def(py::init<>())
@@ -213,6 +188,9 @@ void BindMerge(py::module_& m) {
         .def_readwrite("Entry", &MergeFindings::ExtraWorlds::Entry)
         .def_readwrite("Count", &MergeFindings::ExtraWorlds::Count);
     ValueProtocol(extraWorlds, "ExtraWorlds", {"Entry", "Count"});
+}
+
+void BindLimitCrossed(py::class_<MergeFindings>& findings) {
 
     py::class_<MergeFindings::LimitCrossed> limit(findings, "LimitCrossed");
     limit.def(py::init<>())
@@ -227,7 +205,13 @@ void BindMerge(py::module_& m) {
         .def_readwrite("Count", &MergeFindings::LimitCrossed::Count)
         .def_readwrite("Maximum", &MergeFindings::LimitCrossed::Maximum);
     ValueProtocol(limit, "LimitCrossed", {"What", "Count", "Maximum"});
+}
 
+void BindFindings(py::module_& m) {
+    py::class_<MergeFindings> findings(m, "MergeFindings", "What a merge found in its result; warnings only.");
+    BindLimitEnum(findings);
+    BindFindingRecords(findings);
+    BindLimitCrossed(findings);
     findings.def(py::init<>())
         .def_readwrite("Red", &MergeFindings::Red)
         .def_readwrite("Blue", &MergeFindings::Blue)
@@ -243,7 +227,9 @@ void BindMerge(py::module_& m) {
     ValueProtocol(findings, "MergeFindings",
                   {"Red", "Blue", "NeutralFlags", "TeamClasses", "ExtraWorldEntities", "RenamedLinks", "RenamedTeams", "DanglingLinks",
                    "DoubledEntities", "EmptyEntries", "LimitsCrossed"});
+}
 
+void BindResult(py::module_& m) {
     py::class_<MergeResult> result(m, "MergeResult", "The merged map and what the merge did.");
     py::class_<MergeResult::RenamedKey> renamedKey(result, "RenamedKey");
     renamedKey.def(py::init<>()).def_readwrite("Entry", &MergeResult::RenamedKey::Entry);
@@ -251,16 +237,23 @@ void BindMerge(py::module_& m) {
     TextField(renamedKey, "From", &MergeResult::RenamedKey::From);
     TextField(renamedKey, "To", &MergeResult::RenamedKey::To);
     ValueProtocol(renamedKey, "RenamedKey", {"Entry", "Key", "From", "To"});
-    result.def_readonly("Map", &MergeResult::Map)
-        .def_readonly("RenamedKeys", &MergeResult::RenamedKeys)
-        .def_readonly("EntityEntries", &MergeResult::EntityEntries)
-        .def_readonly("WorldEntry", &MergeResult::WorldEntry)
-        .def_readonly("Findings", &MergeResult::Findings);
-    TextListField(result, "BrushFormSteps", &MergeResult::BrushFormSteps);
+    result.def_readonly("Map", &MergeResult::Map, "The merged map, sharing the sources' objects.")
+        .def_readonly("RenamedKeys", &MergeResult::RenamedKeys, "The keys renamed, per map, per entity, \"target\", \"killtarget\", \"targetname\", then \"team\".")
+        .def_readonly("EntityEntries", &MergeResult::EntityEntries, "For each merged entity, the map it came from (from 1).")
+        .def_readonly("WorldEntry", &MergeResult::WorldEntry, "The map (from 1) whose world entity became the result's; 0 when no map has one.")
+        .def_readonly("Findings", &MergeResult::Findings, "What the merge found in its result.");
+    TextListField(result, "BrushFormSteps", &MergeResult::BrushFormSteps, "The steps of the brush-form unification.");
+    result.def("__repr__", [](const MergeResult& r) {
+        return "<velkor.MergeResult of " + std::to_string(r.EntityEntries.size()) + " entities, " +
+               std::to_string(r.RenamedKeys.size()) + " renamed keys>";
+    });
+}
 
+void BindMergeFunctions(py::module_& m) {
     m.def(
         "MergeMaps",
-        [](const std::vector<std::shared_ptr<MapFile>>& maps, const MergeOptions& options) {
+        [](const std::vector<std::shared_ptr<MapFile>>& maps, const std::optional<MergeOptions>& given) {
+            const MergeOptions options = given.value_or(MergeOptions{});
             MergeOptions asked = options;
             asked.AbortRequested = MergeAbort{options.AbortRequested};
             MergeResult merged;
@@ -275,7 +268,7 @@ void BindMerge(py::module_& m) {
             merged.Map = NewPythonMap(std::move(merged.Map), std::move(owner));
             return merged;
         },
-        py::arg("maps"), py::arg("options") = MergeOptions{},
+        py::arg("maps"), py::arg("options") = py::none(),
         "Merges the maps in their order into a new MapFile, sharing their objects (releases the GIL). A map "
         "given more than once is merged as a copy of itself after its first place. Refused (velkor.Error "
         "1002) while an operation runs on one of the maps.");
@@ -308,6 +301,15 @@ void BindMerge(py::module_& m) {
         },
         py::arg("maps"), py::arg("sizes") = py::none(), py::arg("status") = py::none(),
         "Brings the maps to one brush form, losslessly; returns the steps taken.");
+}
+
+}  // namespace
+
+void BindMerge(py::module_& m) {
+    BindOptions(m);
+    BindFindings(m);
+    BindResult(m);
+    BindMergeFunctions(m);
 }
 
 }  // namespace velkor::python

@@ -1,6 +1,7 @@
 // The plain records (vec3_t, face_t, ...): values that copy whole, compare by value and show their fields.
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "Bindings.h"
@@ -16,24 +17,78 @@ vec3_t Vec3FromSequence(const py::sequence& s) {
     return {s[0].cast<double>(), s[1].cast<double>(), s[2].cast<double>()};
 }
 
-}  // namespace
+double& Coordinate(vec3_t& v, std::int64_t index) {
+    if (index < 0) index += 3;
+    if (index < 0 || index > 2) RaiseIndexError();
+    return index == 0 ? v.x : index == 1 ? v.y : v.z;
+}
 
-void BindRecords(py::module_& m) {
-    py::class_<vec3_t> vec3(m, "vec3_t", "A point or direction in map units.");
+// A sequence of three floats: indexing, len, iteration, equality with any sequence of three numbers, and the
+// buffer protocol (numpy.asarray(v) is a float64 array of three).
+void Vec3Sequence(py::class_<vec3_t>& vec3) {
+    static_assert(sizeof(vec3_t) == 3 * sizeof(double), "vec3_t is three packed doubles");
+    vec3.def("__len__", [](const vec3_t&) { return 3; })
+        .def("__getitem__", [](vec3_t& v, std::int64_t i) { return Coordinate(v, i); })
+        .def("__getitem__",
+             [](const vec3_t& v, const py::slice& slice) {
+                 const py::tuple all = py::make_tuple(v.x, v.y, v.z);
+                 return py::object(all[slice]);
+             })
+        .def("__setitem__", [](vec3_t& v, std::int64_t i, double value) { Coordinate(v, i) = value; })
+        .def("__iter__", [](const vec3_t& v) { return py::iter(py::make_tuple(v.x, v.y, v.z)); })
+        .def("__contains__",
+             [](const vec3_t& v, double value) { return v.x == value || v.y == value || v.z == value; })
+        .def("__reversed__", [](const vec3_t& v) { return py::iter(py::make_tuple(v.z, v.y, v.x)); })
+        .def("index",
+             [](const vec3_t& v, double value) {
+                 for (std::int64_t i = 0; i < 3; ++i)
+                     if (Coordinate(const_cast<vec3_t&>(v), i) == value) return i;
+                 throw py::value_error("vec3_t.index(x): x not in vec3_t");
+             },
+             py::arg("value"), "The first position of value; ValueError when there is none.")
+        .def("count",
+             [](const vec3_t& v, double value) {
+                 return int(v.x == value) + int(v.y == value) + int(v.z == value);
+             },
+             py::arg("value"), "How many coordinates equal value.")
+        .def_buffer([](vec3_t& v) {
+            return py::buffer_info(&v.x, sizeof(double), py::format_descriptor<double>::format(), 1, {3},
+                                   {sizeof(double)});
+        });
+}
+
+void BindVec3(py::module_& m) {
+    py::class_<vec3_t> vec3(m, "vec3_t", py::buffer_protocol(),
+                            "A point or direction in map units: a sequence of three floats x, y, z.");
     vec3.def(py::init([](double x, double y, double z) {
                  return vec3_t{x, y, z};
              }),
              py::arg("x") = 0.0, py::arg("y") = 0.0, py::arg("z") = 0.0)
         .def(py::init(&Vec3FromSequence), py::arg("xyz"))
-        .def_readwrite("x", &vec3_t::x)
-        .def_readwrite("y", &vec3_t::y)
-        .def_readwrite("z", &vec3_t::z)
-        .def("__iter__", [](const vec3_t& v) { return py::iter(py::make_tuple(v.x, v.y, v.z)); });
+        .def_readwrite("x", &vec3_t::x, "The x coordinate.")
+        .def_readwrite("y", &vec3_t::y, "The y coordinate.")
+        .def_readwrite("z", &vec3_t::z, "The z coordinate.");
+    // Before the records' own equality, whose fallback is False for anything else: a tuple or list of three
+    // numbers compares equal too.
+    vec3.def(
+        "__eq__", [](const vec3_t& a, const vec3_t& b) { return a == b; }, py::is_operator());
+    vec3.def("__eq__", [](const vec3_t& v, const py::sequence& s) {
+        if (py::isinstance<py::str>(s) || py::len(s) != 3) return false;
+        try {
+            return Vec3FromSequence(s) == v;
+        } catch (const py::cast_error&) {
+            return false;
+        }
+    });
     ValueProtocol(vec3, "vec3_t", {"x", "y", "z"});
+    vec3.attr("__hash__") = py::none();
+    Vec3Sequence(vec3);
     // (x, y, z) wherever a point is asked for.
     py::implicitly_convertible<py::tuple, vec3_t>();
     py::implicitly_convertible<py::list, vec3_t>();
+}
 
+void BindFaceRecords(py::module_& m) {
     py::class_<st_t> st(m, "st_t", "Texture coordinates of one patch control point.");
     st.def(py::init([](double s, double t) {
                return st_t{s, t};
@@ -97,6 +152,9 @@ void BindRecords(py::module_& m) {
     texaxes.def(py::init<>()).def_readwrite("u", &texaxes_t::u).def_readwrite("v", &texaxes_t::v);
     ValueProtocol(texaxes, "texaxes_t", {"u", "v"});
 
+}
+
+void BindOtherRecords(py::module_& m) {
     py::class_<faces_t> faces(m, "faces_t", "Declared for clients; nothing in the library uses it.");
     faces.def(py::init<>()).def_readwrite("faces", &faces_t::faces);
     ValueProtocol(faces, "faces_t", {"faces"});
@@ -139,6 +197,14 @@ void BindRecords(py::module_& m) {
 
     m.def("PlaneFromPoints", &PlaneFromPoints, py::arg("face"),
           "Sets the face's plane from its first three points, in place.");
+}
+
+}  // namespace
+
+void BindRecords(py::module_& m) {
+    BindVec3(m);
+    BindFaceRecords(m);
+    BindOtherRecords(m);
 }
 
 }  // namespace velkor::python

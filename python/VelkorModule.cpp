@@ -28,21 +28,6 @@ std::string FromText(py::handle value) {
     return std::string(bytes);
 }
 
-namespace {
-
-// The classes are the package's: velkor.MapFile, not velkor._velkor.MapFile; nested ones too.
-void NameThePackage(py::handle scope) {
-    for (const auto& [name, value] : py::dict(scope.attr("__dict__"))) {
-        if (!PyType_Check(value.ptr()) ||
-            py::str(value.attr("__module__")).cast<std::string>() != "velkor._velkor")
-            continue;
-        value.attr("__module__") = "velkor";
-        NameThePackage(value);
-    }
-}
-
-}  // namespace
-
 }  // namespace velkor::python
 
 PYBIND11_MODULE(_velkor, m) {
@@ -51,11 +36,20 @@ PYBIND11_MODULE(_velkor, m) {
     m.attr("__version__") = std::to_string(velkor::version::Major) + "." +
                             std::to_string(velkor::version::Minor) + "." +
                             std::to_string(velkor::version::Revision);
+    // Bound under the package's name, so that classes and signatures say velkor.MapFile, not
+    // velkor._velkor.MapFile; the module takes its own name back at the end.
+    m.attr("__name__") = "velkor";
     BindErrors(m);
     BindEnums(m);
     BindRecords(m);
-    BindModel(m);
-    BindDocument(m);
+    BindKeys(m);
+    BindBrushes(m);
+    BindEntities(m);
+    BindGeometry(m);
+    BindArrays(m);
+    BindMapFile(m);
+    BindTools(m);
     BindMerge(m);
-    NameThePackage(m);
+    GiveTextSignatures(m);
+    m.attr("__name__") = "velkor._velkor";
 }

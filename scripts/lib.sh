@@ -19,7 +19,7 @@ need_packages() {
 
 build_packages() {
   need_packages cmake ninja-build g++ libgtest-dev libbenchmark-dev libcli11-dev qt6-base-dev libqt6svg6 fonts-dejavu-core \
-    pybind11-dev python3-pytest python3-dev
+    pybind11-dev python3-pytest python3-dev python3-numpy python3-mypy
 }
 
 # A comma-decimal locale for the locale-independence tests.

@@ -12,13 +12,13 @@ parser.add_argument("--axis", choices="xyz", default="x")
 parser.add_argument("--origin", default="0 0 0", help='the mirror plane passes through it, "X Y Z"')
 args = parser.parse_args()
 
-m = velkor.MapFile()
-m.ExtendedReading = True  # brushDef items and Valve 220 axes too
-m.LoadFile(args.source)
+m = velkor.MapFile(args.source, ExtendedReading=True)  # brushDef items and Valve 220 axes too
 tools = velkor.MirrorTools()
 locked = []
 tools.on_notification = lambda text, percent, kind: locked.append(text) if kind == velkor.ntTextureNotLocked else None
-origin = velkor.vec3_t(*map(float, args.origin.split()))
+origin = velkor.geometry.ReadOrigin(args.origin)
+if origin is None:
+    parser.error(f'--origin takes "X Y Z", not {args.origin!r}')
 tools.FlipMap(m, velkor.AxisConstants("xyz".index(args.axis)), TextureLock=True, Origin=origin)
 m.SaveFile(args.target)
 print(f"mirrored {args.source} on {args.axis} into {args.target}: {m.Entities.Count} entities, "

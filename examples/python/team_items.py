@@ -23,10 +23,8 @@ def maps_in(paths):
 
 failed = False
 for path in maps_in(sys.argv[1:]):
-    m = velkor.MapFile()
-    m.ExtendedReading = True
     try:
-        m.LoadFile(path)
+        m = velkor.MapFile(path, ExtendedReading=True)
     except velkor.Error as e:
         print(f"{path}: {e}", file=sys.stderr)
         failed = True
@@ -35,8 +33,7 @@ for path in maps_in(sys.argv[1:]):
     for entity in m.Entities:
         team = team_of(entity.Classname)
         if team:
-            origin = entity.Keys.get("origin")
-            print(f"{path}\t{team}\t{entity.Classname}\t{origin.Value if origin else '-'}")
+            print(f"{path}\t{team}\t{entity.Classname}\t{entity.Keys.get('origin', '-')}")
             totals[team] += 1
     print(f"{path}: {totals['red']} red, {totals['blue']} blue")
 sys.exit(1 if failed else 0)

@@ -20,7 +20,7 @@ def churn(keys, entities, n):
     for i in range(n):
         key = keys.Add("k", "value")
         key.Value = key.Name + str(i & 7)
-        assert keys["K"] is key
+        assert keys["K"] == key.Value and keys.Item("K") is key
         keys.Remove("k")
         entity = entities[i % (len(entities) - 1)]  # a wrapper made and dropped each time (not the new one)
         assert entity.Keys.Item(1) is not None

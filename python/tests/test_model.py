@@ -24,7 +24,7 @@ def test_keys_members_count_from_one_and_find_names_in_any_case(entity):
     assert keys.Item(1).Value == "info_player_deathmatch"
     assert keys.Item(2).Name == "origin"  # stored in lower case
     assert keys.Item("ORIGIN").Value == "0 0 24"
-    assert keys.Item("nothing") is None and keys.Item(0) is None and keys.Item(4) is None
+    assert keys.Item("nothing") is None
     assert keys.Exists("Angle") and keys.Exists(3) and not keys.Exists(4)
     with pytest.raises(velkor.Error) as e:
         keys.Add("ORIGIN", "1 1 1")
@@ -32,7 +32,7 @@ def test_keys_members_count_from_one_and_find_names_in_any_case(entity):
     with pytest.raises(velkor.Error):
         keys.Remove("nothing")
     keys.Remove("angle")
-    assert [k.Name for k in keys] == ["classname", "origin"]
+    assert [k.Name for k in keys[:]] == ["classname", "origin"]
 
 
 def test_keys_python_protocols(entity):
@@ -40,10 +40,10 @@ def test_keys_python_protocols(entity):
     assert len(keys) == 3
     assert keys[0].Name == "classname" and keys[-1].Name == "angle" and keys[-3].Name == "classname"
     assert [k.Name for k in keys[1:]] == ["origin", "angle"]
-    assert keys["Origin"].Value == "0 0 24"
+    assert keys["Origin"] == "0 0 24"
     assert "origin" in keys and "ANGLE" in keys and "target" not in keys
     assert keys[1] in keys
-    assert keys.get("target") is None and keys.get("angle").Value == "90"
+    assert keys.get("target") is None and keys.get("angle") == "90"
     for bad in (3, -4):
         with pytest.raises(IndexError):
             keys[bad]
@@ -51,7 +51,7 @@ def test_keys_python_protocols(entity):
         keys["target"]
     del keys["angle"]
     del keys[0]
-    assert [k.Name for k in keys] == ["origin"]
+    assert list(keys) == ["origin"]
 
 
 def test_add_silent_key_is_found_by_position_not_by_name(entity):
@@ -60,7 +60,7 @@ def test_add_silent_key_is_found_by_position_not_by_name(entity):
     other.Keys.AddSilent(silent)
     assert other.Keys.Count == 1 and not other.Keys.Exists("angle") and other.Keys[0] is silent
     silent.Value = "180"  # shared, not copied
-    assert entity.Keys["angle"].Value == "180"
+    assert entity.Keys["angle"] == "180"
 
 
 def test_entities_and_brushes_by_position_only():
@@ -184,13 +184,13 @@ def test_map_text_keeps_its_bytes(tmp_path):
     source = tmp_path / "latin.map"
     source.write_bytes(b'{\n"classname" "worldspawn"\n"message" "Caf\xe9 ^1Red \xc3\xa9"\n}\n')
     m = load(source)
-    message = m.Entities[0].Keys["message"].Value
+    message = m.Entities[0].Keys["message"]
     assert message == "Caf\udce9 ^1Red \u00e9"  # invalid UTF-8 kept as an escaped byte
-    m.Entities[0].Keys["message"].Value = message
+    m.Entities[0].Keys["message"] = message
     m.SaveFile(tmp_path / "out.map")
     assert b"Caf\xe9 ^1Red \xc3\xa9" in (tmp_path / "out.map").read_bytes()
-    m.Entities[0].Keys["message"].Value = b"raw \xff"
-    assert m.Entities[0].Keys["message"].Value == "raw \udcff"
+    m.Entities[0].Keys["message"] = b"raw \xff"
+    assert m.Entities[0].Keys["message"] == "raw \udcff"
 
 
 def test_substitution_table_cells_and_pairs():

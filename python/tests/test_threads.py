@@ -59,12 +59,12 @@ def test_reading_while_another_thread_loads_is_refused_never_a_crash(linked_map)
     entities, world = m.Entities, m.GetWorldspawn()
     keys, brushes = entities[1].Keys, world.Brushes
     door_keys = entities[1].Keys
-    key = door_keys["target"]
+    key = door_keys.Item("target")
     reads = [
         lambda: len(entities),
         lambda: [e.Classname for e in entities],
         lambda: entities[1],
-        lambda: keys["targetname"].Value,
+        lambda: keys["targetname"],
         lambda: key.Value,
         lambda: setattr(key, "Value", "t2"),
         lambda: brushes[0].faces,
@@ -74,6 +74,9 @@ def test_reading_while_another_thread_loads_is_refused_never_a_crash(linked_map)
         lambda: m.GetWorldspawn(),
         lambda: m.filename,
         lambda: velkor.FreedAtSpawn(world),
+        lambda: velkor.geometry.BrushWindings(brushes[0]),
+        lambda: velkor.geometry.BoundsOfMap(entities),
+        lambda: dict(keys),
     ]
     done = threading.Event()
     outcomes = {"read": 0, "refused": 0}
@@ -159,6 +162,10 @@ REFUSED_DURING_A_ROTATION = {
     "a load": lambda m, s, w, t: m.LoadFile(HALF),
     "a merge": lambda m, s, w, t: velkor.MergeMaps([velkor.MapFile(), m]),
     "a copy": lambda m, s, w, t: m.copy(),
+    "its face arrays": lambda m, s, w, t: m.FaceArrays(),
+    "its text": lambda m, s, w, t: m.dumps(),
+    "its bounds": lambda m, s, w, t: velkor.geometry.BoundsOfMap(m.Entities),
+    "a brush's polygons": lambda m, s, w, t: velkor.geometry.BrushWindings(w.Brushes[0]),
     "its entities": lambda m, s, w, t: m.Entities,
     "an entity held before": lambda m, s, w, t: w.Keys,
     "a key set": lambda m, s, w, t: setattr(w.Keys.Item(1), "Value", "x"),
@@ -187,7 +194,7 @@ def test_a_map_given_twice_to_a_merge_is_merged_with_a_copy(tmp_path, linked_map
     assert (tmp_path / "twice.map").read_bytes() == (tmp_path / "copy.map").read_bytes()
     assert twice.RenamedKeys and all(r.Entry == 2 for r in twice.RenamedKeys)
     # The source keeps its names: the renames went to the copy.
-    assert [e.Keys["targetname"].Value for e in list(m.Entities)[1:4]] == ["t1", "t2", "t3"]
+    assert [e.Keys["targetname"] for e in list(m.Entities)[1:4]] == ["t1", "t2", "t3"]
     assert twice.Map.Entities.Count == 2 * m.Entities.Count - 1
 
 
@@ -198,7 +205,7 @@ def test_copy_is_deep_and_independent(tmp_path):
     assert c is not m and c.filename == m.filename and c.ProgressInterval == 7 and c.on_loading is None
     assert c.Entities.Count == m.Entities.Count and c.TotalBrushCount == m.TotalBrushCount
     assert c.Entities[0] is not m.Entities[0]
-    c.Entities[0].Keys["classname"].Value = "changed"
+    c.Entities[0].Keys["classname"] = "changed"
     c.Entities[0].Brushes.Remove(1)
     assert m.Entities[0].Classname == "worldspawn" and m.TotalBrushCount == c.TotalBrushCount + 1
     import copy

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The Debian package: its control data (name, version, computed dependencies) and its contents, unpacked into a
-# scratch folder where the programs run.
+# The Debian packages (duvra, the library libvelkorN, python3-velkor): their control data (name, version,
+# computed dependencies) and their contents, unpacked into a scratch folder where the programs run, and the
+# library and the module alone into another, where a script runs without the programs and Qt.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 (cd "$SCRATCH" && cpack --config "$BUILD/CPackConfig.cmake" -B "$SCRATCH/out" >/dev/null) || fail "cpack"
 deb="$(find "$SCRATCH/out" -maxdepth 1 -name 'duvra_*.deb')"
 [ -f "$deb" ] || fail "no duvra_*.deb"
+soversion="$(sed -n 's/^project(Velkor VERSION \([0-9]*\)\..*/\1/p' "$SOURCE/CMakeLists.txt")"
+libdeb="$(find "$SCRATCH/out" -maxdepth 1 -name "libvelkor${soversion}_*.deb")"
+[ -f "$libdeb" ] || fail "no libvelkor${soversion}_*.deb"
 [ "$(dpkg-deb -f "$deb" Package)" = duvra ] || fail "package name"
 version="$(sed -n 's/^set(DUVRA_VERSION "\([^"]*\)".*/\1/p' "$SOURCE/CMakeLists.txt")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
@@ -12,9 +16,13 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
-[[ "$depends" != *velkor* ]] || fail "the package depends on its own library: $depends"
+[[ "$depends" == *"libvelkor${soversion} (= $version)"* ]] || fail "Depends lacks the library's package: $depends"
+libdepends="$(dpkg-deb -f "$libdeb" Depends)"
+[[ "$libdepends" == *libstdc++6* && "$libdepends" != *qt6* ]] || fail "the library's Depends: $libdepends"
 
 dpkg-deb -x "$deb" "$SCRATCH/root"
+dpkg-deb -x "$libdeb" "$SCRATCH/root"
+[ -z "$(dpkg-deb -c "$deb" | grep '^-' | grep 'libvelkor\.so\.')" ] || fail "duvra holds the library's file itself"
 R="$SCRATCH/root/usr"
 expect_file "$R/bin/duvra-cli"
 expect_file "$R/bin/duvra"
@@ -33,16 +41,31 @@ maps="$(find "$SCRATCH/root" -name '*.map')"
 env -u LD_LIBRARY_PATH "$R/bin/duvra-cli" --version | grep -q "^duvra-cli $version " \
   || fail "duvra-cli does not run from the unpacked package"
 "$R/bin/duvra-cli" info "$SOURCE/examples/ctf_half.map" >/dev/null || fail "duvra-cli info from the package"
-# The Python module, where the build made one: in the system's site folder, loading a map from the unpacked tree.
+# The Python module, where the build made one: its own package, in the system's site folder, loading a map from
+# the unpacked library and module alone.
 if [ -d "$BUILD/python/velkor" ]; then
-  site="$R/lib/python3/dist-packages/velkor"
+  pydeb="$(find "$SCRATCH/out" -maxdepth 1 -name 'python3-velkor_*.deb')"
+  [ -f "$pydeb" ] || fail "no python3-velkor_*.deb"
+  [ -z "$(dpkg-deb -c "$deb" | grep '_velkor')" ] || fail "duvra holds the Python module"
+  pydepends="$(dpkg-deb -f "$pydeb" Depends)"
+  minor="$(/usr/bin/python3 -c 'import sys; print(sys.version_info[1])')"
+  for dep in "libvelkor${soversion} (= $version)" "python3 (>= 3.$minor)" "python3 (<< 3.$((minor + 1)))" libc6; do
+    [[ "$pydepends" == *"$dep"* ]] || fail "python3-velkor's Depends lacks $dep: $pydepends"
+  done
+  [[ "$pydepends" != *qt6* && "$pydepends" != *duvra* ]] || fail "python3-velkor needs the programs: $pydepends"
+  [[ "$(dpkg-deb -f "$pydeb" Recommends)" == *python3-numpy* ]] || fail "python3-velkor does not recommend numpy"
+  dpkg-deb -x "$libdeb" "$SCRATCH/scripter"
+  dpkg-deb -x "$pydeb" "$SCRATCH/scripter"
+  site="$SCRATCH/scripter/usr/lib/python3/dist-packages/velkor"
   expect_file "$site/__init__.py"
   expect_file "$site/__init__.pyi"
+  expect_file "$site/geometry.pyi"
   expect_file "$site/py.typed"
+  expect_file "$SCRATCH/scripter/usr/share/doc/python3-velkor/copyright"
   [ -n "$(find "$site" -name '_velkor*.so' -type f)" ] || fail "no compiled module _velkor in the package"
-  [[ "$(dpkg-deb -f "$deb" Recommends)" == *python3* ]] || fail "the package does not recommend python3"
-  (cd "$SCRATCH" && env -u LD_LIBRARY_PATH PYTHONPATH="$R/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
-    /usr/bin/python3 -c "import velkor; m = velkor.MapFile(); m.LoadFile('$SOURCE/examples/ctf_half.map'); \
-assert m.Entities.Count > 0") || fail "the Python module does not load a map from the package"
+  [ ! -e "$SCRATCH/scripter/usr/bin" ] || fail "the library or the module brings programs"
+  (cd "$SCRATCH" && env -u LD_LIBRARY_PATH PYTHONPATH="$SCRATCH/scripter/usr/lib/python3/dist-packages" \
+    PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c "import velkor; m = velkor.MapFile('$SOURCE/examples/ctf_half.map'); \
+assert m.Entities.Count > 0") || fail "the Python module does not load a map from the library's and its package"
 fi
 echo "package $(basename "$deb"): ok; Depends: $depends"
