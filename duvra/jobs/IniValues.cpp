@@ -1,5 +1,7 @@
 #include "duvra/jobs/IniValues.h"
 
+#include <exception>
+
 #include "duvra/jobs/ProfileFile.h"
 #include "duvra/jobs/TextRoutines.h"
 
@@ -14,7 +16,7 @@ std::string ReadIniValue(const std::string& file, std::string_view section, std:
             std::string found;
             if (profile.Value(section, key, found)) value = std::move(found);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // An unreadable file answers the default, as a missing one does.
     }
     value = strings::StripAtNull(value);
