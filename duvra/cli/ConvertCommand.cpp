@@ -176,7 +176,7 @@ std::optional<std::string> RefusalBeforeWork(DuvraFile& project, const std::stri
 }
 
 // A log or target that would replace a file the conversion reads: said on stderr with its status.
-std::optional<int> LogOrTargetClash(const DuvraFile& project, const std::string& projectPath,
+std::optional<int> LogOrTargetClash(DuvraFile& project, const std::string& projectPath,
                                     const std::string& logPath, const std::string& listsFolder) {
     // A new log replaces the old one: a log named like a file of the project would take it away.
     std::vector<std::string> projectFiles{projectPath, project.TargetMapFile()};

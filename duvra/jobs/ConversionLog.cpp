@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <climits>
 #include <cstring>
 
@@ -50,7 +51,7 @@ int ConversionLog::TargetError(const std::string& path) noexcept {
         // A missing name, or a link to one: the file is made in the folder of the name the links end in.
         const std::string folder = DirectoryOf(velkor::AtomicFileWriter::FollowLinks(path));
         return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : ENOENT;
-    } catch (...) {
+    } catch (const std::exception&) {
         return 0;
     }
 }
@@ -65,7 +66,7 @@ void ConversionLog::Fail(int error) const noexcept {
     failed_ = true;
     try {
         if (WriteFailed) WriteFailed(ErrorText(error));
-    } catch (...) {
+    } catch (...) {  // the front end's handler: whatever it throws stays there
     }
 }
 
@@ -75,7 +76,7 @@ void ConversionLog::Write(std::string_view bytes) const noexcept {
         page_.Write(bytes);
     } catch (const velkor::Error& e) {
         Fail(e.Number() > 0 ? e.Number() : EIO);
-    } catch (...) {
+    } catch (const std::exception&) {
         Fail(ENOMEM);
     }
 }
@@ -86,7 +87,7 @@ void ConversionLog::WriteLog(std::string_view text) const noexcept {
         std::string line = textencoding::ToUtf8(text);
         line.append("<br>\r\n");
         Write(line);
-    } catch (...) {
+    } catch (const std::exception&) {
         // Out of memory for one line: the line is lost, the job goes on.
     }
 }
@@ -97,7 +98,7 @@ void ConversionLog::Close() const noexcept {
         page_.Commit();
     } catch (const velkor::Error& e) {
         Fail(e.Number() > 0 ? e.Number() : EIO);
-    } catch (...) {
+    } catch (const std::exception&) {
         Fail(EIO);
     }
 }
@@ -115,7 +116,7 @@ void ConversionLog::Start(std::string_view dateTime) const noexcept {
     } catch (const velkor::Error& e) {
         Fail(e.Number() > 0 ? e.Number() : EIO);
         return;
-    } catch (...) {
+    } catch (const std::exception&) {
         Fail(ENOMEM);
         return;
     }
@@ -126,14 +127,14 @@ void ConversionLog::Start(std::string_view dateTime) const noexcept {
         WriteLog(header);
         WriteLog(std::string("Date/time: ").append(dateTime));
         if (!failed_) ProvideStyleSheet(DirectoryOf(path_));
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
 void ConversionLog::WriteStep(std::string_view statusText) const noexcept {
     try {
         WriteLog("<b>" + HtmlEscape(statusText) + "</b>");
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
@@ -144,14 +145,14 @@ void ConversionLog::WriteNotice(int kind, std::string_view text) const noexcept 
             WriteLog("<b>" + HtmlEscape(text) + "</b>");
         else
             WriteLog(std::string(kNoticeIndent) + HtmlEscape(text));
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
 void ConversionLog::WriteWarning(std::string_view text) const noexcept {
     try {
         WriteLog("<b>Warning: " + HtmlEscape(text) + "</b>");
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
@@ -173,7 +174,7 @@ void ConversionLog::WriteSection(std::string_view text) const noexcept {
                 WriteLog(HtmlEscape(line));
             }
         }
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
@@ -207,7 +208,7 @@ void ConversionLog::ProvideStyleSheet(const std::string& folder) noexcept {
         writer.Open(path);
         writer.Write(generated::kLogStyleSheet);
         writer.Commit();
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 

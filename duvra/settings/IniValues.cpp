@@ -1,5 +1,7 @@
 #include "duvra/settings/IniValues.h"
 
+#include <exception>
+
 #include "duvra/settings/ProfileFile.h"
 #include "duvra/text/TextRoutines.h"
 
@@ -14,7 +16,7 @@ std::string ReadIniValue(const std::string& file, std::string_view section, std:
             std::string found;
             if (profile.Value(section, key, found)) value = std::move(found);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // An unreadable file answers the default, as a missing one does.
     }
     value = strings::StripAtNull(value);

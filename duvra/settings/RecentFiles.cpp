@@ -1,6 +1,7 @@
 #include "duvra/settings/RecentFiles.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "duvra/messages/ProgramMessages.h"
 #include "velkor/model/KeyedCollection.h"
@@ -98,7 +99,7 @@ void RecentFiles::LoadRecent() {
             if (name.empty()) break;
             if (Find(name) < 0) items_.push_back(std::move(name));
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // A store that cannot be read gives what was read so far.
     }
     RaiseIfChanged(before);

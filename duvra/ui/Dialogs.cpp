@@ -135,6 +135,23 @@ QString AboutDialog::PlatformLine() {
     return QStringLiteral("For %1-bit platforms").arg(static_cast<int>(sizeof(void*) * 8));
 }
 
+namespace {
+
+// The contact address as a link the desktop opens, by mouse or keyboard.
+QLabel* ContactLink(QWidget* parent) {
+    const QString contact = QString::fromLatin1(AboutDialog::kContact);
+    auto* link = Named(new QLabel(parent), "contactLink");
+    link->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000c0\">%2</a>").arg(contact, contact.mid(7)));
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setProperty("tag", contact);
+    link->setAccessibleName(QStringLiteral("Contact"));
+    QObject::connect(link, &QLabel::linkActivated, link, [](const QString& url) { osroutines::ShellOpen(S(url)); });
+    return link;
+}
+
+}  // namespace
+
 AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(ProgramTitle));
@@ -169,15 +186,7 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
     platformLabel = Named(new QLabel(PlatformLine(), descriptionArea), "platformLabel");
     copyrightLabel = Named(new QLabel(QString::fromLatin1(version::Copyright), descriptionArea), "copyrightLabel");
     copyrightLabel->setWordWrap(true);
-    const QString contact = QString::fromLatin1(kContact);
-    contactLink = Named(new QLabel(descriptionArea), "contactLink");
-    contactLink->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000c0\">%2</a>").arg(contact, contact.mid(7)));
-    contactLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    contactLink->setCursor(Qt::PointingHandCursor);
-    contactLink->setProperty("tag", contact);
-    contactLink->setAccessibleName(QStringLiteral("Contact"));
-    connect(contactLink, &QLabel::linkActivated, this,
-            [](const QString& link) { osroutines::ShellOpen(S(link)); });
+    contactLink = ContactLink(descriptionArea);
     licenceLabel = Named(new QLabel(QStringLiteral("Free software: use, copy and change it as you like, at your own "
                                              "risk. Back up your maps before you convert them."),
                               descriptionArea),
@@ -267,13 +276,13 @@ void SubstitutionPairDialog::Prepare(const std::string& first, const std::string
 
 void SubstitutionPairDialog::Confirm() {
     if (Blank(firstNameEdit->text()) || Blank(secondNameEdit->text())) {
-        msg::ShowMessage(*prompts_, msg::msgSpecifyBothFields, MsgBoxStyle::vbInformation);
+        msg::ShowMessage(*prompts_, msg::msgSpecifyBothFields, {MessageButtons::Ok, MessageIcon::Information});
         return;
     }
     // The list holds both in lower case: "Foo" and "foo" would be one name swapped with itself.
     if (substitutionlist::ListedName(S(firstNameEdit->text())) ==
         substitutionlist::ListedName(S(secondNameEdit->text()))) {
-        msg::ShowMessage(*prompts_, msg::msgFieldsEqual, MsgBoxStyle::vbInformation);
+        msg::ShowMessage(*prompts_, msg::msgFieldsEqual, {MessageButtons::Ok, MessageIcon::Information});
         return;
     }
     accept();
@@ -442,8 +451,8 @@ void SubstitutionListDialog::RemoveSelected() {
     QTreeWidgetItem* row = Selected();
     if (!row) return;
     const std::string pair = S(row->text(0)) + "-" + S(row->text(1));
-    if (msg::ShowMessage(*prompts_, msg::msgConfirmRemove, MsgBoxStyle::vbOKCancel | MsgBoxStyle::vbQuestion,
-                         {pair}) != MsgBoxResult::vbOK)
+    if (msg::ShowMessage(*prompts_, msg::msgConfirmRemove, {MessageButtons::OkCancel, MessageIcon::Question},
+                         {pair}) != MessageAnswer::Ok)
         return;
     delete row;
     if (QTreeWidgetItem* current = pairList->currentItem()) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "duvra/jobs/JobsTestSupport.h"
@@ -74,6 +75,33 @@ TEST(ReadTabFile, AMissingOrUnreadableFileGivesOneEmptyRowAndFalse) {
     SubstitutionTable folder;
     EXPECT_FALSE(duvra::ReadTabFile(dir.path().string(), folder));
     EXPECT_EQ(RowsOf(folder), kOneEmptyRow);
+}
+
+// Why a list was not read comes back with the answer, not left behind in errno for the caller to pick up.
+TEST(ReadTabFile, SaysWhyAListWasNotRead) {
+    TempDir dir;
+    const std::string list = dir.Write("textures.txt", "a\tb\r\n");
+    struct Case {
+        std::string path;
+        std::errc why;
+    };
+    const Case cases[] = {
+        {(dir.path() / "models.txt").string(), std::errc::no_such_file_or_directory},
+        {dir.path().string(), std::errc::is_a_directory},
+        {list + "/under a file", std::errc::not_a_directory},
+        {std::string("text\0ures.txt", 12), std::errc::invalid_argument},
+    };
+    for (const Case& c : cases) {
+        SubstitutionTable table;
+        std::error_code why;
+        EXPECT_FALSE(duvra::ReadTabFile(c.path, table, why)) << c.path;
+        EXPECT_EQ(why, c.why) << c.path << ": " << why.message();
+        EXPECT_EQ(RowsOf(table), kOneEmptyRow);
+    }
+    SubstitutionTable read;
+    std::error_code why = std::make_error_code(std::errc::io_error);
+    EXPECT_TRUE(duvra::ReadTabFile(list, read, why));
+    EXPECT_FALSE(why);
 }
 
 TEST(WriteTabFile, WritesTheHeaderAndOnlyWholePairs) {

@@ -132,7 +132,7 @@ TEST(PlanPane, ReadsAMapAgainWhenItsFileOrTheReadingChanges) {
     EXPECT_EQ(loads(), 3);
 
     // A removed entry's map is forgotten: added again, it is read again.
-    t.prompts->answers.push_back(MessageAnswer::Yes);
+    t.prompts->answers.push_back(duvra::MessageAnswer::Yes);
     t.w->FileList().Remove(1);
     EXPECT_TRUE(pane.planView->Shapes().empty());
     t.w->FileList().Add(path);

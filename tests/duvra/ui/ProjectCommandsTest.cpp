@@ -33,14 +33,14 @@ TEST(ProjectCommands, QuerySaveChangesAsksOnlyForChangesAndSavesOnYes) {
         const char* label;
         bool changed;
         bool savedBefore;
-        std::int32_t answer;
+        std::optional<MessageAnswer> answer;  // none: no question is answered
         std::optional<std::string> dialog;  // the save dialog's answer, "" for a path in the test folder
         bool readOnlyTarget;
         bool goOn;
         bool savedAfter;
     };
     const Case cases[] = {
-        {"unchanged", false, false, 0, std::nullopt, false, true, false},
+        {"unchanged", false, false, std::nullopt, std::nullopt, false, true, false},
         {"cancel", true, true, MessageAnswer::Cancel, std::nullopt, false, false, false},
         {"no", true, true, MessageAnswer::No, std::nullopt, false, true, false},
         {"yes, saved before", true, true, MessageAnswer::Yes, std::nullopt, false, true, true},
@@ -60,7 +60,7 @@ TEST(ProjectCommands, QuerySaveChangesAsksOnlyForChangesAndSavesOnYes) {
         std::string target = (t.dir.path() / "new.dvr").string();
         if (c.readOnlyTarget) target = (t.dir.path() / "missing-folder" / "new.dvr").string();
         if (c.dialog) t.prompts->files.push_back(target);
-        if (c.answer) t.prompts->answers.push_back(c.answer);
+        if (c.answer) t.prompts->answers.push_back(*c.answer);
         t.prompts->shown.clear();
 
         EXPECT_EQ(t.w->Projects().QuerySaveChanges(), c.goOn) << c.label;
