@@ -68,7 +68,7 @@ bool ProjectCommands::Open(const std::string& given) {
     try {
         text = ProfileFile::ReadBytes(path).value_or(std::string());
     } catch (const std::exception&) {
-        msg::ShowMessage(window_, msg::msgErrorOpening, MsgBoxStyle::vbOKOnly | MsgBoxStyle::vbExclamation, {path});
+        msg::ShowMessage(window_, msg::msgErrorOpening, {MessageButtons::Ok, MessageIcon::Warning}, {path});
         return false;
     }
     // A map or anything else with content would open as a blank project, and its next save would replace the
