@@ -95,8 +95,8 @@ MainWindow::~MainWindow() {
     hide();
     delete conversion_;
     // Its load ends first, and nothing refreshes it while the rest of the window goes.
-    delete planPane;
-    planPane = nullptr;
+    delete planPane_;
+    planPane_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -113,53 +113,57 @@ void MainWindow::BuildMenus() {
         return Named(menuBar()->addMenu(caption), QString::fromLatin1(name));
     };
 
-    fileMenu = menu("fileMenu", QStringLiteral("&File"));
-    newAction = item(fileMenu, "newAction", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    fileMenu->addSeparator();
-    openAction = item(fileMenu, "openAction", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    saveAction = item(fileMenu, "saveAction", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveAsAction = item(fileMenu, "saveAsAction", QStringLiteral("Save &as..."), QKeySequence(Qt::Key_F12));
-    recentProjectsSeparator = fileMenu->addSeparator();
-    recentProjectsSeparator->setObjectName(QStringLiteral("recentProjectsSeparator"));
-    recentProjectsSeparator->setVisible(false);
-    fileMenu->addSeparator();
+    fileMenu_ = menu("fileMenu", QStringLiteral("&File"));
+    QAction* newAction =
+        item(fileMenu_, "newAction", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    fileMenu_->addSeparator();
+    openAction_ =
+        item(fileMenu_, "openAction", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveAction_ = item(fileMenu_, "saveAction", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* saveAsAction =
+        item(fileMenu_, "saveAsAction", QStringLiteral("Save &as..."), QKeySequence(Qt::Key_F12));
+    recentProjectsSeparator_ = fileMenu_->addSeparator();
+    recentProjectsSeparator_->setObjectName(QStringLiteral("recentProjectsSeparator"));
+    recentProjectsSeparator_->setVisible(false);
+    fileMenu_->addSeparator();
     // Maps in the forms of today's editors are read unless the user asks for the classic reader only.
-    classicOnlyAction = item(fileMenu, "classicOnlyAction", QStringLiteral("Read &classic maps only"));
-    classicOnlyAction->setCheckable(true);
-    classicOnlyAction->setStatusTip(
+    classicOnlyAction_ = item(fileMenu_, "classicOnlyAction", QStringLiteral("Read &classic maps only"));
+    classicOnlyAction_->setCheckable(true);
+    classicOnlyAction_->setStatusTip(
         QStringLiteral("Refuse brush primitives and Valve 220 texture axes, as the classic map reader does"));
-    fileMenu->addSeparator();
-    exitAction = item(fileMenu, "exitAction", QStringLiteral("E&xit"));
+    fileMenu_->addSeparator();
+    QAction* exitAction = item(fileMenu_, "exitAction", QStringLiteral("E&xit"));
 
     // The list's commands, for the keyboard as well: the toolbar's own actions (BuildToolbar adds them).
-    mapfilesMenu = menu("mapfilesMenu", QStringLiteral("&Mapfiles"));
+    mapfilesMenu_ = menu("mapfilesMenu", QStringLiteral("&Mapfiles"));
 
-    substitutionListsMenu = menu("substitutionListsMenu", QStringLiteral("S&ubstitution lists"));
-    textureListAction = item(substitutionListsMenu, "textureListAction", QStringLiteral("Textures/shaders"));
-    modelListAction = item(substitutionListsMenu, "modelListAction", QStringLiteral("Models"));
+    substitutionListsMenu_ = menu("substitutionListsMenu", QStringLiteral("S&ubstitution lists"));
+    QAction* textureListAction =
+        item(substitutionListsMenu_, "textureListAction", QStringLiteral("Textures/shaders"));
+    QAction* modelListAction = item(substitutionListsMenu_, "modelListAction", QStringLiteral("Models"));
 
-    helpMenu = menu("helpMenu", QStringLiteral("&Help"));
-    readmeAction = item(helpMenu, "readmeAction", QStringLiteral("&Readme"));
-    historyAction = item(helpMenu, "historyAction", QStringLiteral("&Fixes, todo's && history of Duvra"));
-    helpMenu->addSeparator();
-    aboutAction = item(helpMenu, "aboutAction", QStringLiteral("About"));
+    helpMenu_ = menu("helpMenu", QStringLiteral("&Help"));
+    QAction* readmeAction = item(helpMenu_, "readmeAction", QStringLiteral("&Readme"));
+    QAction* historyAction =
+        item(helpMenu_, "historyAction", QStringLiteral("&Fixes, todo's && history of Duvra"));
+    helpMenu_->addSeparator();
+    QAction* aboutAction = item(helpMenu_, "aboutAction", QStringLiteral("About"));
 
-    for (QMenu* m : {fileMenu, mapfilesMenu, substitutionListsMenu, helpMenu}) {
+    for (QMenu* m : {fileMenu_, mapfilesMenu_, substitutionListsMenu_, helpMenu_}) {
         m->menuAction()->setObjectName(m->objectName());
         for (QAction* a : m->actions()) {
             if (!a->isSeparator()) a->setEnabled(CommandAvailable(a));
         }
     }
     connect(newAction, &QAction::triggered, this, [this] { projects_->New(); });
-    connect(openAction, &QAction::triggered, this, [this] { projects_->OpenChosen(); });
-    connect(saveAction, &QAction::triggered, this, [this] { projects_->Save(Project().Filename()); });
+    connect(openAction_, &QAction::triggered, this, [this] { projects_->OpenChosen(); });
+    connect(saveAction_, &QAction::triggered, this, [this] { projects_->Save(Project().Filename()); });
     connect(saveAsAction, &QAction::triggered, this, [this] { projects_->Save(""); });
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    connect(classicOnlyAction, &QAction::toggled, this,
-            [this](bool on) {
-                settings_->SaveSetting("Settings", kClassicOnlySetting, on ? "1" : "0");
-                if (planPane) planPane->Refresh();
-            });
+    connect(classicOnlyAction_, &QAction::toggled, this, [this](bool on) {
+        settings_->SaveSetting("Settings", kClassicOnlySetting, on ? "1" : "0");
+        if (planPane_) planPane_->Refresh();
+    });
     connect(textureListAction, &QAction::triggered, this,
             [this] { ShowSubstitutionList("textures.txt", "Texture/shader"); });
     connect(modelListAction, &QAction::triggered, this, [this] { ShowSubstitutionList("models.txt", "Model"); });
@@ -172,22 +176,24 @@ const char* const MainWindow::kClassicOnlySetting = "ClassicOnly";
 
 bool MainWindow::CommandAvailable(const QAction* action) const { return action != nullptr; }
 
-bool MainWindow::ClassicOnly() const { return classicOnlyAction->isChecked(); }
+bool MainWindow::ClassicOnly() const {
+    return classicOnlyAction_->isChecked();
+}
 
 void MainWindow::BuildToolbar() {
-    toolbar = Named(new QToolBar(QStringLiteral("Toolbar"), this), QStringLiteral("toolbar"));
-    toolbar->setMovable(false);
-    toolbar->setFloatable(false);
-    toolbar->setIconSize(QSize(16, 16));
-    toolbar->setAcceptDrops(true);
-    toolbar->installEventFilter(this);
-    toolbar->toggleViewAction()->setVisible(false);
+    toolbar_ = Named(new QToolBar(QStringLiteral("Toolbar"), this), QStringLiteral("toolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setIconSize(QSize(16, 16));
+    toolbar_->setAcceptDrops(true);
+    toolbar_->installEventFilter(this);
+    toolbar_->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
-    addToolBar(Qt::TopToolBarArea, toolbar);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
 
     auto button = [this](const char* name, const QString& tooltip, const char* theme, const char* ours,
                          std::function<void()> command) {
-        QAction* a = toolbar->addAction(ThemeIcon(theme, ours), tooltip);
+        QAction* a = toolbar_->addAction(ThemeIcon(theme, ours), tooltip);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(tooltip);
         a->setEnabled(CommandAvailable(a));
@@ -200,31 +206,33 @@ void MainWindow::BuildToolbar() {
         });
         return a;
     };
-    newToolbarAction = button("newToolbarAction", QStringLiteral("New"), "document-new", ":/icons/new.svg",
-                              [this] { projects_->New(); });
-    openToolbarAction = button("openToolbarAction", QStringLiteral("Open"), "document-open", ":/icons/open.svg",
-                               [this] { openAction->trigger(); });
-    saveToolbarAction = button("saveToolbarAction", QStringLiteral("Save"), "document-save", ":/icons/save.svg",
-                               [this] { saveAction->trigger(); });
-    toolbar->addSeparator();
-    mapPropertiesAction = button("mapPropertiesAction", QStringLiteral("Properties of mapfile"), "document-properties",
-                                 ":/icons/properties.svg", [this] { ShowMapProperties(); });
-    toolbar->addSeparator();
-    addMapAction = button("addMapAction", QStringLiteral("Add mapfile to list"), "list-add", ":/icons/add.svg",
-                          [this] { fileList->Add(""); });
-    removeMapAction = button("removeMapAction", QStringLiteral("Delete mapfile from list"), "list-remove",
-                             ":/icons/remove.svg", [this] {
-                                 if (fileList->SelectedIndex() > 0) fileList->Remove(fileList->SelectedIndex());
-                             });
+    button("newToolbarAction", QStringLiteral("New"), "document-new", ":/icons/new.svg",
+           [this] { projects_->New(); });
+    button("openToolbarAction", QStringLiteral("Open"), "document-open", ":/icons/open.svg",
+           [this] { openAction_->trigger(); });
+    saveToolbarAction_ = button("saveToolbarAction", QStringLiteral("Save"), "document-save",
+                                ":/icons/save.svg", [this] { saveAction_->trigger(); });
+    toolbar_->addSeparator();
+    mapPropertiesAction_ =
+        button("mapPropertiesAction", QStringLiteral("Properties of mapfile"), "document-properties",
+               ":/icons/properties.svg", [this] { ShowMapProperties(); });
+    toolbar_->addSeparator();
+    QAction* addMapAction = button("addMapAction", QStringLiteral("Add mapfile to list"), "list-add",
+                                   ":/icons/add.svg", [this] { fileList_->Add(""); });
+    removeMapAction_ = button("removeMapAction", QStringLiteral("Delete mapfile from list"), "list-remove",
+                              ":/icons/remove.svg", [this] {
+                                  if (fileList_->SelectedIndex() > 0)
+                                      fileList_->Remove(fileList_->SelectedIndex());
+                              });
     // In the menu with mnemonics and shortcuts. Delete is the list's own key, so the item only names it.
     addMapAction->setText(QStringLiteral("&Add mapfile to list..."));
     addMapAction->setShortcut(QKeySequence(Qt::Key_Insert));
-    mapPropertiesAction->setText(QStringLiteral("&Properties of mapfile"));
-    mapPropertiesAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
-    removeMapAction->setText(QStringLiteral("&Delete mapfile from list\tDel"));
-    for (QAction* a : {addMapAction, mapPropertiesAction, removeMapAction}) mapfilesMenu->addAction(a);
-    for (QAction* a : toolbar->actions()) {
-        if (QWidget* w = toolbar->widgetForAction(a)) {
+    mapPropertiesAction_->setText(QStringLiteral("&Properties of mapfile"));
+    mapPropertiesAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+    removeMapAction_->setText(QStringLiteral("&Delete mapfile from list\tDel"));
+    for (QAction* a : {addMapAction, mapPropertiesAction_, removeMapAction_}) mapfilesMenu_->addAction(a);
+    for (QAction* a : toolbar_->actions()) {
+        if (QWidget* w = toolbar_->widgetForAction(a)) {
             QString name = a->objectName();
             name.replace(QLatin1String("Action"), QLatin1String("Button"));
             w->setObjectName(name);
@@ -245,23 +253,25 @@ QWidget* MainWindow::BuildCentral() {
     colours.setColor(QPalette::Light, palette().color(QPalette::Button));
     topLine->setPalette(colours);
     column->addWidget(topLine);
-    fileListHeading = HeadingStrip(central, "fileListHeading", QStringLiteral("Mapfiles for conversion"), Twips(255));
+    QLabel* fileListHeading =
+        HeadingStrip(central, "fileListHeading", QStringLiteral("Mapfiles for conversion"), Twips(255));
     column->addWidget(fileListHeading);
 
     // The list and the plan share what the option pages leave; the splitter's handles trade room between them.
-    planSplitter = Named(new QSplitter(Qt::Horizontal), QStringLiteral("planSplitter"));
-    planSplitter->setChildrenCollapsible(false);
-    planSplitter->setHandleWidth(4);
-    planSplitter->addWidget(BuildListSide());
-    planSplitter->addWidget(BuildOptionSide());
-    planSplitter->addWidget(BuildPlanSide());
-    planSplitter->setStretchFactor(0, 1);
-    planSplitter->setStretchFactor(1, 0);
-    planSplitter->setStretchFactor(2, 1);
-    column->addWidget(planSplitter, 1);
+    planSplitter_ = Named(new QSplitter(Qt::Horizontal), QStringLiteral("planSplitter"));
+    planSplitter_->setChildrenCollapsible(false);
+    planSplitter_->setHandleWidth(4);
+    planSplitter_->addWidget(BuildListSide());
+    planSplitter_->addWidget(BuildOptionSide());
+    planSplitter_->addWidget(BuildPlanSide());
+    planSplitter_->setStretchFactor(0, 1);
+    planSplitter_->setStretchFactor(1, 0);
+    planSplitter_->setStretchFactor(2, 1);
+    column->addWidget(planSplitter_, 1);
 
     column->addWidget(EtchedLine(central, "targetSeparator"));
-    targetHeading = HeadingStrip(central, "targetHeading", QStringLiteral("Save final map to:"), Twips(255));
+    QLabel* targetHeading =
+        HeadingStrip(central, "targetHeading", QStringLiteral("Save final map to:"), Twips(255));
     column->addWidget(targetHeading);
 
     QWidget* targetArea = Area("targetArea");
@@ -269,22 +279,23 @@ QWidget* MainWindow::BuildCentral() {
     auto* target = new QHBoxLayout(targetArea);
     target->setContentsMargins(Twips(80), Twips(120), Twips(200) - 1, Twips(120));
     target->setSpacing(Twips(100));
-    targetMapEdit = Named(new QLineEdit, QStringLiteral("targetMapEdit"));
-    targetMapEdit->setAccessibleName(QStringLiteral("Save final map to"));
-    targetMapEdit->setAcceptDrops(false);  // a dragged file list belongs to the window
-    browseButton = Named(new QPushButton(QStringLiteral("&Browse")), QStringLiteral("browseButton"));
-    browseButton->setAccessibleName(QStringLiteral("Browse"));
-    target->addWidget(targetMapEdit, 1);
-    target->addWidget(browseButton, 0);
+    targetMapEdit_ = Named(new QLineEdit, QStringLiteral("targetMapEdit"));
+    targetMapEdit_->setAccessibleName(QStringLiteral("Save final map to"));
+    targetMapEdit_->setAcceptDrops(false);  // a dragged file list belongs to the window
+    browseButton_ = Named(new QPushButton(QStringLiteral("&Browse")), QStringLiteral("browseButton"));
+    browseButton_->setAccessibleName(QStringLiteral("Browse"));
+    target->addWidget(targetMapEdit_, 1);
+    target->addWidget(browseButton_, 0);
     column->addWidget(targetArea);
-    connect(targetMapEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(targetMapEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         Project().TargetMapFile(S(text));
         projects_->MakeDirty();
     });
-    connect(browseButton, &QPushButton::clicked, this, [this] { BrowseTarget(); });
+    connect(browseButton_, &QPushButton::clicked, this, [this] { BrowseTarget(); });
 
     column->addWidget(EtchedLine(central, "conversionSeparator"));
-    conversionHeading = HeadingStrip(central, "conversionHeading", QStringLiteral("Start conversion"), Twips(255));
+    QLabel* conversionHeading =
+        HeadingStrip(central, "conversionHeading", QStringLiteral("Start conversion"), Twips(255));
     column->addWidget(conversionHeading);
 
     QWidget* conversionArea = Area("conversionArea");
@@ -299,16 +310,16 @@ QWidget* MainWindow::BuildCentral() {
         buttons->addWidget(b);
         return b;
     };
-    convertButton = command("convertButton", QStringLiteral("&Convert"));
-    abortButton = command("abortButton", QStringLiteral("&Abort"));
-    viewLogButton = command("viewLogButton", QStringLiteral("&View log"));
+    convertButton_ = command("convertButton", QStringLiteral("&Convert"));
+    abortButton_ = command("abortButton", QStringLiteral("&Abort"));
+    QPushButton* viewLogButton = command("viewLogButton", QStringLiteral("&View log"));
     buttons->addStretch(1);
-    abortButton->setEnabled(false);
+    abortButton_->setEnabled(false);
     // Stays recognisable as clickable while the window shows the wait cursor.
-    abortButton->setCursor(Qt::BusyCursor);
+    abortButton_->setCursor(Qt::BusyCursor);
     column->addWidget(conversionArea);
-    connect(convertButton, &QPushButton::clicked, this, [this] { StartConversion(); });
-    connect(abortButton, &QPushButton::clicked, this, [this] { Abort(); });
+    connect(convertButton_, &QPushButton::clicked, this, [this] { StartConversion(); });
+    connect(abortButton_, &QPushButton::clicked, this, [this] { Abort(); });
     connect(viewLogButton, &QPushButton::clicked, this, [this] { ViewLog(); });
     return central;
 }
@@ -321,10 +332,10 @@ QWidget* MainWindow::BuildListSide() {
     outer->addWidget(frame);
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(1, 1, 1, 1);
-    fileList = new MapFileList(*this);
-    inner->addWidget(fileList);
-    connect(fileList, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!fileList->Filling()) SelectionChanged();
+    fileList_ = new MapFileList(*this);
+    inner->addWidget(fileList_);
+    connect(fileList_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!fileList_->Filling()) SelectionChanged();
     });
     return side;
 }
@@ -333,14 +344,14 @@ QWidget* MainWindow::BuildOptionSide() {
     QWidget* side = Area("optionsArea");
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(80));
-    entryOptions = new EntryOptions;
-    entryOptions->Entry = [this] { return fileList->SelectedFile(); };
-    entryOptions->Changed = [this] {
+    entryOptions_ = new EntryOptions;
+    entryOptions_->Entry = [this] { return fileList_->SelectedFile(); };
+    entryOptions_->Changed = [this] {
         projects_->MakeDirty();
-        if (planPane) planPane->EntryChanged();
+        if (planPane_) planPane_->EntryChanged();
     };
-    entryOptions->TransformsSwitched = [this](const File& entry) { fileList->UpdateSelectedIcon(entry); };
-    layout->addWidget(entryOptions);
+    entryOptions_->TransformsSwitched = [this](const File& entry) { fileList_->UpdateSelectedIcon(entry); };
+    layout->addWidget(entryOptions_);
     // The option side keeps its width, wide enough for its tabs and controls; the list and the plan share the
     // rest.
     side->setFixedWidth(std::max(Twips(2940), side->minimumSizeHint().width()));
@@ -351,40 +362,40 @@ QWidget* MainWindow::BuildPlanSide() {
     QWidget* side = Area("planArea");
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(Twips(60), Twips(120), Twips(120), Twips(80));
-    planPane = new PlanPane(side);
-    planPane->Entries = [this] {
+    planPane_ = new PlanPane(side);
+    planPane_->Entries = [this] {
         std::vector<std::shared_ptr<File>> entries;
         for (const auto& entry : *Project().Files()) entries.push_back(entry);
         return entries;
     };
-    planPane->SelectedIndex = [this] { return fileList->SelectedIndex(); };
-    planPane->ClassicOnly = [this] { return ClassicOnly(); };
-    layout->addWidget(planPane);
+    planPane_->SelectedIndex = [this] { return fileList_->SelectedIndex(); };
+    planPane_->ClassicOnly = [this] { return ClassicOnly(); };
+    layout->addWidget(planPane_);
     return side;
 }
 
 void MainWindow::BuildStatusBar() {
     auto* bar = Named(new QStatusBar, QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(true);
-    progressBar = Named(new QProgressBar, QStringLiteral("progressBar"));
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
-    progressBar->setFixedSize(Twips(2730), Twips(225));
-    progressBar->setAccessibleName(QStringLiteral("Progress"));
-    percentLabel = Named(new ValueLabel, QStringLiteral("percentLabel"));
-    percentLabel->setFixedWidth(
-        std::max(Twips(555), percentLabel->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 8));
-    percentLabel->setAlignment(Qt::AlignCenter);
-    percentLabel->setAccessibleName(QStringLiteral("Percentage"));
-    statusLabel = Named(new ValueLabel, QStringLiteral("statusLabel"));
-    statusLabel->setMinimumWidth(Twips(1440));
-    statusLabel->setAccessibleName(QStringLiteral("Status"));
+    progressBar_ = Named(new QProgressBar, QStringLiteral("progressBar"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    progressBar_->setFixedSize(Twips(2730), Twips(225));
+    progressBar_->setAccessibleName(QStringLiteral("Progress"));
+    percentLabel_ = Named(new ValueLabel, QStringLiteral("percentLabel"));
+    percentLabel_->setFixedWidth(
+        std::max(Twips(555), percentLabel_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 8));
+    percentLabel_->setAlignment(Qt::AlignCenter);
+    percentLabel_->setAccessibleName(QStringLiteral("Percentage"));
+    statusLabel_ = Named(new ValueLabel, QStringLiteral("statusLabel"));
+    statusLabel_->setMinimumWidth(Twips(1440));
+    statusLabel_->setAccessibleName(QStringLiteral("Status"));
     // A long path or error loses its middle; the tooltip has it whole.
-    statusLabel->ElideMode(Qt::ElideMiddle);
-    bar->addWidget(progressBar);
-    bar->addWidget(percentLabel);
-    bar->addWidget(statusLabel, 1);
+    statusLabel_->ElideMode(Qt::ElideMiddle);
+    bar->addWidget(progressBar_);
+    bar->addWidget(percentLabel_);
+    bar->addWidget(statusLabel_, 1);
     setStatusBar(bar);
 }
 
@@ -394,12 +405,12 @@ void MainWindow::BuildStatusBar() {
 void MainWindow::Load() {
     RestorePlacement();
     {
-        const QSignalBlocker restoring(classicOnlyAction);
-        classicOnlyAction->setChecked(settings_->GetSetting("Settings", kClassicOnlySetting, "0") == "1");
+        const QSignalBlocker restoring(classicOnlyAction_);
+        classicOnlyAction_->setChecked(settings_->GetSetting("Settings", kClassicOnlySetting, "0") == "1");
     }
-    entryOptions->ShowPage(EntryOptions::TeamPage);
+    entryOptions_->ShowPage(EntryOptions::TeamPage);
     projects_->Reset();
-    projects_->LoadRecent(fileMenu, recentProjectsSeparator);
+    projects_->LoadRecent(fileMenu_, recentProjectsSeparator_);
     LogPath = programFolder_ + "/html/conversionlog.html";
     commands_.Attach();
     projects_->Tracking(true);
@@ -407,29 +418,30 @@ void MainWindow::Load() {
 
 void MainWindow::ShowProject() {
     DuvraFile& project = Project();
-    targetMapEdit->setText(Q(project.TargetMapFile()));
-    fileList->Fill();
-    if (fileList->topLevelItemCount() > 0) {
-        fileList->SelectRow(1);
+    targetMapEdit_->setText(Q(project.TargetMapFile()));
+    fileList_->Fill();
+    if (fileList_->topLevelItemCount() > 0) {
+        fileList_->SelectRow(1);
         ShowEntry(1);
     } else {
-        entryOptions->ClearTransforms();
+        entryOptions_->ClearTransforms();
         SelectionChanged();
     }
 }
 
 void MainWindow::ShowEntry(int index) {
-    if (auto entry = Project().Files()->Item(index)) entryOptions->Show(*entry);
+    if (auto entry = Project().Files()->Item(index)) entryOptions_->Show(*entry);
     UpdateSelectionCommands();
-    entryOptions->ShowPage(entryOptions->CurrentPage());
-    if (planPane) planPane->Refresh();
+    entryOptions_->ShowPage(entryOptions_->CurrentPage());
+    if (planPane_) planPane_->Refresh();
 }
 
 void MainWindow::SelectionChanged() {
-    if (const int index = fileList->SelectedIndex(); index > 0) entryOptions->Show(*Project().Files()->Item(index));
+    if (const int index = fileList_->SelectedIndex(); index > 0)
+        entryOptions_->Show(*Project().Files()->Item(index));
     UpdateSelectionCommands();
-    entryOptions->ShowPage(entryOptions->CurrentPage());
-    if (planPane) planPane->Refresh();
+    entryOptions_->ShowPage(entryOptions_->CurrentPage());
+    if (planPane_) planPane_->Refresh();
 }
 
 void MainWindow::RestorePlacement() {
@@ -464,12 +476,12 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!splitterPlaced_) {
         // The list and the plan start as equals; the user moves the handles from there.
         splitterPlaced_ = true;
-        QList<int> sizes = planSplitter->sizes();
+        QList<int> sizes = planSplitter_->sizes();
         if (sizes.size() == 3) {
             const int shared = sizes[0] + sizes[2];
             sizes[0] = shared / 2;
             sizes[2] = shared - sizes[0];
-            planSplitter->setSizes(sizes);
+            planSplitter_->setSizes(sizes);
         }
     }
     if (restoredOuter_) {
@@ -544,27 +556,28 @@ void MainWindow::UpdateCaption(int percent) {
 // The caption's "*" and both Save commands follow the one flag.
 void MainWindow::UpdateSaveCommands() {
     const bool changed = Project().IsDirty();
-    saveToolbarAction->setEnabled(changed && CommandAvailable(saveToolbarAction));
-    saveAction->setEnabled(changed && CommandAvailable(saveAction));
+    saveToolbarAction_->setEnabled(changed && CommandAvailable(saveToolbarAction_));
+    saveAction_->setEnabled(changed && CommandAvailable(saveAction_));
 }
 
 void MainWindow::UpdateSelectionCommands() {
-    const bool selected = fileList->SelectedIndex() > 0;
-    removeMapAction->setEnabled(selected && CommandAvailable(removeMapAction));
-    mapPropertiesAction->setEnabled(selected && CommandAvailable(mapPropertiesAction));
+    const bool selected = fileList_->SelectedIndex() > 0;
+    removeMapAction_->setEnabled(selected && CommandAvailable(removeMapAction_));
+    mapPropertiesAction_->setEnabled(selected && CommandAvailable(mapPropertiesAction_));
 }
 
 bool MainWindow::IsBusy() const { return busy_; }
 
 void MainWindow::SetBusy(bool flag) {
     busy_ = flag;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{toolbar, entryOptions, fileList, targetMapEdit, browseButton, convertButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{toolbar_, entryOptions_, fileList_, targetMapEdit_,
+                                                      browseButton_, convertButton_})
         w->setEnabled(!flag);
-    for (QMenu* menu : {fileMenu, mapfilesMenu, substitutionListsMenu, helpMenu}) menu->menuAction()->setEnabled(!flag);
-    entryOptions->Editable(!flag);
-    if (planPane) planPane->HoldLoads(flag);
-    abortButton->setEnabled(flag);
+    for (QMenu* menu : {fileMenu_, mapfilesMenu_, substitutionListsMenu_, helpMenu_})
+        menu->menuAction()->setEnabled(!flag);
+    entryOptions_->Editable(!flag);
+    if (planPane_) planPane_->HoldLoads(flag);
+    abortButton_->setEnabled(flag);
     if (flag) {
         setCursor(Qt::WaitCursor);
         return;
@@ -582,15 +595,15 @@ std::int32_t MainWindow::ShowMessageBox(const std::string& text, std::int32_t st
 void MainWindow::BrowseTarget() {
     const auto path = prompts_->SaveFileName(
         msg::LoadMessage(msg::msgMapFilesFilter) + "|" + msg::LoadMessage(msg::msgAllFilesFilter), "map",
-        S(targetMapEdit->text()));
-    if (path) targetMapEdit->setText(Q(*path));
+        S(targetMapEdit_->text()));
+    if (path) targetMapEdit_->setText(Q(*path));
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Drops on the window and the toolbar; the file list takes its own
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (fileList->AcceptDrag(MapFileList::DropSource::Window, event->mimeData(), event->possibleActions())) {
+    if (fileList_->AcceptDrag(MapFileList::DropSource::Window, event->mimeData(), event->possibleActions())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -599,7 +612,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (fileList->AcceptDrag(MapFileList::DropSource::Window, event->mimeData(), event->possibleActions())) {
+    if (fileList_->AcceptDrag(MapFileList::DropSource::Window, event->mimeData(), event->possibleActions())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -610,16 +623,17 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    fileList->Drop(MapFileList::DropSource::Window, event->mimeData());
+    fileList_->Drop(MapFileList::DropSource::Window, event->mimeData());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != toolbar || !fileList) return QMainWindow::eventFilter(watched, event);
+    if (watched != toolbar_ || !fileList_) return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (fileList->AcceptDrag(MapFileList::DropSource::Toolbar, drag->mimeData(), drag->possibleActions())) {
+            if (fileList_->AcceptDrag(MapFileList::DropSource::Toolbar, drag->mimeData(),
+                                      drag->possibleActions())) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
             } else if (event->type() == QEvent::DragEnter) {
@@ -635,7 +649,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* drop = static_cast<QDropEvent*>(event);
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
-            fileList->Drop(MapFileList::DropSource::Toolbar, drop->mimeData());
+            fileList_->Drop(MapFileList::DropSource::Toolbar, drop->mimeData());
             return true;
         }
         default: return QMainWindow::eventFilter(watched, event);
@@ -694,25 +708,29 @@ void MainWindow::Abort() { conversion_->Abort(); }
 
 void MainWindow::ViewLog() { OpenWithDesktop(LogPath); }
 
+void MainWindow::FocusConvert() {
+    convertButton_->setFocus();
+}
+
 void MainWindow::ShowStatusText(const std::string& text) {
     status_ = text;
-    statusLabel->setText(Shown(text));
+    statusLabel_->setText(Shown(text));
 }
 
 void MainWindow::ShowPercent(int percent) {
     if (percent < 0) {
         UpdateCaption(0);
-        percentLabel->setText(QString());
-        progressBar->setValue(0);
+        percentLabel_->setText(QString());
+        progressBar_->setValue(0);
         return;
     }
     if (!IsForeground())
         UpdateCaption(percent);
     else if (windowTitle().startsWith(QLatin1Char('(')))
         UpdateCaption(0);
-    percentLabel->setText(QStringLiteral("%1%").arg(percent));
+    percentLabel_->setText(QStringLiteral("%1%").arg(percent));
     // The bar keeps its value when given one beyond its range.
-    if (percent <= progressBar->maximum()) progressBar->setValue(percent);
+    if (percent <= progressBar_->maximum()) progressBar_->setValue(percent);
 }
 
 bool MainWindow::IsForeground() const { return isActiveWindow(); }
