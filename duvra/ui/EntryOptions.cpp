@@ -11,7 +11,8 @@
 
 #include "duvra/jobs/NumberText.h"
 #include "duvra/jobs/ProjectFormat.h"
-#include "duvra/ui/MainWindow.h"
+#include "duvra/ui/FontUnits.h"
+#include "duvra/ui/Frames.h"
 #include "duvra/ui/NumberValidator.h"
 #include "duvra/ui/OriginEdit.h"
 #include "velkor/model/Error.h"
@@ -22,12 +23,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s); }
 std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
-
-template <typename W>
-W* Named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 const char* const kAxisNames[] = {"X", "Y", "Z"};
 
@@ -76,22 +71,6 @@ velkor::vec3_t OriginOf(const OriginEdit& origin) {
 }
 
 }  // namespace
-
-QString AccessibleCaption(QString caption) {
-    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    caption.remove(QLatin1Char('&'));
-    caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-    return caption;
-}
-
-QCheckBox* CaptionedCheckBox(QWidget* parent, const QString& objectName, const QString& caption,
-                             const QString& toolTip) {
-    auto* box = Named(new QCheckBox(caption, parent), objectName);
-    box->setAccessibleName(AccessibleCaption(caption));
-    if (!toolTip.isEmpty()) box->setToolTip(toolTip);
-    box->setLayoutDirection(Qt::RightToLeft);
-    return box;
-}
 
 EntryOptions::EntryOptions(QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("entryOptions"));
@@ -170,8 +149,9 @@ QWidget* EntryOptions::BuildRotationPage() {
     rotateDegreesEdit->setToolTip(QStringLiteral("Uhhh, degrees of rotation?"));
     rotateDegreesEdit->setAccessibleName(QStringLiteral("Degrees of rotation"));
     rotateDegreesEdit->setAcceptDrops(false);
-    rotateDegreesEdit->setFixedWidth(std::max(
-        Twips(450), rotateDegreesEdit->fontMetrics().horizontalAdvance(QStringLiteral("-0000")) + 12));
+    rotateDegreesEdit->setFixedWidth(
+        rotateDegreesEdit->fontMetrics().horizontalAdvance(QStringLiteral("-0000")) +
+        FontUnits(*rotateDegreesEdit).Gap(1.5));
     grid->addWidget(rotateDegreesEdit, 1, 1, Qt::AlignRight);
     rotateLockTexturesCheck =
         CaptionedCheckBox(inner, QStringLiteral("rotateLockTexturesCheck"), QStringLiteral("Lock textures"),

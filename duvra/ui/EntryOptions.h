@@ -79,10 +79,4 @@ private:
     bool filling_ = false;
 };
 
-// The accessible name of a control with a caption: the caption without its mnemonic marks.
-QString AccessibleCaption(QString caption);
-// A check box whose caption stands left of the box, named for a person reading it by its caption.
-QCheckBox* CaptionedCheckBox(QWidget* parent, const QString& objectName, const QString& caption,
-                             const QString& toolTip = {});
-
 }  // namespace duvra::ui

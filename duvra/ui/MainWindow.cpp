@@ -6,36 +6,24 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QSplitter>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
-#include <filesystem>
-
-#include "duvra/jobs/NumberText.h"
 #include "duvra/jobs/ProgramMessages.h"
 #include "duvra/jobs/SystemRoutines.h"
 #include "duvra/jobs/TextEncoding.h"
-#include "duvra/ui/CommandChannel.h"
 #include "duvra/ui/ConversionController.h"
 #include "duvra/ui/Dialogs.h"
-#include "duvra/ui/Frames.h"
+#include "duvra/ui/FontUnits.h"
 #include "duvra/ui/PlanPane.h"
 #include "duvra/ui/ValueLabel.h"
-#include "velkor/model/Error.h"
 
 namespace duvra::ui {
 
@@ -47,24 +35,6 @@ QString Q(const std::string& s) { return QString::fromLocal8Bit(s); }
 std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
 // Text that is only shown: the program's own (Windows-1252) and names, read as the log reads them.
 QString Shown(const std::string& s) { return textencoding::ToQString(s); }
-
-// The desktop theme's icon where it has one, else ours.
-QIcon ThemeIcon(const char* themeName, const char* ours) {
-    return QIcon::fromTheme(QString::fromLatin1(themeName), QIcon(QString::fromLatin1(ours)));
-}
-
-template <typename W>
-W* Named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-// A captionless area of the window's column, with the design's margins.
-QWidget* Area(const char* name) {
-    auto* area = new QWidget;
-    area->setObjectName(QString::fromLatin1(name));
-    return area;
-}
 
 }  // namespace
 
@@ -83,8 +53,9 @@ MainWindow::MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<
     BuildToolbar();
     setCentralWidget(BuildCentral());
     BuildStatusBar();
-    // The design size of the client area, widened by the plan pane's share so that the list keeps its room.
-    resize(Twips(10095 + 4800), Twips(6720));
+    // Room for the list's names beside the option pages, and as much again for the plan.
+    const FontUnits units(*this);
+    resize(units.Chars(163.3), units.Lines(32.1));
     UpdateCaption(0);
 }
 
@@ -97,306 +68,6 @@ MainWindow::~MainWindow() {
     // Its load ends first, and nothing refreshes it while the rest of the window goes.
     delete planPane_;
     planPane_ = nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Building the window
-
-void MainWindow::BuildMenus() {
-    auto item = [](QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys = {}) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty()) a->setShortcut(keys);
-        return a;
-    };
-    auto menu = [this](const char* name, const QString& caption) {
-        return Named(menuBar()->addMenu(caption), QString::fromLatin1(name));
-    };
-
-    fileMenu_ = menu("fileMenu", QStringLiteral("&File"));
-    QAction* newAction =
-        item(fileMenu_, "newAction", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    fileMenu_->addSeparator();
-    openAction_ =
-        item(fileMenu_, "openAction", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    saveAction_ = item(fileMenu_, "saveAction", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction* saveAsAction =
-        item(fileMenu_, "saveAsAction", QStringLiteral("Save &as..."), QKeySequence(Qt::Key_F12));
-    recentProjectsSeparator_ = fileMenu_->addSeparator();
-    recentProjectsSeparator_->setObjectName(QStringLiteral("recentProjectsSeparator"));
-    recentProjectsSeparator_->setVisible(false);
-    fileMenu_->addSeparator();
-    // Maps in the forms of today's editors are read unless the user asks for the classic reader only.
-    classicOnlyAction_ = item(fileMenu_, "classicOnlyAction", QStringLiteral("Read &classic maps only"));
-    classicOnlyAction_->setCheckable(true);
-    classicOnlyAction_->setStatusTip(
-        QStringLiteral("Refuse brush primitives and Valve 220 texture axes, as the classic map reader does"));
-    fileMenu_->addSeparator();
-    QAction* exitAction = item(fileMenu_, "exitAction", QStringLiteral("E&xit"));
-
-    // The list's commands, for the keyboard as well: the toolbar's own actions (BuildToolbar adds them).
-    mapfilesMenu_ = menu("mapfilesMenu", QStringLiteral("&Mapfiles"));
-
-    substitutionListsMenu_ = menu("substitutionListsMenu", QStringLiteral("S&ubstitution lists"));
-    QAction* textureListAction =
-        item(substitutionListsMenu_, "textureListAction", QStringLiteral("Textures/shaders"));
-    QAction* modelListAction = item(substitutionListsMenu_, "modelListAction", QStringLiteral("Models"));
-
-    helpMenu_ = menu("helpMenu", QStringLiteral("&Help"));
-    QAction* readmeAction = item(helpMenu_, "readmeAction", QStringLiteral("&Readme"));
-    QAction* historyAction =
-        item(helpMenu_, "historyAction", QStringLiteral("&Fixes, todo's && history of Duvra"));
-    helpMenu_->addSeparator();
-    QAction* aboutAction = item(helpMenu_, "aboutAction", QStringLiteral("About"));
-
-    for (QMenu* m : {fileMenu_, mapfilesMenu_, substitutionListsMenu_, helpMenu_}) {
-        m->menuAction()->setObjectName(m->objectName());
-        for (QAction* a : m->actions()) {
-            if (!a->isSeparator()) a->setEnabled(CommandAvailable(a));
-        }
-    }
-    connect(newAction, &QAction::triggered, this, [this] { projects_->New(); });
-    connect(openAction_, &QAction::triggered, this, [this] { projects_->OpenChosen(); });
-    connect(saveAction_, &QAction::triggered, this, [this] { projects_->Save(Project().Filename()); });
-    connect(saveAsAction, &QAction::triggered, this, [this] { projects_->Save(""); });
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    connect(classicOnlyAction_, &QAction::toggled, this, [this](bool on) {
-        settings_->SaveSetting("Settings", kClassicOnlySetting, on ? "1" : "0");
-        if (planPane_) planPane_->Refresh();
-    });
-    connect(textureListAction, &QAction::triggered, this,
-            [this] { ShowSubstitutionList("textures.txt", "Texture/shader"); });
-    connect(modelListAction, &QAction::triggered, this, [this] { ShowSubstitutionList("models.txt", "Model"); });
-    connect(readmeAction, &QAction::triggered, this, [this] { OpenWithDesktop(HelpDocument("readme.html")); });
-    connect(historyAction, &QAction::triggered, this, [this] { OpenWithDesktop(HelpDocument("fixes.html")); });
-    connect(aboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
-}
-
-const char* const MainWindow::kClassicOnlySetting = "ClassicOnly";
-
-bool MainWindow::CommandAvailable(const QAction* action) const { return action != nullptr; }
-
-bool MainWindow::ClassicOnly() const {
-    return classicOnlyAction_->isChecked();
-}
-
-void MainWindow::BuildToolbar() {
-    toolbar_ = Named(new QToolBar(QStringLiteral("Toolbar"), this), QStringLiteral("toolbar"));
-    toolbar_->setMovable(false);
-    toolbar_->setFloatable(false);
-    toolbar_->setIconSize(QSize(16, 16));
-    toolbar_->setAcceptDrops(true);
-    toolbar_->installEventFilter(this);
-    toolbar_->toggleViewAction()->setVisible(false);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    addToolBar(Qt::TopToolBarArea, toolbar_);
-
-    auto button = [this](const char* name, const QString& tooltip, const char* theme, const char* ours,
-                         std::function<void()> command) {
-        QAction* a = toolbar_->addAction(ThemeIcon(theme, ours), tooltip);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(tooltip);
-        a->setEnabled(CommandAvailable(a));
-        connect(a, &QAction::triggered, this, [command = std::move(command)] {
-            // Errors of the commands are the commands' own business; the toolbar goes on.
-            try {
-                command();
-            } catch (const std::exception&) {
-            }
-        });
-        return a;
-    };
-    button("newToolbarAction", QStringLiteral("New"), "document-new", ":/icons/new.svg",
-           [this] { projects_->New(); });
-    button("openToolbarAction", QStringLiteral("Open"), "document-open", ":/icons/open.svg",
-           [this] { openAction_->trigger(); });
-    saveToolbarAction_ = button("saveToolbarAction", QStringLiteral("Save"), "document-save",
-                                ":/icons/save.svg", [this] { saveAction_->trigger(); });
-    toolbar_->addSeparator();
-    mapPropertiesAction_ =
-        button("mapPropertiesAction", QStringLiteral("Properties of mapfile"), "document-properties",
-               ":/icons/properties.svg", [this] { ShowMapProperties(); });
-    toolbar_->addSeparator();
-    QAction* addMapAction = button("addMapAction", QStringLiteral("Add mapfile to list"), "list-add",
-                                   ":/icons/add.svg", [this] { fileList_->Add(""); });
-    removeMapAction_ = button("removeMapAction", QStringLiteral("Delete mapfile from list"), "list-remove",
-                              ":/icons/remove.svg", [this] {
-                                  if (fileList_->SelectedIndex() > 0)
-                                      fileList_->Remove(fileList_->SelectedIndex());
-                              });
-    // In the menu with mnemonics and shortcuts. Delete is the list's own key, so the item only names it.
-    addMapAction->setText(QStringLiteral("&Add mapfile to list..."));
-    addMapAction->setShortcut(QKeySequence(Qt::Key_Insert));
-    mapPropertiesAction_->setText(QStringLiteral("&Properties of mapfile"));
-    mapPropertiesAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
-    removeMapAction_->setText(QStringLiteral("&Delete mapfile from list\tDel"));
-    for (QAction* a : {addMapAction, mapPropertiesAction_, removeMapAction_}) mapfilesMenu_->addAction(a);
-    for (QAction* a : toolbar_->actions()) {
-        if (QWidget* w = toolbar_->widgetForAction(a)) {
-            QString name = a->objectName();
-            name.replace(QLatin1String("Action"), QLatin1String("Button"));
-            w->setObjectName(name);
-            w->setAccessibleName(a->toolTip());
-        }
-    }
-}
-
-QWidget* MainWindow::BuildCentral() {
-    auto* central = Area("central");
-    auto* column = new QVBoxLayout(central);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    // The line under the toolbar shows only its shadow.
-    QFrame* topLine = EtchedLine(central, "fileListSeparator");
-    QPalette colours = topLine->palette();
-    colours.setColor(QPalette::Light, palette().color(QPalette::Button));
-    topLine->setPalette(colours);
-    column->addWidget(topLine);
-    QLabel* fileListHeading =
-        HeadingStrip(central, "fileListHeading", QStringLiteral("Mapfiles for conversion"), Twips(255));
-    column->addWidget(fileListHeading);
-
-    // The list and the plan share what the option pages leave; the splitter's handles trade room between them.
-    planSplitter_ = Named(new QSplitter(Qt::Horizontal), QStringLiteral("planSplitter"));
-    planSplitter_->setChildrenCollapsible(false);
-    planSplitter_->setHandleWidth(4);
-    planSplitter_->addWidget(BuildListSide());
-    planSplitter_->addWidget(BuildOptionSide());
-    planSplitter_->addWidget(BuildPlanSide());
-    planSplitter_->setStretchFactor(0, 1);
-    planSplitter_->setStretchFactor(1, 0);
-    planSplitter_->setStretchFactor(2, 1);
-    column->addWidget(planSplitter_, 1);
-
-    column->addWidget(EtchedLine(central, "targetSeparator"));
-    QLabel* targetHeading =
-        HeadingStrip(central, "targetHeading", QStringLiteral("Save final map to:"), Twips(255));
-    column->addWidget(targetHeading);
-
-    QWidget* targetArea = Area("targetArea");
-    targetArea->setMinimumHeight(Twips(570));
-    auto* target = new QHBoxLayout(targetArea);
-    target->setContentsMargins(Twips(80), Twips(120), Twips(200) - 1, Twips(120));
-    target->setSpacing(Twips(100));
-    targetMapEdit_ = Named(new QLineEdit, QStringLiteral("targetMapEdit"));
-    targetMapEdit_->setAccessibleName(QStringLiteral("Save final map to"));
-    targetMapEdit_->setAcceptDrops(false);  // a dragged file list belongs to the window
-    browseButton_ = Named(new QPushButton(QStringLiteral("&Browse")), QStringLiteral("browseButton"));
-    browseButton_->setAccessibleName(QStringLiteral("Browse"));
-    target->addWidget(targetMapEdit_, 1);
-    target->addWidget(browseButton_, 0);
-    column->addWidget(targetArea);
-    connect(targetMapEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        Project().TargetMapFile(S(text));
-        projects_->MakeDirty();
-    });
-    connect(browseButton_, &QPushButton::clicked, this, [this] { BrowseTarget(); });
-
-    column->addWidget(EtchedLine(central, "conversionSeparator"));
-    QLabel* conversionHeading =
-        HeadingStrip(central, "conversionHeading", QStringLiteral("Start conversion"), Twips(255));
-    column->addWidget(conversionHeading);
-
-    QWidget* conversionArea = Area("conversionArea");
-    conversionArea->setMinimumHeight(Twips(585));
-    auto* buttons = new QHBoxLayout(conversionArea);
-    buttons->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(115));
-    buttons->setSpacing(Twips(1800 - 120 - 1575));
-    auto command = [conversionArea, buttons](const char* name, const QString& caption) {
-        auto* b = Named(new QPushButton(caption, conversionArea), QString::fromLatin1(name));
-        b->setAccessibleName(AccessibleCaption(caption));
-        b->setMinimumSize(Twips(1575), Twips(350));
-        buttons->addWidget(b);
-        return b;
-    };
-    convertButton_ = command("convertButton", QStringLiteral("&Convert"));
-    abortButton_ = command("abortButton", QStringLiteral("&Abort"));
-    QPushButton* viewLogButton = command("viewLogButton", QStringLiteral("&View log"));
-    buttons->addStretch(1);
-    abortButton_->setEnabled(false);
-    // Stays recognisable as clickable while the window shows the wait cursor.
-    abortButton_->setCursor(Qt::BusyCursor);
-    column->addWidget(conversionArea);
-    connect(convertButton_, &QPushButton::clicked, this, [this] { StartConversion(); });
-    connect(abortButton_, &QPushButton::clicked, this, [this] { Abort(); });
-    connect(viewLogButton, &QPushButton::clicked, this, [this] { ViewLog(); });
-    return central;
-}
-
-QWidget* MainWindow::BuildListSide() {
-    QWidget* side = Area("fileListArea");
-    auto* outer = new QVBoxLayout(side);
-    outer->setContentsMargins(Twips(90), Twips(135), Twips(120), Twips(60));
-    QFrame* frame = SunkenFrame(side, "fileListFrame");
-    outer->addWidget(frame);
-    auto* inner = new QVBoxLayout(frame);
-    inner->setContentsMargins(1, 1, 1, 1);
-    fileList_ = new MapFileList(*this);
-    inner->addWidget(fileList_);
-    connect(fileList_, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!fileList_->Filling()) SelectionChanged();
-    });
-    return side;
-}
-
-QWidget* MainWindow::BuildOptionSide() {
-    QWidget* side = Area("optionsArea");
-    auto* layout = new QVBoxLayout(side);
-    layout->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(80));
-    entryOptions_ = new EntryOptions;
-    entryOptions_->Entry = [this] { return fileList_->SelectedFile(); };
-    entryOptions_->Changed = [this] {
-        projects_->MakeDirty();
-        if (planPane_) planPane_->EntryChanged();
-    };
-    entryOptions_->TransformsSwitched = [this](const File& entry) { fileList_->UpdateSelectedIcon(entry); };
-    layout->addWidget(entryOptions_);
-    // The option side keeps its width, wide enough for its tabs and controls; the list and the plan share the
-    // rest.
-    side->setFixedWidth(std::max(Twips(2940), side->minimumSizeHint().width()));
-    return side;
-}
-
-QWidget* MainWindow::BuildPlanSide() {
-    QWidget* side = Area("planArea");
-    auto* layout = new QVBoxLayout(side);
-    layout->setContentsMargins(Twips(60), Twips(120), Twips(120), Twips(80));
-    planPane_ = new PlanPane(side);
-    planPane_->Entries = [this] {
-        std::vector<std::shared_ptr<File>> entries;
-        for (const auto& entry : *Project().Files()) entries.push_back(entry);
-        return entries;
-    };
-    planPane_->SelectedIndex = [this] { return fileList_->SelectedIndex(); };
-    planPane_->ClassicOnly = [this] { return ClassicOnly(); };
-    layout->addWidget(planPane_);
-    return side;
-}
-
-void MainWindow::BuildStatusBar() {
-    auto* bar = Named(new QStatusBar, QStringLiteral("statusBar"));
-    bar->setSizeGripEnabled(true);
-    progressBar_ = Named(new QProgressBar, QStringLiteral("progressBar"));
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    progressBar_->setTextVisible(false);
-    progressBar_->setFixedSize(Twips(2730), Twips(225));
-    progressBar_->setAccessibleName(QStringLiteral("Progress"));
-    percentLabel_ = Named(new ValueLabel, QStringLiteral("percentLabel"));
-    percentLabel_->setFixedWidth(
-        std::max(Twips(555), percentLabel_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 8));
-    percentLabel_->setAlignment(Qt::AlignCenter);
-    percentLabel_->setAccessibleName(QStringLiteral("Percentage"));
-    statusLabel_ = Named(new ValueLabel, QStringLiteral("statusLabel"));
-    statusLabel_->setMinimumWidth(Twips(1440));
-    statusLabel_->setAccessibleName(QStringLiteral("Status"));
-    // A long path or error loses its middle; the tooltip has it whole.
-    statusLabel_->ElideMode(Qt::ElideMiddle);
-    bar->addWidget(progressBar_);
-    bar->addWidget(percentLabel_);
-    bar->addWidget(statusLabel_, 1);
-    setStatusBar(bar);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -444,84 +115,6 @@ void MainWindow::SelectionChanged() {
     if (planPane_) planPane_->Refresh();
 }
 
-void MainWindow::RestorePlacement() {
-    auto read = [this](const char* key, int current, bool* found = nullptr) {
-        const std::string text = settings_->GetSetting("Settings", key, "");
-        double twips = 0;
-        if (text.empty() || !numbertext::TryParseNumber(text, twips)) return current;
-        if (!(twips > -1e7 && twips < 1e7)) return current;
-        if (found) *found = true;
-        return static_cast<int>(std::lround(twips / 15.0));
-    };
-    const QRect frame = frameGeometry();
-    bool hasLeft = false;
-    bool hasTop = false;
-    const int left = read("Left", frame.x(), &hasLeft);
-    move(left, frame.y());
-    const int top = read("Top", frame.y(), &hasTop);
-    move(left, top);
-    // Without a stored position the window is centred (the system's default may put the title bar off screen).
-    centreOnShow_ = {};
-    if (!hasLeft) centreOnShow_ |= Qt::Horizontal;
-    if (!hasTop) centreOnShow_ |= Qt::Vertical;
-    const int height = read("Height", frameGeometry().height());
-    const int width = read("Width", frameGeometry().width());
-    // Sizes are outer sizes; the frame's own size is known once the window is shown.
-    restoredOuter_ = QSize(width, height);
-    resize(width, height);
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!splitterPlaced_) {
-        // The list and the plan start as equals; the user moves the handles from there.
-        splitterPlaced_ = true;
-        QList<int> sizes = planSplitter_->sizes();
-        if (sizes.size() == 3) {
-            const int shared = sizes[0] + sizes[2];
-            sizes[0] = shared / 2;
-            sizes[2] = shared - sizes[0];
-            planSplitter_->setSizes(sizes);
-        }
-    }
-    if (restoredOuter_) {
-        const QSize frame = frameGeometry().size() - size();
-        resize(std::max(1, restoredOuter_->width() - frame.width()),
-               std::max(1, restoredOuter_->height() - frame.height()));
-        restoredOuter_.reset();
-    }
-    if (centreOnShow_ && screen()) {
-        const QRect room = screen()->availableGeometry();
-        QRect frame = frameGeometry();
-        // A small screen gets a window that fits it rather than one hanging over its edges.
-        if (frame.width() > room.width() || frame.height() > room.height()) {
-            const QSize border = frame.size() - size();
-            resize(std::min(frame.width(), room.width()) - border.width(),
-                   std::min(frame.height(), room.height()) - border.height());
-            frame = frameGeometry();
-        }
-        // Centred, but never with the title bar above the screen's top or left of its edge.
-        const int x = centreOnShow_ & Qt::Horizontal ? std::max(room.left(), room.center().x() - frame.width() / 2)
-                                                      : frame.x();
-        const int y = centreOnShow_ & Qt::Vertical ? std::max(room.top(), room.center().y() - frame.height() / 2)
-                                                    : frame.y();
-        move(x, y);
-        centreOnShow_ = {};
-    }
-}
-
-void MainWindow::SavePlacement() {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-    const QRect frame = frameGeometry();
-    auto write = [this](const char* key, int pixels) {
-        settings_->SaveSetting("Settings", key, numbertext::FormatNumber(static_cast<double>(pixels) * 15));
-    };
-    write("Left", frame.x());
-    write("Top", frame.y());
-    write("Height", frame.height());
-    write("Width", frame.width());
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (IsBusy()) {
         msg::ShowMessage(*this, msg::msgBusy, MsgBoxStyle::vbInformation | MsgBoxStyle::vbOKOnly);
@@ -551,19 +144,6 @@ void MainWindow::UpdateCaption(int percent) {
     caption += QLatin1Char(']');
     setWindowTitle(caption);
     UpdateSaveCommands();
-}
-
-// The caption's "*" and both Save commands follow the one flag.
-void MainWindow::UpdateSaveCommands() {
-    const bool changed = Project().IsDirty();
-    saveToolbarAction_->setEnabled(changed && CommandAvailable(saveToolbarAction_));
-    saveAction_->setEnabled(changed && CommandAvailable(saveAction_));
-}
-
-void MainWindow::UpdateSelectionCommands() {
-    const bool selected = fileList_->SelectedIndex() > 0;
-    removeMapAction_->setEnabled(selected && CommandAvailable(removeMapAction_));
-    mapPropertiesAction_->setEnabled(selected && CommandAvailable(mapPropertiesAction_));
 }
 
 bool MainWindow::IsBusy() const { return busy_; }

@@ -128,6 +128,8 @@ private:
     void BuildMenus();
     void BuildToolbar();
     QWidget* BuildCentral();
+    QWidget* BuildTargetArea();
+    QWidget* BuildConversionArea();
     QWidget* BuildListSide();
     QWidget* BuildOptionSide();
     QWidget* BuildPlanSide();
@@ -177,8 +179,5 @@ private:
     ValueLabel* percentLabel_ = nullptr;
     ValueLabel* statusLabel_ = nullptr;
 };
-
-// 15 twips to a device-independent pixel (96 per inch).
-constexpr int Twips(int twips) { return (twips + 7) / 15; }
 
 }  // namespace duvra::ui

@@ -409,6 +409,36 @@ TEST(MainWindow, HeadingsKeepOneHeightWhateverTheWindowsSize) {
     }
 }
 
+// The window's lengths come from its font: with a font twice as large the window opens, and its commands,
+// headings and dialogs are built, about twice as large.
+TEST(MainWindow, LengthsFollowTheFont) {
+    struct Lengths {
+        QSize window, command, aboutBox;
+        int heading = 0;
+    };
+    auto measure = [] {
+        Window t;
+        duvra::ui::AboutDialog about(t.w.get());
+        about.adjustSize();
+        return Lengths{t.w->size(), t.Find<QPushButton>("convertButton")->minimumSize(), about.size(),
+                       t.Find<QLabel>("targetHeading")->minimumHeight()};
+    };
+    const Lengths normal = measure();
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(saved.pointSizeF() * 2);
+    QApplication::setFont(large);
+    const Lengths doubled = measure();
+    QApplication::setFont(saved);
+    auto roughlyTwice = [](int big, int small) { return big > 1.6 * small && big < 2.4 * small; };
+    EXPECT_PRED2(roughlyTwice, doubled.window.width(), normal.window.width());
+    EXPECT_PRED2(roughlyTwice, doubled.window.height(), normal.window.height());
+    EXPECT_PRED2(roughlyTwice, doubled.command.width(), normal.command.width());
+    EXPECT_PRED2(roughlyTwice, doubled.command.height(), normal.command.height());
+    EXPECT_PRED2(roughlyTwice, doubled.heading, normal.heading);
+    EXPECT_PRED2(roughlyTwice, doubled.aboutBox.width(), normal.aboutBox.width());
+}
+
 // The job's status texts are Windows-1252 (the degree sign of "180\xB0 around") and names mostly UTF-8: the
 // status bar shows both as they read, and hands the job back the very bytes it gave.
 TEST(MainWindow, StatusTextsShowAsTheyReadAndReturnUnchanged) {
