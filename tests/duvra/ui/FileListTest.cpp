@@ -19,7 +19,7 @@ TEST(FileList, AddingTheSameMapTwiceGivesTwoIndependentRows) {
     EXPECT_EQ(t.w->FileList().SelectedIndex(), 2);
     EXPECT_EQ(t.RowText(0), map);
     EXPECT_EQ(t.w->FileList().topLevelItem(0)->text(1), QStringLiteral("1KB"));
-    t.w->Options().teamChecks[1]->setChecked(true);
+    t.Find<QCheckBox>(duvra::kTeamSwitches[1].ObjectName)->setChecked(true);
     EXPECT_TRUE(t.w->Project().Files()->Item(2)->SwapModels());
     EXPECT_FALSE(t.w->Project().Files()->Item(1)->SwapModels());
     EXPECT_TRUE(t.w->findChild<QAction*>(QStringLiteral("removeMapAction"))->isEnabled());
@@ -36,7 +36,7 @@ TEST(FileList, AddMapfileAsksWithTheMapFilters) {
     t.prompts->files.push_back(t.Map("a.map"));
     t.w->findChild<QAction*>(QStringLiteral("addMapAction"))->trigger();
     EXPECT_EQ(t.Rows(), 1);
-    EXPECT_TRUE(t.w->Options().teamPage->isEnabled());
+    EXPECT_TRUE(t.Find<QWidget>("teamPage")->isEnabled());
 }
 
 TEST(FileList, AMissingMapIsListedWithoutSizeAfterAMessage) {
@@ -76,7 +76,7 @@ TEST(FileList, RemovingARowSelectsTheOneNowAtItsPlaceOrTheOneBefore) {
         const bool any = c.selectedAfter > 0;
         EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("removeMapAction"))->isEnabled(), any) << label;
         EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("mapPropertiesAction"))->isEnabled(), any) << label;
-        EXPECT_EQ(t.w->Options().teamPage->isEnabled(), any) << label;
+        EXPECT_EQ(t.Find<QWidget>("teamPage")->isEnabled(), any) << label;
         for (int i = 0; i < t.Rows(); ++i)
             EXPECT_EQ(t.RowText(i), t.w->Project().Files()->Item(i + 1)->Filename()) << label;
     }

@@ -140,7 +140,7 @@ TEST(MainWindow, EveryControlHasItsNameAndEveryActionableOneAnAccessibleName) {
                                                     << w->metaObject()->className();
     }
     EXPECT_EQ(t.Find<QPushButton>("convertButton")->accessibleName(), QStringLiteral("Convert"));
-    EXPECT_EQ(t.w->Options().rotateCheck->accessibleName(), QStringLiteral("Do rotation?"));
+    EXPECT_EQ(t.Find<QCheckBox>("rotateCheck")->accessibleName(), QStringLiteral("Do rotation?"));
 }
 
 TEST(MainWindow, MenusAndShortcuts) {
@@ -164,8 +164,8 @@ TEST(MainWindow, BusyStateLeavesOnlyAbortAndViewLog) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              t.Find<QToolBar>("toolbar"), &t.w->Options(), &t.w->FileList(),
              t.Find<QLineEdit>("targetMapEdit"), t.Find<QPushButton>("browseButton"),
-             t.Find<QPushButton>("convertButton"), t.w->Options().teamPage, t.w->Options().rotationPage,
-             t.w->Options().flipPage})
+             t.Find<QPushButton>("convertButton"), t.Find<QWidget>("teamPage"),
+             t.Find<QWidget>("rotationPage"), t.Find<QWidget>("flipPage")})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_FALSE(t.Find<QMenu>("fileMenu")->menuAction()->isEnabled());
     EXPECT_FALSE(t.Find<QMenu>("helpMenu")->menuAction()->isEnabled());
@@ -527,9 +527,9 @@ TEST(MainWindow, OriginBoxesAreNamedAfterTheirPage) {
     Window t;
     const char* axes[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(t.w->Options().rotateOriginEdit->Box(i)->accessibleName().toStdString(),
+        EXPECT_EQ(t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Box(i)->accessibleName().toStdString(),
                   std::string("Rotation origin ") + axes[i]);
-        EXPECT_EQ(t.w->Options().flipOriginEdit->Box(i)->accessibleName().toStdString(),
+        EXPECT_EQ(t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Box(i)->accessibleName().toStdString(),
                   std::string("Flip origin ") + axes[i]);
     }
 }

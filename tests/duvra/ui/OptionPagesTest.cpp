@@ -39,22 +39,24 @@ TEST(OptionPages, EnablingRule) {
         Window t;
         t.w->FileList().Add(t.Map("a.map"));
         t.w->Options().ShowPage(c.page);
-        QCheckBox* enable = c.page == 2 ? t.w->Options().rotateCheck : t.w->Options().flipCheck;
+        QCheckBox* enable = c.page == 2 ? t.Find<QCheckBox>("rotateCheck") : t.Find<QCheckBox>("flipCheck");
         if (c.page >= 2) enable->setChecked(c.enableTicked);
         if (!c.rowSelected) t.w->FileList().clearSelection();
         const std::string label = "row " + std::to_string(c.rowSelected) + " page " + std::to_string(c.page) +
                                   " ticked " + std::to_string(c.enableTicked);
-        QWidget* page = std::array{t.w->Options().teamPage, t.w->Options().rotationPage,
-                                   t.w->Options().flipPage}[static_cast<std::size_t>(c.page - 1)];
+        QWidget* page = std::array{t.Find<QWidget>("teamPage"), t.Find<QWidget>("rotationPage"),
+                                   t.Find<QWidget>("flipPage")}[static_cast<std::size_t>(c.page - 1)];
         EXPECT_EQ(Usable(page), c.pageEnabled) << label;
         if (c.page == 1) {
-            EXPECT_EQ(Usable(t.w->Options().teamChecks[0]), c.pageEnabled) << label;
+            EXPECT_EQ(Usable(t.Find<QCheckBox>(duvra::kTeamSwitches[0].ObjectName)), c.pageEnabled) << label;
             continue;
         }
         EXPECT_EQ(Usable(enable), c.pageEnabled) << label;
-        QWidget* settings = c.page == 2 ? t.w->Options().rotationSettings : t.w->Options().flipSettings;
+        QWidget* settings =
+            c.page == 2 ? t.Find<QWidget>("rotationSettings") : t.Find<QWidget>("flipSettings");
         EXPECT_EQ(Usable(settings), c.innerEnabled) << label;
-        OriginEdit* origin = c.page == 2 ? t.w->Options().rotateOriginEdit : t.w->Options().flipOriginEdit;
+        OriginEdit* origin = c.page == 2 ? t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")
+                                         : t.Find<duvra::ui::OriginEdit>("flipOriginEdit");
         EXPECT_EQ(Usable(origin->Box(2)), c.innerEnabled) << label;
     }
 }
@@ -65,7 +67,7 @@ TEST(OptionPages, SwitchingTabsShowsOnePageAndChangesNothing) {
     t.w->Project().IsDirty(false);
     t.w->Options().setCurrentIndex(2);
     EXPECT_EQ(t.w->Options().CurrentPage(), 3);
-    EXPECT_TRUE(t.w->Options().flipPage->isEnabled());
+    EXPECT_TRUE(t.Find<QWidget>("flipPage")->isEnabled());
     t.w->Options().ShowPage(2);
     EXPECT_EQ(t.w->Options().currentIndex(), 1);
     EXPECT_EQ(t.w->FileList().SelectedIndex(), 1);
@@ -76,17 +78,17 @@ TEST(OptionPages, EveryControlWritesItsProperty) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     t.w->FileList().Add(t.Map("b.map"));
-    t.w->Options().teamChecks[0]->setChecked(true);
-    t.w->Options().teamChecks[6]->setChecked(true);
-    t.w->Options().rotateCheck->setChecked(true);
-    t.w->Options().rotateAxisButtons[0]->setChecked(true);
-    t.w->Options().rotateDegreesEdit->setText(QStringLiteral("90"));
-    t.w->Options().rotateLockTexturesCheck->setChecked(true);
-    t.w->Options().rotateOriginEdit->Value("64 -32 8");
-    t.w->Options().flipCheck->setChecked(true);
-    t.w->Options().flipAxisButtons[1]->setChecked(true);
-    t.w->Options().flipLockTexturesCheck->setChecked(true);
-    t.w->Options().flipOriginEdit->Value("1 2 3");
+    t.Find<QCheckBox>(duvra::kTeamSwitches[0].ObjectName)->setChecked(true);
+    t.Find<QCheckBox>(duvra::kTeamSwitches[6].ObjectName)->setChecked(true);
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
+    t.Find<QRadioButton>("rotateAxisX")->setChecked(true);
+    t.Find<QLineEdit>("rotateDegreesEdit")->setText(QStringLiteral("90"));
+    t.Find<QCheckBox>("rotateLockTexturesCheck")->setChecked(true);
+    t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Value("64 -32 8");
+    t.Find<QCheckBox>("flipCheck")->setChecked(true);
+    t.Find<QRadioButton>("flipAxisY")->setChecked(true);
+    t.Find<QCheckBox>("flipLockTexturesCheck")->setChecked(true);
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Value("1 2 3");
 
     const File& b = *t.w->Project().Files()->Item(2);
     EXPECT_TRUE(b.SwapTextures());
@@ -104,11 +106,11 @@ TEST(OptionPages, EveryControlWritesItsProperty) {
     // The first file keeps its defaults, and showing it again shows them.
     EXPECT_FALSE(t.w->Project().Files()->Item(1)->RotateMap());
     t.w->FileList().setCurrentItem(t.w->FileList().topLevelItem(0));
-    EXPECT_FALSE(t.w->Options().rotateCheck->isChecked());
-    EXPECT_FALSE(t.w->Options().teamChecks[0]->isChecked());
-    EXPECT_TRUE(t.w->Options().rotateAxisButtons[2]->isChecked());
-    EXPECT_EQ(t.w->Options().rotateDegreesEdit->text(), QStringLiteral("0"));
-    EXPECT_EQ(t.w->Options().rotateOriginEdit->Value(), "0 0 0");
+    EXPECT_FALSE(t.Find<QCheckBox>("rotateCheck")->isChecked());
+    EXPECT_FALSE(t.Find<QCheckBox>(duvra::kTeamSwitches[0].ObjectName)->isChecked());
+    EXPECT_TRUE(t.Find<QRadioButton>("rotateAxisZ")->isChecked());
+    EXPECT_EQ(t.Find<QLineEdit>("rotateDegreesEdit")->text(), QStringLiteral("0"));
+    EXPECT_EQ(t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Value(), "0 0 0");
 }
 
 // The team page has one box per team switch, found by its name: each box writes its own switch of the selected
@@ -138,7 +140,7 @@ TEST(OptionPages, AngleField) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     const File& f = *t.w->Project().Files()->Item(1);
-    QLineEdit* angle = t.w->Options().rotateDegreesEdit;
+    QLineEdit* angle = t.Find<QLineEdit>("rotateDegreesEdit");
     angle->setText(QStringLiteral("45"));
     EXPECT_EQ(f.RotateDegrees(), 45.0);
     angle->setText(QString());  // empty means 0, and the box stays empty
@@ -191,7 +193,7 @@ TEST(OptionPages, TypingIntoNumberBoxesKeepsWhatCanBecomeANumber) {
     t.w->show();
     t.w->FileList().Add(t.Map("a.map"));
     const File& f = *t.w->Project().Files()->Item(1);
-    t.w->Options().rotateCheck->setChecked(true);
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
     auto leave = [](QLineEdit* box) {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(box, &out);
@@ -202,15 +204,15 @@ TEST(OptionPages, TypingIntoNumberBoxesKeepsWhatCanBecomeANumber) {
         QTest::keyClicks(box, QString::fromLatin1(c.keys));
     };
     for (const Case& c : angleCases) {
-        type(t.w->Options().rotateDegreesEdit, c);
+        type(t.Find<QLineEdit>("rotateDegreesEdit"), c);
         const std::string what = std::string(c.before) + (c.selectAll ? " selected, " : ", ") + c.keys;
-        EXPECT_EQ(t.w->Options().rotateDegreesEdit->text().toStdString(), c.shown) << what;
+        EXPECT_EQ(t.Find<QLineEdit>("rotateDegreesEdit")->text().toStdString(), c.shown) << what;
         EXPECT_EQ(f.RotateDegrees(), c.stored) << what;
-        leave(t.w->Options().rotateDegreesEdit);
-        EXPECT_EQ(t.w->Options().rotateDegreesEdit->text().toStdString(), c.left) << what;
+        leave(t.Find<QLineEdit>("rotateDegreesEdit"));
+        EXPECT_EQ(t.Find<QLineEdit>("rotateDegreesEdit")->text().toStdString(), c.left) << what;
         EXPECT_EQ(f.RotateDegrees(), c.stored) << what;
     }
-    QLineEdit* x = t.w->Options().rotateOriginEdit->Box(0);
+    QLineEdit* x = t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Box(0);
     for (const Case& c : originCases) {
         type(x, c);
         const std::string what = std::string(c.before) + (c.selectAll ? " selected, " : ", ") + c.keys;
@@ -226,9 +228,9 @@ TEST(OptionPages, OriginBoxesStoreWholeNumbersAndZeroForWhatDoesNotConvert) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     const File& f = *t.w->Project().Files()->Item(1);
-    t.w->Options().flipOriginEdit->Box(0)->setText(QStringLiteral("12-3"));
-    t.w->Options().flipOriginEdit->Box(1)->setText(QStringLiteral("-16"));
-    t.w->Options().flipOriginEdit->Box(2)->setText(QString());
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Box(0)->setText(QStringLiteral("12-3"));
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Box(1)->setText(QStringLiteral("-16"));
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Box(2)->setText(QString());
     EXPECT_EQ(f.FlipOrigin(), (velkor::vec3_t{0, -16, 0}));
 }
 
@@ -251,9 +253,9 @@ TEST(OptionPages, RowIconFollowsRotateAndFlip) {
         return t.w->FileList().topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString();
     };
     EXPECT_EQ(key(), "txt");
-    t.w->Options().rotateCheck->setChecked(true);
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
     EXPECT_EQ(key(), "rotate");
-    t.w->Options().flipCheck->setChecked(true);  // a rotated row that is flipped too
+    t.Find<QCheckBox>("flipCheck")->setChecked(true);  // a rotated row that is flipped too
     EXPECT_EQ(key(), "fliprotate");
     EXPECT_FALSE(t.w->FileList().topLevelItem(0)->icon(0).isNull());
 }
@@ -265,11 +267,11 @@ TEST(OptionPages, ShowingAFileDoesNotMarkTheProjectChanged) {
         "p.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=a.map\nRotateMap=1\nRotateDegrees=22.5\n"
                  "RotateOrigin=1.5 -2 3\n[File2]\nFilename=a.map\nFlipMap=1\nFlipAxis=1\n");
     ASSERT_TRUE(t.w->Projects().Open(project));
-    EXPECT_EQ(t.w->Options().rotateDegreesEdit->text(), QStringLiteral("22.5"));
-    EXPECT_EQ(t.w->Options().rotateOriginEdit->Value(), "1.5 -2 3");
+    EXPECT_EQ(t.Find<QLineEdit>("rotateDegreesEdit")->text(), QStringLiteral("22.5"));
+    EXPECT_EQ(t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Value(), "1.5 -2 3");
     t.w->FileList().setCurrentItem(t.w->FileList().topLevelItem(1));
-    EXPECT_TRUE(t.w->Options().flipCheck->isChecked());
-    EXPECT_TRUE(t.w->Options().flipAxisButtons[1]->isChecked());
+    EXPECT_TRUE(t.Find<QCheckBox>("flipCheck")->isChecked());
+    EXPECT_TRUE(t.Find<QRadioButton>("flipAxisY")->isChecked());
     t.w->FileList().setCurrentItem(t.w->FileList().topLevelItem(0));
     EXPECT_FALSE(t.w->Project().IsDirty());
     EXPECT_EQ(t.Caption().find('*'), std::string::npos);
@@ -294,8 +296,16 @@ TEST(OptionPages, TabIntoAnAxisGroupFocusesItsCheckedButton) {
         std::array<QRadioButton*, 3> buttons;
         std::function<void(int)> setAxis;
     } cases[] = {
-        {duvra::ui::EntryOptions::RotationPage, o.rotateCheck, o.rotateAxisButtons, [&f](int a) { f.RotateAxis(a); }},
-        {duvra::ui::EntryOptions::FlipPage, o.flipCheck, o.flipAxisButtons, [&f](int a) { f.FlipAxis(a); }},
+        {duvra::ui::EntryOptions::RotationPage,
+         t.Find<QCheckBox>("rotateCheck"),
+         {t.Find<QRadioButton>("rotateAxisX"), t.Find<QRadioButton>("rotateAxisY"),
+          t.Find<QRadioButton>("rotateAxisZ")},
+         [&f](int a) { f.RotateAxis(a); }},
+        {duvra::ui::EntryOptions::FlipPage,
+         t.Find<QCheckBox>("flipCheck"),
+         {t.Find<QRadioButton>("flipAxisX"), t.Find<QRadioButton>("flipAxisY"),
+          t.Find<QRadioButton>("flipAxisZ")},
+         [&f](int a) { f.FlipAxis(a); }},
     };
     for (const auto& c : cases) {
         o.ShowPage(c.page);

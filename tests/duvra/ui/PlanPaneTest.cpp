@@ -89,10 +89,10 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
     EXPECT_TRUE(
         pane.planView->accessibleDescription().startsWith(QStringLiteral("Top view of entry 1, 1 brush")));
 
-    t.w->Options().rotateCheck->setChecked(true);
-    t.w->Options().rotateDegreesEdit->setFocus();
-    t.w->Options().rotateDegreesEdit->selectAll();
-    QTest::keyClicks(t.w->Options().rotateDegreesEdit, QStringLiteral("90"));
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
+    t.Find<QLineEdit>("rotateDegreesEdit")->setFocus();
+    t.Find<QLineEdit>("rotateDegreesEdit")->selectAll();
+    QTest::keyClicks(t.Find<QLineEdit>("rotateDegreesEdit"), QStringLiteral("90"));
     const PlanShapes turned = pane.planView->Shapes()[0];
     // Turned clockwise about the origin: x from 0 to 256, y from -512 to 0.
     EXPECT_NEAR(turned.bounds.left(), 0, 1e-6);
@@ -319,7 +319,7 @@ TEST(PlanPane, MergedViewShowsEveryEntry) {
     PlanPane& pane = t.w->Plan();
     t.w->FileList().Add(Level(t, "a.map", 0, 512));
     t.w->FileList().Add(Level(t, "b.map", 0, 512));
-    t.w->Options().flipCheck->setChecked(true);  // the second mirrored in x about 0
+    t.Find<QCheckBox>("flipCheck")->setChecked(true);  // the second mirrored in x about 0
     WaitForPlan(pane);
     ASSERT_EQ(pane.planView->Shapes().size(), 1U);
     EXPECT_EQ(pane.planView->Shapes()[0].layer, 1);
@@ -402,11 +402,13 @@ TEST(PlanPane, FitShowsTheRotationOriginAndTheMirrorPlane) {
     PlanPane& pane = t.w->Plan();
     t.w->FileList().Add(Level(t, "a.map", 0, 512));
     WaitForPlan(pane);
-    t.w->Options().rotateCheck->setChecked(true);
-    t.w->Options().rotateOriginEdit->Box(0)->setText(QStringLiteral("9000"));
-    t.w->Options().flipCheck->setChecked(true);
-    t.w->Options().flipOriginEdit->Box(1)->setText(QStringLiteral("-7000"));  // mirrored in x: a plane x = 0
-    t.w->Options().flipAxisButtons[1]->click();                               // in y: the plane y = -7000
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
+    t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Box(0)->setText(QStringLiteral("9000"));
+    t.Find<QCheckBox>("flipCheck")->setChecked(true);
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")
+        ->Box(1)
+        ->setText(QStringLiteral("-7000"));      // mirrored in x: a plane x = 0
+    t.Find<QRadioButton>("flipAxisY")->click();  // in y: the plane y = -7000
     const QRectF shown(pane.planView->rect());
     EXPECT_TRUE(shown.contains(pane.planView->ToPixels().map(QPointF(9000, 0))));
     const double plane = pane.planView->ToPixels().map(QPointF(0, -7000)).y();
