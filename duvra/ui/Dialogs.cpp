@@ -152,31 +152,7 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
     pictureFrame->setFixedSize(picture.deviceIndependentSize().toSize() + QSize(2 * border, 2 * border));
     row->addWidget(pictureFrame, 0, Qt::AlignTop);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(units.Gap(0.5));
-    descriptionLabel = Named(new QLabel(QString::fromLatin1(version::Description), descriptionArea), "descriptionLabel");
-    platformLabel = Named(new QLabel(PlatformLine(), descriptionArea), "platformLabel");
-    copyrightLabel = Named(new QLabel(QString::fromLatin1(version::Copyright), descriptionArea), "copyrightLabel");
-    copyrightLabel->setWordWrap(true);
-    const QString contact = QString::fromLatin1(kContact);
-    contactLink = Named(new QLabel(descriptionArea), "contactLink");
-    contactLink->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000c0\">%2</a>").arg(contact, contact.mid(7)));
-    contactLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    contactLink->setCursor(Qt::PointingHandCursor);
-    contactLink->setProperty("tag", contact);
-    contactLink->setAccessibleName(QStringLiteral("Contact"));
-    connect(contactLink, &QLabel::linkActivated, this,
-            [](const QString& link) { osroutines::ShellOpen(S(link)); });
-    licenceLabel = Named(new QLabel(QStringLiteral("Free software: use, copy and change it as you like, at your own "
-                                             "risk. Back up your maps before you convert them."),
-                              descriptionArea),
-                   "licenceLabel");
-    licenceLabel->setWordWrap(true);
-    licenceLabel->setFixedWidth(units.Chars(27.75));
-    for (QLabel* label : {descriptionLabel, platformLabel, copyrightLabel, contactLink}) texts->addWidget(label);
-    texts->addSpacing(units.Gap());
-    texts->addWidget(licenceLabel);
-    texts->addStretch(1);
+    QVBoxLayout* texts = BuildTexts(units);
     row->addLayout(texts, 1);
     column->addWidget(descriptionArea);
 
@@ -205,6 +181,41 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
     setFixedWidth(units.Chars(64.6));
     adjustSize();
     setFixedSize(size());
+}
+
+// The column beside the picture: what the program is, for which platform, by whom, and on which terms.
+QVBoxLayout* AboutDialog::BuildTexts(const FontUnits& units) {
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(units.Gap(0.5));
+    descriptionLabel =
+        Named(new QLabel(QString::fromLatin1(version::Description), descriptionArea), "descriptionLabel");
+    platformLabel = Named(new QLabel(PlatformLine(), descriptionArea), "platformLabel");
+    copyrightLabel =
+        Named(new QLabel(QString::fromLatin1(version::Copyright), descriptionArea), "copyrightLabel");
+    copyrightLabel->setWordWrap(true);
+    const QString contact = QString::fromLatin1(kContact);
+    contactLink = Named(new QLabel(descriptionArea), "contactLink");
+    contactLink->setText(
+        QStringLiteral("<a href=\"%1\" style=\"color:#0000c0\">%2</a>").arg(contact, contact.mid(7)));
+    contactLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    contactLink->setCursor(Qt::PointingHandCursor);
+    contactLink->setProperty("tag", contact);
+    contactLink->setAccessibleName(QStringLiteral("Contact"));
+    connect(contactLink, &QLabel::linkActivated, this,
+            [](const QString& link) { osroutines::ShellOpen(S(link)); });
+    licenceLabel =
+        Named(new QLabel(QStringLiteral("Free software: use, copy and change it as you like, at your own "
+                                        "risk. Back up your maps before you convert them."),
+                         descriptionArea),
+              "licenceLabel");
+    licenceLabel->setWordWrap(true);
+    licenceLabel->setFixedWidth(units.Chars(27.75));
+    for (QLabel* label : {descriptionLabel, platformLabel, copyrightLabel, contactLink})
+        texts->addWidget(label);
+    texts->addSpacing(units.Gap());
+    texts->addWidget(licenceLabel);
+    texts->addStretch(1);
+    return texts;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -381,9 +392,9 @@ void SubstitutionListDialog::EditList(const std::string& path, QWidget* owner, s
     dialog.Finish(path);
 }
 
-QTreeWidgetItem* SubstitutionListDialog::AddPair(const std::string& A, const std::string& B) {
-    if (A.empty() || B.empty()) return nullptr;
-    return new QTreeWidgetItem(pairList, QStringList{Q(A), Q(B)});
+QTreeWidgetItem* SubstitutionListDialog::AddPair(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty()) return nullptr;
+    return new QTreeWidgetItem(pairList, QStringList{Q(first), Q(second)});
 }
 
 void SubstitutionListDialog::RebuildPairs() {

@@ -161,12 +161,14 @@ EntryOptions::EntryOptions(QWidget* parent) : QTabWidget(parent) {
     setUsesScrollButtons(false);  // all three tabs in view
     setElideMode(Qt::ElideNone);
     pages_ = {BuildTeamPage(), BuildTransformPage(kRotation, rotation_), BuildTransformPage(kFlip, flip_)};
-    const std::array<const char*, 3> captions{"Team options", kRotation.tabCaption, kFlip.tabCaption};
-    const std::array<const char*, 3> toolTips{"Team options", kRotation.tabToolTip, kFlip.tabToolTip};
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        const int index = addTab(pages_[i], Latin(captions[i]));
-        setTabToolTip(index, Latin(toolTips[i]));
-    }
+    const struct {
+        QWidget* page;
+        const char* caption;
+        const char* toolTip;
+    } tabs[] = {{pages_[0], "Team options", "Team options"},
+                {pages_[1], kRotation.tabCaption, kRotation.tabToolTip},
+                {pages_[2], kFlip.tabCaption, kFlip.tabToolTip}};
+    for (const auto& tab : tabs) setTabToolTip(addTab(tab.page, Latin(tab.caption)), Latin(tab.toolTip));
     ConnectTeamEdits();
     ConnectTransformEdits(kRotation, rotation_);
     ConnectTransformEdits(kFlip, flip_);
