@@ -60,7 +60,7 @@ public:
 void ConvertAndWait(duvra::ui::MainWindow& window) {
     QEventLoop loop;
     QObject::connect(&window.Conversion(), &duvra::ui::ConversionController::Finished, &loop, &QEventLoop::quit);
-    window.convertButton->click();
+    window.findChild<QPushButton*>(QStringLiteral("convertButton"))->click();
     if (window.Conversion().Running()) loop.exec();
 }
 
@@ -85,7 +85,8 @@ struct TwinWindow {
         turned->AdjustSpawnFlags(true);
         turned->AdjustRedBlueLighting(true);
         turned->AdjustRedBlueMessage(true);
-        window.targetMapEdit->setText(folder.path() + QStringLiteral("/merged.map"));
+        window.findChild<QLineEdit*>(QStringLiteral("targetMapEdit"))
+            ->setText(folder.path() + QStringLiteral("/merged.map"));
         window.show();
         QApplication::processEvents();
     }
@@ -126,7 +127,7 @@ void BM_WindowAbort(benchmark::State& state) {
         Clock::time_point pressed;
         QTimer::singleShot(500, &twin.window, [&] {
             pressed = Clock::now();
-            twin.window.abortButton->click();
+            twin.window.findChild<QPushButton*>(QStringLiteral("abortButton"))->click();
         });
         ConvertAndWait(twin.window);
         latency = std::max(latency, std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());

@@ -232,7 +232,7 @@ void ConversionController::ConversionFinished(JobResult result, const QString& r
                 msg::MsgBox(window_,
                             "Conversion failed: " + (reason.empty() ? std::string("Unknown error") : reason),
                             {MessageButtons::Ok, MessageIcon::Warning});
-                window_.convertButton->setFocus();
+                window_.FocusConvert();
             };
         }
         return;
@@ -240,7 +240,7 @@ void ConversionController::ConversionFinished(JobResult result, const QString& r
     outcome_ = [this, report] {
         window_.BringToFront();
         msg::MsgBox(window_, "Conversion complete", {MessageButtons::Ok, MessageIcon::Information});
-        window_.convertButton->setFocus();
+        window_.FocusConvert();
         // In a pass of its own: a report window of thousands of lines takes a while to build.
         reportPending_ = true;
         QTimer::singleShot(0, this, [this, report] {

@@ -14,13 +14,14 @@
 #include <QVBoxLayout>
 
 #include "duvra/Version.h"
-#include "duvra/system/SystemRoutines.h"
 #include "duvra/messages/ProgramMessages.h"
 #include "duvra/project/SubstitutionListFile.h"
+#include "duvra/system/SystemRoutines.h"
 #include "duvra/text/TextEncoding.h"
+#include "duvra/ui/FontUnits.h"
 #include "duvra/ui/Frames.h"
-#include "duvra/ui/ValueLabel.h"
 #include "duvra/ui/MainWindow.h"
+#include "duvra/ui/ValueLabel.h"
 #include "velkor/io/MapFile.h"
 
 namespace duvra::ui {
@@ -31,21 +32,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s); }
 std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = Named(new QPushButton(caption, parent), name);
-    QString accessible = caption;
-    b->setAccessibleName(accessible.remove(QLatin1Char('&')));
-    b->setMinimumSize(Twips(1575), Twips(350));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A fixed dialog without minimise and maximise buttons, kept out of the task bar, with the main window's icon.
 void DialogFrame(QDialog* dialog, QWidget* owner) {
@@ -64,13 +50,14 @@ MapPropertiesDialog::MapPropertiesDialog(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("mapPropertiesDialog"));
     setWindowTitle(QStringLiteral("Mapfile properties"));
     DialogFrame(this, owner);
+    const FontUnits units(*this);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
+    column->setContentsMargins(units.Gaps(1, 1, 1, 1));
     valuesFrame = SunkenFrame(this, "valuesFrame", true);
-    valuesFrame->setMinimumSize(Twips(5175), Twips(2655));
+    valuesFrame->setMinimumSize(units.Chars(56.75), units.Lines(12.7));
     auto* grid = new QGridLayout(valuesFrame);
-    grid->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
-    grid->setHorizontalSpacing(Twips(120));
+    grid->setContentsMargins(units.Gaps(1, 1, 1, 1));
+    grid->setHorizontalSpacing(units.Gap());
     grid->setColumnStretch(1, 1);
     struct Row {
         const char* caption;
@@ -86,7 +73,7 @@ MapPropertiesDialog::MapPropertiesDialog(QWidget* owner) : QDialog(owner) {
     int r = 0;
     for (const Row& row : rows) {
         if (!row.caption) {
-            grid->setRowMinimumHeight(r++, Twips(240));
+            grid->setRowMinimumHeight(r++, units.Gap(2));
             continue;
         }
         auto* caption = new QLabel(QString::fromLatin1(row.caption), valuesFrame);
@@ -103,7 +90,7 @@ MapPropertiesDialog::MapPropertiesDialog(QWidget* owner) : QDialog(owner) {
     grid->setRowStretch(r, 1);
     filenameValue->setWordWrap(true);
     column->addWidget(valuesFrame, 1);
-    okButton = Button(this, "okButton", QStringLiteral("OK"));
+    okButton = CommandButton(this, "okButton", QStringLiteral("OK"));
     column->addWidget(okButton, 0, Qt::AlignHCenter);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     okButton->setDefault(true);  // Esc closes through the dialog's own reject
@@ -156,58 +143,44 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(ProgramTitle));
     DialogFrame(this, owner);
+    const FontUnits units(*this);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, Twips(120));
+    column->setContentsMargins(0, 0, 0, units.Gap());
     column->setSpacing(0);
 
-    productHeading = HeadingStrip(this, "productHeading", ProductLine(), Twips(255));
+    productHeading = HeadingStrip(this, "productHeading", ProductLine());
     column->addWidget(productHeading);
 
     descriptionArea = Named(new QWidget(this), "descriptionArea");
-    descriptionArea->setMinimumHeight(Twips(2295));
+    descriptionArea->setMinimumHeight(units.Lines(10.95));
     auto* row = new QHBoxLayout(descriptionArea);
-    row->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
-    row->setSpacing(Twips(240));
+    row->setContentsMargins(units.Gaps(1, 1, 1, 1));
+    row->setSpacing(units.Gap(2));
     pictureFrame = SunkenFrame(descriptionArea, "pictureFrame");
     auto* frame = new QVBoxLayout(pictureFrame);
-    frame->setContentsMargins(1, 1, 1, 1);
+    const int border = pictureFrame->frameWidth();
+    frame->setContentsMargins(border, border, border, border);
     productPicture = Named(new QLabel(pictureFrame), "productPicture");
     const QPixmap picture = QIcon(QStringLiteral(":/icons/product.svg")).pixmap(QSize(96, 96));
     productPicture->setPixmap(picture);
     productPicture->setToolTip(QStringLiteral("Sjek it out!"));
     productPicture->setAccessibleName(QStringLiteral("Product picture"));
     frame->addWidget(productPicture);
-    pictureFrame->setFixedSize(picture.deviceIndependentSize().toSize() + QSize(2, 2));
+    pictureFrame->setFixedSize(picture.deviceIndependentSize().toSize() + QSize(2 * border, 2 * border));
     row->addWidget(pictureFrame, 0, Qt::AlignTop);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(Twips(60));
-    descriptionLabel = Named(new QLabel(QString::fromLatin1(version::Description), descriptionArea), "descriptionLabel");
-    platformLabel = Named(new QLabel(PlatformLine(), descriptionArea), "platformLabel");
-    copyrightLabel = Named(new QLabel(QString::fromLatin1(version::Copyright), descriptionArea), "copyrightLabel");
-    copyrightLabel->setWordWrap(true);
-    contactLink = ContactLink(descriptionArea);
-    licenceLabel = Named(new QLabel(QStringLiteral("Free software: use, copy and change it as you like, at your own "
-                                             "risk. Back up your maps before you convert them."),
-                              descriptionArea),
-                   "licenceLabel");
-    licenceLabel->setWordWrap(true);
-    licenceLabel->setFixedWidth(Twips(2535));
-    for (QLabel* label : {descriptionLabel, platformLabel, copyrightLabel, contactLink}) texts->addWidget(label);
-    texts->addSpacing(Twips(120));
-    texts->addWidget(licenceLabel);
-    texts->addStretch(1);
+    QVBoxLayout* texts = BuildTexts(units);
     row->addLayout(texts, 1);
     column->addWidget(descriptionArea);
 
     creditsSeparator = EtchedLine(this, "creditsSeparator");
     column->addWidget(creditsSeparator);
-    creditsHeading = HeadingStrip(this, "creditsHeading", QStringLiteral("Credits"), Twips(255));
+    creditsHeading = HeadingStrip(this, "creditsHeading", QStringLiteral("Credits"));
     column->addWidget(creditsHeading);
     creditsArea = Named(new QWidget(this), "creditsArea");
-    creditsArea->setMinimumHeight(Twips(495));
+    creditsArea->setMinimumHeight(units.Lines(2.35));
     auto* credits = new QVBoxLayout(creditsArea);
-    credits->setContentsMargins(Twips(120), Twips(60), Twips(120), Twips(60));
+    credits->setContentsMargins(units.Gaps(1, 0.5, 1, 0.5));
     auto* creditText = Named(new QLabel(QStringLiteral("Map reading and transforms by the Velkor library. Thanks to "
                                                        "the level designers who tested the conversions."),
                                         creditsArea),
@@ -217,14 +190,40 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
     column->addWidget(creditsArea);
     buttonSeparator = EtchedLine(this, "buttonSeparator");
     column->addWidget(buttonSeparator);
-    column->addSpacing(Twips(120));
-    okButton = Button(this, "okButton", QStringLiteral("OK"));
+    column->addSpacing(units.Gap());
+    okButton = CommandButton(this, "okButton", QStringLiteral("OK"));
     okButton->setDefault(true);
     column->addWidget(okButton, 0, Qt::AlignHCenter);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedWidth(Twips(4695) + Twips(1200));
+    setFixedWidth(units.Chars(64.6));
     adjustSize();
     setFixedSize(size());
+}
+
+// The column beside the picture: what the program is, for which platform, by whom, and on which terms.
+QVBoxLayout* AboutDialog::BuildTexts(const FontUnits& units) {
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(units.Gap(0.5));
+    descriptionLabel =
+        Named(new QLabel(QString::fromLatin1(version::Description), descriptionArea), "descriptionLabel");
+    platformLabel = Named(new QLabel(PlatformLine(), descriptionArea), "platformLabel");
+    copyrightLabel =
+        Named(new QLabel(QString::fromLatin1(version::Copyright), descriptionArea), "copyrightLabel");
+    copyrightLabel->setWordWrap(true);
+    contactLink = ContactLink(descriptionArea);
+    licenceLabel =
+        Named(new QLabel(QStringLiteral("Free software: use, copy and change it as you like, at your own "
+                                        "risk. Back up your maps before you convert them."),
+                         descriptionArea),
+              "licenceLabel");
+    licenceLabel->setWordWrap(true);
+    licenceLabel->setFixedWidth(units.Chars(27.75));
+    for (QLabel* label : {descriptionLabel, platformLabel, copyrightLabel, contactLink})
+        texts->addWidget(label);
+    texts->addSpacing(units.Gap());
+    texts->addWidget(licenceLabel);
+    texts->addStretch(1);
+    return texts;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -234,13 +233,14 @@ SubstitutionPairDialog::SubstitutionPairDialog(QWidget* owner, std::shared_ptr<P
     : QDialog(owner), prompts_(std::move(prompts)) {
     setObjectName(QStringLiteral("substitutionPairDialog"));
     DialogFrame(this, owner);
+    const FontUnits units(*this);
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
+    grid->setContentsMargins(units.Gaps(1, 1, 1, 1));
     nameLabels[0] = Named(new QLabel(QStringLiteral("Texture A"), this), "firstNameLabel");
     nameLabels[1] = Named(new QLabel(QStringLiteral("Texture B"), this), "secondNameLabel");
     firstNameEdit = Named(new QLineEdit(this), "firstNameEdit");
     secondNameEdit = Named(new QLineEdit(this), "secondNameEdit");
-    firstNameEdit->setMinimumWidth(Twips(6255));
+    firstNameEdit->setMinimumWidth(units.Chars(68.6));
     nameLabels[0]->setBuddy(firstNameEdit);
     nameLabels[1]->setBuddy(secondNameEdit);
     grid->addWidget(nameLabels[0], 0, 0, 1, 2);
@@ -248,14 +248,14 @@ SubstitutionPairDialog::SubstitutionPairDialog(QWidget* owner, std::shared_ptr<P
     grid->addWidget(nameLabels[1], 2, 0, 1, 2);
     grid->addWidget(secondNameEdit, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
-    okButton = Button(this, "okButton", QStringLiteral("OK"));
-    cancelButton = Button(this, "cancelButton", QStringLiteral("Cancel"));
+    okButton = CommandButton(this, "okButton", QStringLiteral("OK"));
+    cancelButton = CommandButton(this, "cancelButton", QStringLiteral("Cancel"));
     okButton->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
     buttons->addStretch(1);
-    grid->setRowMinimumHeight(4, Twips(120));
+    grid->setRowMinimumHeight(4, units.Gap());
     grid->addLayout(buttons, 5, 0, 1, 2);
     connect(okButton, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(cancelButton, &QPushButton::clicked, this, &SubstitutionPairDialog::reject);
@@ -311,12 +311,14 @@ SubstitutionListDialog::SubstitutionListDialog(QWidget* owner, std::shared_ptr<P
     setObjectName(QStringLiteral("substitutionListDialog"));
     setWindowTitle(QStringLiteral("Substitution list"));
     DialogFrame(this, owner);
+    const FontUnits units(*this);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
-    column->setSpacing(Twips(120));
+    column->setContentsMargins(units.Gaps(1, 1, 1, 1));
+    column->setSpacing(units.Gap());
     pairsFrame = SunkenFrame(this, "pairsFrame", true);
     auto* inner = new QVBoxLayout(pairsFrame);
-    inner->setContentsMargins(1, 1, 1, 1);
+    const int border = pairsFrame->frameWidth();
+    inner->setContentsMargins(border, border, border, border);
     pairList = Named(new QTreeWidget(pairsFrame), "pairList");
     pairList->setAccessibleName(QStringLiteral("Substitution pairs"));
     pairList->setColumnCount(2);
@@ -329,21 +331,21 @@ SubstitutionListDialog::SubstitutionListDialog(QWidget* owner, std::shared_ptr<P
     pairList->header()->setSectionResizeMode(QHeaderView::Stretch);
     pairList->installEventFilter(this);
     inner->addWidget(pairList);
-    pairsFrame->setMinimumSize(Twips(7335), Twips(3600));
+    pairsFrame->setMinimumSize(units.Chars(80.5), units.Lines(17.2));
     column->addWidget(pairsFrame, 1);
 
     auto* edits = new QHBoxLayout;
-    addButton = Button(this, "addButton", QStringLiteral("&Add"));
-    editButton = Button(this, "editButton", QStringLiteral("&Edit"));
-    removeButton = Button(this, "removeButton", QStringLiteral("&Remove"));
+    addButton = CommandButton(this, "addButton", QStringLiteral("&Add"));
+    editButton = CommandButton(this, "editButton", QStringLiteral("&Edit"));
+    removeButton = CommandButton(this, "removeButton", QStringLiteral("&Remove"));
     edits->addStretch(1);
     for (QPushButton* b : {addButton, editButton, removeButton}) edits->addWidget(b);
     column->addLayout(edits);
     buttonSeparator = EtchedLine(this, "buttonSeparator");
     column->addWidget(buttonSeparator);
     auto* closing = new QVBoxLayout;
-    okButton = Button(this, "okButton", QStringLiteral("OK"));
-    cancelButton = Button(this, "cancelButton", QStringLiteral("Cancel"));
+    okButton = CommandButton(this, "okButton", QStringLiteral("OK"));
+    cancelButton = CommandButton(this, "cancelButton", QStringLiteral("Cancel"));
     okButton->setDefault(true);
     closing->addWidget(okButton, 0, Qt::AlignRight);
     closing->addWidget(cancelButton, 0, Qt::AlignRight);
@@ -398,9 +400,9 @@ void SubstitutionListDialog::EditList(const std::string& path, QWidget* owner, s
     dialog.Finish(path);
 }
 
-QTreeWidgetItem* SubstitutionListDialog::AddPair(const std::string& A, const std::string& B) {
-    if (A.empty() || B.empty()) return nullptr;
-    return new QTreeWidgetItem(pairList, QStringList{Q(A), Q(B)});
+QTreeWidgetItem* SubstitutionListDialog::AddPair(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty()) return nullptr;
+    return new QTreeWidgetItem(pairList, QStringList{Q(first), Q(second)});
 }
 
 void SubstitutionListDialog::RebuildPairs() {

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace velkor {
 class MapFile;
@@ -24,6 +25,7 @@ class MapFile;
 
 namespace duvra::ui {
 
+class FontUnits;
 class ValueLabel;
 
 // "Mapfile properties": five values of a loaded map.
@@ -67,6 +69,9 @@ public:
     QWidget* creditsArea = nullptr;
     QFrame* buttonSeparator = nullptr;
     QPushButton* okButton = nullptr;
+
+  private:
+    QVBoxLayout* BuildTexts(const FontUnits& units);
 };
 
 // One pair of names. Cancel, Esc and the close button leave both fields empty.
@@ -106,7 +111,7 @@ public:
     // Writes the list after OK; false when nothing was written (cancelled, or the file could not be written).
     bool Finish(const std::string& path);
 
-    QTreeWidgetItem* AddPair(const std::string& A, const std::string& B);
+    QTreeWidgetItem* AddPair(const std::string& first, const std::string& second);
     void RebuildPairs();
     const velkor::SubstitutionTable& Pairs() const noexcept { return pairs_; }
     bool Accepted = false;

@@ -9,9 +9,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "duvra/text/NumberText.h"
 #include "duvra/project/ProjectFormat.h"
-#include "duvra/ui/MainWindow.h"
+#include "duvra/ui/FontUnits.h"
+#include "duvra/ui/Frames.h"
 #include "duvra/ui/NumberValidator.h"
 #include "duvra/ui/OriginEdit.h"
 #include "velkor/model/Error.h"
@@ -23,36 +26,35 @@ namespace {
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s); }
 std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
-template <typename W>
-W* Named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
 const char* const kAxisNames[] = {"X", "Y", "Z"};
+
+QString Latin(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 // A settings area of a page: a grid under the page's enable box.
 QGridLayout* SettingsGrid(QWidget* settings) {
+    const FontUnits units(*settings);
     auto* grid = new QGridLayout(settings);
-    grid->setContentsMargins(0, 4, 0, 0);
-    grid->setVerticalSpacing(4);
+    grid->setContentsMargins(units.Gaps(0, 0.5, 0, 0));
+    grid->setVerticalSpacing(units.Gap(0.5));
     return grid;
 }
 
 // The three axis buttons of a page, in a column.
-QVBoxLayout* AxisButtons(QWidget* parent, QButtonGroup* group, const QString& namePrefix, const char* const tips[3],
-                         std::array<QRadioButton*, 3>& buttons) {
+QVBoxLayout* AxisButtons(QWidget* parent, QButtonGroup* group, const QString& namePrefix,
+                         const std::array<const char*, 3>& tips) {
     auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    for (int k = 0; k < 3; ++k) {
-        auto* button = Named(new QRadioButton(QString::fromLatin1(kAxisNames[k]), parent),
-                             namePrefix + QString::fromLatin1(kAxisNames[k]));
-        button->setToolTip(QString::fromLatin1(tips[k]));
-        button->setAccessibleName(QString::fromLatin1(tips[k]));
+    column->setSpacing(FontUnits(*parent).Gap(0.25));
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto at = static_cast<std::size_t>(axis);
+        auto* button =
+            Named(new QRadioButton(Latin(kAxisNames[at]), parent), namePrefix + Latin(kAxisNames[at]));
+        button->setToolTip(Latin(tips[at]));
+        button->setAccessibleName(Latin(tips[at]));
         button->setLayoutDirection(Qt::RightToLeft);
-        group->addButton(button, k);
+        group->addButton(button, axis);
         column->addWidget(button);
-        buttons[static_cast<std::size_t>(k)] = button;
     }
     return column;
 }
@@ -75,48 +77,108 @@ velkor::vec3_t OriginOf(const OriginEdit& origin) {
     return {xyz[0], xyz[1], xyz[2]};
 }
 
+// Margins of a page's content.
+QMargins PageMargins(const QWidget& page) {
+    return FontUnits(page).Gaps(0.75, 1, 0.75, 0.75);
+}
+
 }  // namespace
 
-QString AccessibleCaption(QString caption) {
-    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    caption.remove(QLatin1Char('&'));
-    caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-    return caption;
-}
+struct TransformPageText {
+    const char* page;  // object names: PAGEPage, PAGESettings
+    const char*
+        prefix;  // object names: PREFIXCheck, PREFIXAxisX, PREFIXLockTexturesCheck, PREFIXOriginEdit...
+    const char* tabCaption;
+    const char* tabToolTip;
+    const char* enableCaption;
+    const char* enableToolTip;
+    const char* axisCaption;
+    std::array<const char*, 3> axisToolTips;
+    const char* lockToolTip;
+    const char* originToolTip;
+    const char* originBoxNames;  // the coordinate boxes' accessible names, before the axis
+    bool hasDegrees;             // a row for the angle after the axis
+    bool (File::*isOn)() const noexcept;
+    void (File::*switchOn)(bool) noexcept;
+    std::int32_t (File::*axis)() const noexcept;
+    void (File::*setAxis)(std::int32_t) noexcept;
+    bool (File::*locksTextures)() const noexcept;
+    void (File::*lockTextures)(bool) noexcept;
+    velkor::vec3_t (File::*origin)() const noexcept;
+    void (File::*setOrigin)(const velkor::vec3_t&) noexcept;
+};
 
-QCheckBox* CaptionedCheckBox(QWidget* parent, const QString& objectName, const QString& caption,
-                             const QString& toolTip) {
-    auto* box = Named(new QCheckBox(caption, parent), objectName);
-    box->setAccessibleName(AccessibleCaption(caption));
-    if (!toolTip.isEmpty()) box->setToolTip(toolTip);
-    box->setLayoutDirection(Qt::RightToLeft);
-    return box;
-}
+namespace {
+
+const TransformPageText kRotation{
+    "rotation",
+    "rotate",
+    "Rotation",
+    "Rotate a map",
+    "Do rotation?",
+    "Rotate this map",
+    "Rotate around axis",
+    {"Rotate map around x-axis", "Rotate map around y-axis", "Rotate map around z-axis"},
+    "Keep all textures aligned when rotating map",
+    "Origin point to rotate map around",
+    "Rotation origin",
+    true,
+    &File::RotateMap,
+    &File::RotateMap,
+    &File::RotateAxis,
+    &File::RotateAxis,
+    &File::RotateLockTextures,
+    &File::RotateLockTextures,
+    &File::RotateOrigin,
+    &File::RotateOrigin};
+
+const TransformPageText kFlip{"flip",
+                              "flip",
+                              "Flip",
+                              "Flip a map",
+                              "Do flip?",
+                              "Flip this map",
+                              "Flip around axis",
+                              {"Flip map around x-axis", "Flip map around y-axis", "Flip map around z-axis"},
+                              "Keep all textures aligned when flipping map",
+                              "Origin point to flip map around",
+                              "Flip origin",
+                              false,
+                              &File::FlipMap,
+                              &File::FlipMap,
+                              &File::FlipAxis,
+                              &File::FlipAxis,
+                              &File::FlipLockTextures,
+                              &File::FlipLockTextures,
+                              &File::FlipOrigin,
+                              &File::FlipOrigin};
+
+}  // namespace
 
 EntryOptions::EntryOptions(QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("entryOptions"));
     setAccessibleName(QStringLiteral("Options"));
     setUsesScrollButtons(false);  // all three tabs in view
     setElideMode(Qt::ElideNone);
-    struct Tab {
+    pages_ = {BuildTeamPage(), BuildTransformPage(kRotation, rotation_), BuildTransformPage(kFlip, flip_)};
+    const struct {
         QWidget* page;
         const char* caption;
         const char* toolTip;
-    };
-    const Tab tabs[] = {{BuildTeamPage(), "Team options", "Team options"},
-                        {BuildRotationPage(), "Rotation", "Rotate a map"},
-                        {BuildFlipPage(), "Flip", "Flip a map"}};
-    for (const Tab& tab : tabs) {
-        const int index = addTab(tab.page, QString::fromLatin1(tab.caption));
-        setTabToolTip(index, QString::fromLatin1(tab.toolTip));
-    }
-    ConnectEdits();
+    } tabs[] = {{pages_[0], "Team options", "Team options"},
+                {pages_[1], kRotation.tabCaption, kRotation.tabToolTip},
+                {pages_[2], kFlip.tabCaption, kFlip.tabToolTip}};
+    for (const auto& tab : tabs) setTabToolTip(addTab(tab.page, Latin(tab.caption)), Latin(tab.toolTip));
+    ConnectTeamEdits();
+    ConnectTransformEdits(kRotation, rotation_);
+    ConnectTransformEdits(kFlip, flip_);
+    connect(degreesEdit_, &QLineEdit::textChanged, this, [this] { DegreesEdited(); });
     connect(this, &QTabWidget::currentChanged, this, [this](int index) { ShowPage(index + 1); });
 }
 
 // A page on the colour of the edit fields, as the tabbed pages of the design are.
-QWidget* EntryOptions::Page(const char* name) {
-    auto* page = Named(new QWidget, QString::fromLatin1(name));
+QWidget* EntryOptions::ColouredPage(const QString& name) {
+    auto* page = Named(new QWidget, name);
     QPalette colours = page->palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Base));
     page->setPalette(colours);
@@ -125,99 +187,71 @@ QWidget* EntryOptions::Page(const char* name) {
 }
 
 QWidget* EntryOptions::BuildTeamPage() {
-    teamPage = Page("teamPage");
-    auto* layout = new QVBoxLayout(teamPage);
-    layout->setContentsMargins(6, 8, 6, 6);
-    layout->setSpacing(6);
-    for (std::size_t i = 0; i < kTeamSwitches.size(); ++i) {
-        const TeamSwitch& row = kTeamSwitches[i];
-        teamChecks[i] = CaptionedCheckBox(teamPage, QString::fromLatin1(row.ObjectName),
-                                          QString::fromLatin1(row.Caption), QString::fromLatin1(row.ToolTip));
-        layout->addWidget(teamChecks[i]);
+    QWidget* page = ColouredPage(QStringLiteral("teamPage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(PageMargins(*page));
+    layout->setSpacing(FontUnits(*page).Gap(0.75));
+    for (const TeamSwitch& row : kTeamSwitches) {
+        auto* box = CaptionedCheckBox(page, Latin(row.ObjectName), Latin(row.Caption), Latin(row.ToolTip));
+        layout->addWidget(box);
+        teamChecks_.emplace_back(box, &row);
     }
     layout->addStretch(1);
-    return teamPage;
+    return page;
 }
 
-QWidget* EntryOptions::BuildRotationPage() {
-    rotationPage = Page("rotationPage");
-    auto* layout = new QVBoxLayout(rotationPage);
-    layout->setContentsMargins(6, 8, 6, 6);
-    rotateCheck = CaptionedCheckBox(rotationPage, QStringLiteral("rotateCheck"), QStringLiteral("Do rotation?"),
-                                    QStringLiteral("Rotate this map"));
-    layout->addWidget(rotateCheck);
-    rotationSettings = Named(new QWidget(rotationPage), QStringLiteral("rotationSettings"));
-    layout->addWidget(rotationSettings);
+QWidget* EntryOptions::BuildTransformPage(const TransformPageText& text, TransformControls& controls) {
+    const QString name = Latin(text.page);
+    const QString prefix = Latin(text.prefix);
+    QWidget* page = ColouredPage(name + QStringLiteral("Page"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(PageMargins(*page));
+    controls.enable = CaptionedCheckBox(page, prefix + QStringLiteral("Check"), Latin(text.enableCaption),
+                                        Latin(text.enableToolTip));
+    layout->addWidget(controls.enable);
+    QWidget* settings = Named(new QWidget(page), name + QStringLiteral("Settings"));
+    controls.settings = settings;
+    layout->addWidget(settings);
     layout->addStretch(1);
 
-    QWidget* inner = rotationSettings;
-    QGridLayout* grid = SettingsGrid(inner);
-    grid->addWidget(Named(new QLabel(QStringLiteral("Rotate around axis"), inner), QStringLiteral("rotateAxisLabel")),
-                    0, 0, Qt::AlignTop);
-    rotateAxisGroup_ = new QButtonGroup(this);
-    static const char* const kTips[] = {"Rotate map around x-axis", "Rotate map around y-axis",
-                                        "Rotate map around z-axis"};
-    grid->addLayout(AxisButtons(inner, rotateAxisGroup_, QStringLiteral("rotateAxis"), kTips, rotateAxisButtons), 0,
-                    1, Qt::AlignRight);
-    auto* degreesLabel =
-        Named(new QLabel(QStringLiteral("Degrees of rotation"), inner), QStringLiteral("rotateDegreesLabel"));
-    grid->addWidget(degreesLabel, 1, 0);
-    rotateDegreesEdit = Named(new QLineEdit(QStringLiteral("0"), inner), QStringLiteral("rotateDegreesEdit"));
-    degreesLabel->setBuddy(rotateDegreesEdit);
-    rotateDegreesEdit->setAlignment(Qt::AlignRight);
-    rotateDegreesEdit->setMaxLength(4);
-    rotateDegreesEdit->setValidator(new NumberValidator(rotateDegreesEdit));
-    rotateDegreesEdit->setToolTip(QStringLiteral("Uhhh, degrees of rotation?"));
-    rotateDegreesEdit->setAccessibleName(QStringLiteral("Degrees of rotation"));
-    rotateDegreesEdit->setAcceptDrops(false);
-    rotateDegreesEdit->setFixedWidth(std::max(
-        Twips(450), rotateDegreesEdit->fontMetrics().horizontalAdvance(QStringLiteral("-0000")) + 12));
-    grid->addWidget(rotateDegreesEdit, 1, 1, Qt::AlignRight);
-    rotateLockTexturesCheck =
-        CaptionedCheckBox(inner, QStringLiteral("rotateLockTexturesCheck"), QStringLiteral("Lock textures"),
-                          QStringLiteral("Keep all textures aligned when rotating map"));
-    grid->addWidget(rotateLockTexturesCheck, 2, 0, 1, 2);
-    grid->addWidget(Named(new QLabel(QStringLiteral("Origin point"), inner), QStringLiteral("rotateOriginLabel")), 3,
-                    0, Qt::AlignTop);
-    rotateOriginEdit = Named(new OriginEdit(inner), QStringLiteral("rotateOriginEdit"));
-    rotateOriginEdit->setToolTip(QStringLiteral("Origin point to rotate map around"));
-    rotateOriginEdit->setAccessibleName(QStringLiteral("Origin point to rotate map around"));
-    rotateOriginEdit->BoxNames(QStringLiteral("Rotation origin"));
-    grid->addWidget(rotateOriginEdit, 3, 1, Qt::AlignRight);
-    return rotationPage;
+    QGridLayout* grid = SettingsGrid(settings);
+    int row = 0;
+    grid->addWidget(
+        Named(new QLabel(Latin(text.axisCaption), settings), prefix + QStringLiteral("AxisLabel")), row, 0,
+        Qt::AlignTop);
+    controls.axes = new QButtonGroup(this);
+    grid->addLayout(AxisButtons(settings, controls.axes, prefix + QStringLiteral("Axis"), text.axisToolTips),
+                    row++, 1, Qt::AlignRight);
+    if (text.hasDegrees) AddDegreesRow(settings, row++);
+    controls.lockTextures = CaptionedCheckBox(settings, prefix + QStringLiteral("LockTexturesCheck"),
+                                              QStringLiteral("Lock textures"), Latin(text.lockToolTip));
+    grid->addWidget(controls.lockTextures, row++, 0, 1, 2);
+    grid->addWidget(
+        Named(new QLabel(QStringLiteral("Origin point"), settings), prefix + QStringLiteral("OriginLabel")),
+        row, 0, Qt::AlignTop);
+    controls.origin = Named(new OriginEdit(settings), prefix + QStringLiteral("OriginEdit"));
+    controls.origin->setToolTip(Latin(text.originToolTip));
+    controls.origin->setAccessibleName(Latin(text.originToolTip));
+    controls.origin->BoxNames(Latin(text.originBoxNames));
+    grid->addWidget(controls.origin, row, 1, Qt::AlignRight);
+    return page;
 }
 
-QWidget* EntryOptions::BuildFlipPage() {
-    flipPage = Page("flipPage");
-    auto* layout = new QVBoxLayout(flipPage);
-    layout->setContentsMargins(6, 8, 6, 6);
-    flipCheck = CaptionedCheckBox(flipPage, QStringLiteral("flipCheck"), QStringLiteral("Do flip?"),
-                                  QStringLiteral("Flip this map"));
-    layout->addWidget(flipCheck);
-    flipSettings = Named(new QWidget(flipPage), QStringLiteral("flipSettings"));
-    layout->addWidget(flipSettings);
-    layout->addStretch(1);
-
-    QWidget* inner = flipSettings;
-    QGridLayout* grid = SettingsGrid(inner);
-    grid->addWidget(Named(new QLabel(QStringLiteral("Flip around axis"), inner), QStringLiteral("flipAxisLabel")), 0,
-                    0, Qt::AlignTop);
-    flipAxisGroup_ = new QButtonGroup(this);
-    static const char* const kTips[] = {"Flip map around x-axis", "Flip map around y-axis", "Flip map around z-axis"};
-    grid->addLayout(AxisButtons(inner, flipAxisGroup_, QStringLiteral("flipAxis"), kTips, flipAxisButtons), 0, 1,
-                    Qt::AlignRight);
-    flipLockTexturesCheck =
-        CaptionedCheckBox(inner, QStringLiteral("flipLockTexturesCheck"), QStringLiteral("Lock textures"),
-                          QStringLiteral("Keep all textures aligned when flipping map"));
-    grid->addWidget(flipLockTexturesCheck, 1, 0, 1, 2);
-    grid->addWidget(Named(new QLabel(QStringLiteral("Origin point"), inner), QStringLiteral("flipOriginLabel")), 2, 0,
-                    Qt::AlignTop);
-    flipOriginEdit = Named(new OriginEdit(inner), QStringLiteral("flipOriginEdit"));
-    flipOriginEdit->setToolTip(QStringLiteral("Origin point to flip map around"));
-    flipOriginEdit->setAccessibleName(QStringLiteral("Origin point to flip map around"));
-    flipOriginEdit->BoxNames(QStringLiteral("Flip origin"));
-    grid->addWidget(flipOriginEdit, 2, 1, Qt::AlignRight);
-    return flipPage;
+void EntryOptions::AddDegreesRow(QWidget* settings, int row) {
+    auto* grid = static_cast<QGridLayout*>(settings->layout());
+    auto* label = Named(new QLabel(QStringLiteral("Degrees of rotation"), settings), "rotateDegreesLabel");
+    grid->addWidget(label, row, 0);
+    degreesEdit_ = Named(new QLineEdit(QStringLiteral("0"), settings), "rotateDegreesEdit");
+    label->setBuddy(degreesEdit_);
+    degreesEdit_->setAlignment(Qt::AlignRight);
+    degreesEdit_->setMaxLength(4);
+    degreesEdit_->setValidator(new NumberValidator(degreesEdit_));
+    degreesEdit_->setToolTip(QStringLiteral("Uhhh, degrees of rotation?"));
+    degreesEdit_->setAccessibleName(QStringLiteral("Degrees of rotation"));
+    degreesEdit_->setAcceptDrops(false);
+    degreesEdit_->setFixedWidth(degreesEdit_->fontMetrics().horizontalAdvance(QStringLiteral("-0000")) +
+                                FontUnits(*degreesEdit_).Gap(1.5));
+    grid->addWidget(degreesEdit_, row, 1, Qt::AlignRight);
 }
 
 void EntryOptions::Edit(const std::function<void(File&)>& edit) {
@@ -228,39 +262,33 @@ void EntryOptions::Edit(const std::function<void(File&)>& edit) {
     if (Changed) Changed();
 }
 
-void EntryOptions::ConnectEdits() {
-    for (std::size_t i = 0; i < kTeamSwitches.size(); ++i) {
-        connect(teamChecks[i], &QCheckBox::toggled, this, [this, set = kTeamSwitches[i].Set](bool checked) {
-            Edit([&](File& entry) { (entry.*set)(checked); });
-        });
+void EntryOptions::ConnectTeamEdits() {
+    for (const auto& [box, row] : teamChecks_) {
+        connect(box, &QCheckBox::toggled, this,
+                [this, set = row->Set](bool checked) { Edit([&](File& entry) { (entry.*set)(checked); }); });
     }
-    connect(rotateLockTexturesCheck, &QCheckBox::toggled, this,
-            [this](bool checked) { Edit([&](File& entry) { entry.RotateLockTextures(checked); }); });
-    connect(flipLockTexturesCheck, &QCheckBox::toggled, this,
-            [this](bool checked) { Edit([&](File& entry) { entry.FlipLockTextures(checked); }); });
-    connect(rotateAxisGroup_, &QButtonGroup::idToggled, this, [this](int k, bool checked) {
-        if (!checked) return;
-        TabToChecked(rotateAxisGroup_);
-        Edit([&](File& entry) { entry.RotateAxis(k); });
+}
+
+void EntryOptions::ConnectTransformEdits(const TransformPageText& text, const TransformControls& controls) {
+    connect(controls.lockTextures, &QCheckBox::toggled, this,
+            [this, &text](bool checked) { Edit([&](File& entry) { (entry.*text.lockTextures)(checked); }); });
+    connect(controls.axes, &QButtonGroup::idToggled, this,
+            [this, &text, axes = controls.axes](int axis, bool checked) {
+                if (!checked) return;
+                TabToChecked(axes);
+                Edit([&](File& entry) { (entry.*text.setAxis)(axis); });
+            });
+    connect(controls.origin, &OriginEdit::Change, this, [this, &text, origin = controls.origin] {
+        Edit([&](File& entry) { (entry.*text.setOrigin)(OriginOf(*origin)); });
     });
-    connect(flipAxisGroup_, &QButtonGroup::idToggled, this, [this](int k, bool checked) {
-        if (!checked) return;
-        TabToChecked(flipAxisGroup_);
-        Edit([&](File& entry) { entry.FlipAxis(k); });
-    });
-    connect(rotateDegreesEdit, &QLineEdit::textChanged, this, [this] { DegreesEdited(); });
-    connect(rotateOriginEdit, &OriginEdit::Change, this,
-            [this] { Edit([&](File& entry) { entry.RotateOrigin(OriginOf(*rotateOriginEdit)); }); });
-    connect(flipOriginEdit, &OriginEdit::Change, this,
-            [this] { Edit([&](File& entry) { entry.FlipOrigin(OriginOf(*flipOriginEdit)); }); });
-    connect(rotateCheck, &QCheckBox::toggled, this, [this] { TransformSwitched(RotationPage); });
-    connect(flipCheck, &QCheckBox::toggled, this, [this] { TransformSwitched(FlipPage); });
+    connect(controls.enable, &QCheckBox::toggled, this,
+            [this, &text, &controls] { TransformSwitched(text, controls); });
 }
 
 void EntryOptions::DegreesEdited() {
     if (filling_) return;
     auto entry = Entry ? Entry() : nullptr;
-    const std::string text = S(rotateDegreesEdit->text());
+    const std::string text = S(degreesEdit_->text());
     // A start of a number ("-", "1e") stores what it reads as so far; the empty text means 0.
     const auto input = numbertext::ReadNumberInput(text);
     const bool keeps = text.empty() || input.State != numbertext::NumberInput::Invalid;
@@ -269,56 +297,50 @@ void EntryOptions::DegreesEdited() {
     if (!keeps) {
         // The box never keeps a text that can never become a number (only code can set one).
         const double stored = entry ? entry->RotateDegrees() : 0.0;
-        rotateDegreesEdit->setText(Q(numbertext::FormatNumber(stored)));
+        degreesEdit_->setText(Q(numbertext::FormatNumber(stored)));
     }
 }
 
-void EntryOptions::TransformSwitched(int page) {
-    QCheckBox* box = page == RotationPage ? rotateCheck : flipCheck;
-    (page == RotationPage ? rotationSettings : flipSettings)->setEnabled(box->isChecked());
+void EntryOptions::TransformSwitched(const TransformPageText& text, const TransformControls& controls) {
+    const bool on = controls.enable->isChecked();
+    controls.settings->setEnabled(on);
     if (filling_ || !Entry) return;
     auto entry = Entry();
     if (!entry) return;
-    if (page == RotationPage)
-        entry->RotateMap(box->isChecked());
-    else
-        entry->FlipMap(box->isChecked());
+    ((*entry).*text.switchOn)(on);
     if (Changed) Changed();
     if (TransformsSwitched) TransformsSwitched(*entry);
 }
 
-void EntryOptions::Show(const File& entry) {
-    filling_ = true;
-    for (std::size_t i = 0; i < kTeamSwitches.size(); ++i) teamChecks[i]->setChecked((entry.*kTeamSwitches[i].Get)());
-    rotateCheck->setChecked(entry.RotateMap());
-    if (entry.RotateAxis() >= 0 && entry.RotateAxis() <= 2)
-        rotateAxisButtons[static_cast<std::size_t>(entry.RotateAxis())]->setChecked(true);
-    try {
-        rotateDegreesEdit->setText(Q(numbertext::FormatNumber(entry.RotateDegrees())));
-    } catch (const velkor::Error&) {
-    }
-    rotateLockTexturesCheck->setChecked(entry.RotateLockTextures());
+void EntryOptions::ShowTransform(const TransformPageText& text, const TransformControls& controls,
+                                 const File& entry) {
+    controls.enable->setChecked((entry.*text.isOn)());
+    if (QAbstractButton* axis = controls.axes->button((entry.*text.axis)())) axis->setChecked(true);
+    controls.lockTextures->setChecked((entry.*text.locksTextures)());
     // An origin the boxes cannot show (1e20 does not fit) is left as the entry has it.
     try {
-        rotateOriginEdit->Value(projectformat::FormatOrigin(entry.RotateOrigin()));
+        controls.origin->Value(projectformat::FormatOrigin((entry.*text.origin)()));
     } catch (const velkor::Error&) {
     }
-    flipCheck->setChecked(entry.FlipMap());
-    if (entry.FlipAxis() >= 0 && entry.FlipAxis() <= 2)
-        flipAxisButtons[static_cast<std::size_t>(entry.FlipAxis())]->setChecked(true);
-    flipLockTexturesCheck->setChecked(entry.FlipLockTextures());
+}
+
+void EntryOptions::Show(const File& entry) {
+    filling_ = true;
+    for (const auto& [box, row] : teamChecks_) box->setChecked((entry.*row->Get)());
+    ShowTransform(kRotation, rotation_, entry);
     try {
-        flipOriginEdit->Value(projectformat::FormatOrigin(entry.FlipOrigin()));
+        degreesEdit_->setText(Q(numbertext::FormatNumber(entry.RotateDegrees())));
     } catch (const velkor::Error&) {
     }
+    ShowTransform(kFlip, flip_, entry);
     filling_ = false;
     UpdateEnabled();
 }
 
 void EntryOptions::ClearTransforms() {
     filling_ = true;
-    rotateCheck->setChecked(false);
-    flipCheck->setChecked(false);
+    rotation_.enable->setChecked(false);
+    flip_.enable->setChecked(false);
     filling_ = false;
     UpdateEnabled();
 }
@@ -337,9 +359,9 @@ void EntryOptions::Editable(bool editable) {
 
 void EntryOptions::UpdateEnabled() {
     const bool on = editable_ && Entry && Entry() != nullptr;
-    for (QWidget* page : {teamPage, rotationPage, flipPage}) page->setEnabled(on);
-    rotationSettings->setEnabled(rotateCheck->isChecked());
-    flipSettings->setEnabled(flipCheck->isChecked());
+    for (QWidget* page : pages_) page->setEnabled(on);
+    for (const TransformControls* controls : {&rotation_, &flip_})
+        controls->settings->setEnabled(controls->enable->isChecked());
 }
 
 }  // namespace duvra::ui

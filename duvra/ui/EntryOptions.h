@@ -7,6 +7,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "duvra/project/File.h"
 #include "duvra/project/TeamSwitches.h"
@@ -14,11 +16,12 @@
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
-class QRadioButton;
 
 namespace duvra::ui {
 
 class OriginEdit;
+// What a transform page (the rotation's or the flip's) says and which fields of an entry it edits.
+struct TransformPageText;
 
 class EntryOptions : public QTabWidget {
 public:
@@ -43,46 +46,39 @@ public:
     // While a job runs no page is editable.
     void Editable(bool editable);
 
-    QWidget* teamPage = nullptr;
-    QWidget* rotationPage = nullptr;
-    QWidget* flipPage = nullptr;
-    // In the order of kTeamSwitches.
-    std::array<QCheckBox*, kTeamSwitches.size()> teamChecks{};
-    QCheckBox* rotateCheck = nullptr;
-    QWidget* rotationSettings = nullptr;  // enabled while rotateCheck is ticked
-    std::array<QRadioButton*, 3> rotateAxisButtons{};
-    QLineEdit* rotateDegreesEdit = nullptr;
-    QCheckBox* rotateLockTexturesCheck = nullptr;
-    OriginEdit* rotateOriginEdit = nullptr;
-    QCheckBox* flipCheck = nullptr;
-    QWidget* flipSettings = nullptr;  // enabled while flipCheck is ticked
-    std::array<QRadioButton*, 3> flipAxisButtons{};
-    QCheckBox* flipLockTexturesCheck = nullptr;
-    OriginEdit* flipOriginEdit = nullptr;
-
 private:
-    QWidget* Page(const char* name);
-    QWidget* BuildTeamPage();
-    QWidget* BuildRotationPage();
-    QWidget* BuildFlipPage();
-    void ConnectEdits();
-    // Runs edit on the entry unless the pages are being filled or nothing is selected, then reports the change.
-    void Edit(const std::function<void(File&)>& edit);
-    void DegreesEdited();
-    void TransformSwitched(int page);
-    void UpdateEnabled();
+  // The controls of a transform page.
+  struct TransformControls {
+      QCheckBox* enable = nullptr;
+      QWidget* settings = nullptr;  // enabled while enable is ticked
+      QButtonGroup* axes = nullptr;
+      QCheckBox* lockTextures = nullptr;
+      OriginEdit* origin = nullptr;
+  };
 
-    QButtonGroup* rotateAxisGroup_ = nullptr;
-    QButtonGroup* flipAxisGroup_ = nullptr;
-    int currentPage_ = TeamPage;
-    bool editable_ = true;
-    bool filling_ = false;
+  QWidget* ColouredPage(const QString& name);
+  QWidget* BuildTeamPage();
+  QWidget* BuildTransformPage(const TransformPageText& text, TransformControls& controls);
+  // The rotation's own row of its settings grid.
+  void AddDegreesRow(QWidget* settings, int row);
+  void ConnectTeamEdits();
+  void ConnectTransformEdits(const TransformPageText& text, const TransformControls& controls);
+  // Runs edit on the entry unless the pages are being filled or nothing is selected, then reports the change.
+  void Edit(const std::function<void(File&)>& edit);
+  void DegreesEdited();
+  void TransformSwitched(const TransformPageText& text, const TransformControls& controls);
+  void ShowTransform(const TransformPageText& text, const TransformControls& controls, const File& entry);
+  void UpdateEnabled();
+
+  std::array<QWidget*, 3> pages_{};  // in the order of Page
+  // Each team switch's check box.
+  std::vector<std::pair<QCheckBox*, const TeamSwitch*>> teamChecks_;
+  TransformControls rotation_;
+  TransformControls flip_;
+  QLineEdit* degreesEdit_ = nullptr;  // of the rotation
+  int currentPage_ = TeamPage;
+  bool editable_ = true;
+  bool filling_ = false;
 };
-
-// The accessible name of a control with a caption: the caption without its mnemonic marks.
-QString AccessibleCaption(QString caption);
-// A check box whose caption stands left of the box, named for a person reading it by its caption.
-QCheckBox* CaptionedCheckBox(QWidget* parent, const QString& objectName, const QString& caption,
-                             const QString& toolTip = {});
 
 }  // namespace duvra::ui

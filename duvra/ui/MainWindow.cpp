@@ -6,36 +6,24 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QSplitter>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
-#include <filesystem>
-
-#include "duvra/text/NumberText.h"
 #include "duvra/messages/ProgramMessages.h"
 #include "duvra/system/SystemRoutines.h"
 #include "duvra/text/TextEncoding.h"
-#include "duvra/ui/CommandChannel.h"
 #include "duvra/ui/ConversionController.h"
 #include "duvra/ui/Dialogs.h"
-#include "duvra/ui/Frames.h"
+#include "duvra/ui/FontUnits.h"
 #include "duvra/ui/PlanPane.h"
 #include "duvra/ui/ValueLabel.h"
-#include "velkor/model/Error.h"
 
 namespace duvra::ui {
 
@@ -47,24 +35,6 @@ QString Q(const std::string& s) { return QString::fromLocal8Bit(s); }
 std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
 // Text that is only shown: the program's own and names (8-bit in older maps), read as the log reads them.
 QString Shown(const std::string& s) { return textencoding::ToQString(s); }
-
-// The desktop theme's icon where it has one, else ours.
-QIcon ThemeIcon(const char* themeName, const char* ours) {
-    return QIcon::fromTheme(QString::fromLatin1(themeName), QIcon(QString::fromLatin1(ours)));
-}
-
-template <typename W>
-W* Named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-// A captionless area of the window's column, with the design's margins.
-QWidget* Area(const char* name) {
-    auto* area = new QWidget;
-    area->setObjectName(QString::fromLatin1(name));
-    return area;
-}
 
 }  // namespace
 
@@ -83,8 +53,9 @@ MainWindow::MainWindow(std::shared_ptr<SettingsStore> settings, std::shared_ptr<
     BuildToolbar();
     setCentralWidget(BuildCentral());
     BuildStatusBar();
-    // The design size of the client area, widened by the plan pane's share so that the list keeps its room.
-    resize(Twips(10095 + 4800), Twips(6720));
+    // Room for the list's names beside the option pages, and as much again for the plan.
+    const FontUnits units(*this);
+    resize(units.Chars(163.3), units.Lines(32.1));
     UpdateCaption(0);
 }
 
@@ -95,297 +66,8 @@ MainWindow::~MainWindow() {
     hide();
     delete conversion_;
     // Its load ends first, and nothing refreshes it while the rest of the window goes.
-    delete planPane;
-    planPane = nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Building the window
-
-void MainWindow::BuildMenus() {
-    auto item = [](QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys = {}) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty()) a->setShortcut(keys);
-        return a;
-    };
-    auto menu = [this](const char* name, const QString& caption) {
-        return Named(menuBar()->addMenu(caption), QString::fromLatin1(name));
-    };
-
-    fileMenu = menu("fileMenu", QStringLiteral("&File"));
-    newAction = item(fileMenu, "newAction", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    fileMenu->addSeparator();
-    openAction = item(fileMenu, "openAction", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    saveAction = item(fileMenu, "saveAction", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveAsAction = item(fileMenu, "saveAsAction", QStringLiteral("Save &as..."), QKeySequence(Qt::Key_F12));
-    recentProjectsSeparator = fileMenu->addSeparator();
-    recentProjectsSeparator->setObjectName(QStringLiteral("recentProjectsSeparator"));
-    recentProjectsSeparator->setVisible(false);
-    fileMenu->addSeparator();
-    // Maps in the forms of today's editors are read unless the user asks for the classic reader only.
-    classicOnlyAction = item(fileMenu, "classicOnlyAction", QStringLiteral("Read &classic maps only"));
-    classicOnlyAction->setCheckable(true);
-    classicOnlyAction->setStatusTip(
-        QStringLiteral("Refuse brush primitives and Valve 220 texture axes, as the classic map reader does"));
-    fileMenu->addSeparator();
-    exitAction = item(fileMenu, "exitAction", QStringLiteral("E&xit"));
-
-    // The list's commands, for the keyboard as well: the toolbar's own actions (BuildToolbar adds them).
-    mapfilesMenu = menu("mapfilesMenu", QStringLiteral("&Mapfiles"));
-
-    substitutionListsMenu = menu("substitutionListsMenu", QStringLiteral("S&ubstitution lists"));
-    textureListAction = item(substitutionListsMenu, "textureListAction", QStringLiteral("Textures/shaders"));
-    modelListAction = item(substitutionListsMenu, "modelListAction", QStringLiteral("Models"));
-
-    helpMenu = menu("helpMenu", QStringLiteral("&Help"));
-    readmeAction = item(helpMenu, "readmeAction", QStringLiteral("&Readme"));
-    historyAction = item(helpMenu, "historyAction", QStringLiteral("&Fixes, todo's && history of Duvra"));
-    helpMenu->addSeparator();
-    aboutAction = item(helpMenu, "aboutAction", QStringLiteral("About"));
-
-    for (QMenu* m : {fileMenu, mapfilesMenu, substitutionListsMenu, helpMenu}) {
-        m->menuAction()->setObjectName(m->objectName());
-        for (QAction* a : m->actions()) {
-            if (!a->isSeparator()) a->setEnabled(CommandAvailable(a));
-        }
-    }
-    connect(newAction, &QAction::triggered, this, [this] { projects_->New(); });
-    connect(openAction, &QAction::triggered, this, [this] { projects_->OpenChosen(); });
-    connect(saveAction, &QAction::triggered, this, [this] { projects_->Save(Project().Filename()); });
-    connect(saveAsAction, &QAction::triggered, this, [this] { projects_->Save(""); });
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    connect(classicOnlyAction, &QAction::toggled, this,
-            [this](bool on) {
-                settings_->SaveSetting("Settings", kClassicOnlySetting, on ? "1" : "0");
-                if (planPane) planPane->Refresh();
-            });
-    connect(textureListAction, &QAction::triggered, this,
-            [this] { ShowSubstitutionList("textures.txt", "Texture/shader"); });
-    connect(modelListAction, &QAction::triggered, this, [this] { ShowSubstitutionList("models.txt", "Model"); });
-    connect(readmeAction, &QAction::triggered, this, [this] { OpenWithDesktop(HelpDocument("readme.html")); });
-    connect(historyAction, &QAction::triggered, this, [this] { OpenWithDesktop(HelpDocument("fixes.html")); });
-    connect(aboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
-}
-
-const char* const MainWindow::kClassicOnlySetting = "ClassicOnly";
-
-bool MainWindow::CommandAvailable(const QAction* action) const { return action != nullptr; }
-
-bool MainWindow::ClassicOnly() const { return classicOnlyAction->isChecked(); }
-
-void MainWindow::BuildToolbar() {
-    toolbar = Named(new QToolBar(QStringLiteral("Toolbar"), this), QStringLiteral("toolbar"));
-    toolbar->setMovable(false);
-    toolbar->setFloatable(false);
-    toolbar->setIconSize(QSize(16, 16));
-    toolbar->setAcceptDrops(true);
-    toolbar->installEventFilter(this);
-    toolbar->toggleViewAction()->setVisible(false);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    addToolBar(Qt::TopToolBarArea, toolbar);
-
-    auto button = [this](const char* name, const QString& tooltip, const char* theme, const char* ours,
-                         std::function<void()> command) {
-        QAction* a = toolbar->addAction(ThemeIcon(theme, ours), tooltip);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(tooltip);
-        a->setEnabled(CommandAvailable(a));
-        connect(a, &QAction::triggered, this, [command = std::move(command)] {
-            // Errors of the commands are the commands' own business; the toolbar goes on.
-            try {
-                command();
-            } catch (const std::exception&) {
-            }
-        });
-        return a;
-    };
-    newToolbarAction = button("newToolbarAction", QStringLiteral("New"), "document-new", ":/icons/new.svg",
-                              [this] { projects_->New(); });
-    openToolbarAction = button("openToolbarAction", QStringLiteral("Open"), "document-open", ":/icons/open.svg",
-                               [this] { openAction->trigger(); });
-    saveToolbarAction = button("saveToolbarAction", QStringLiteral("Save"), "document-save", ":/icons/save.svg",
-                               [this] { saveAction->trigger(); });
-    toolbar->addSeparator();
-    mapPropertiesAction = button("mapPropertiesAction", QStringLiteral("Properties of mapfile"), "document-properties",
-                                 ":/icons/properties.svg", [this] { ShowMapProperties(); });
-    toolbar->addSeparator();
-    addMapAction = button("addMapAction", QStringLiteral("Add mapfile to list"), "list-add", ":/icons/add.svg",
-                          [this] { fileList->Add(""); });
-    removeMapAction = button("removeMapAction", QStringLiteral("Delete mapfile from list"), "list-remove",
-                             ":/icons/remove.svg", [this] {
-                                 if (fileList->SelectedIndex() > 0) fileList->Remove(fileList->SelectedIndex());
-                             });
-    // In the menu with mnemonics and shortcuts. Delete is the list's own key, so the item only names it.
-    addMapAction->setText(QStringLiteral("&Add mapfile to list..."));
-    addMapAction->setShortcut(QKeySequence(Qt::Key_Insert));
-    mapPropertiesAction->setText(QStringLiteral("&Properties of mapfile"));
-    mapPropertiesAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
-    removeMapAction->setText(QStringLiteral("&Delete mapfile from list\tDel"));
-    for (QAction* a : {addMapAction, mapPropertiesAction, removeMapAction}) mapfilesMenu->addAction(a);
-    for (QAction* a : toolbar->actions()) {
-        if (QWidget* w = toolbar->widgetForAction(a)) {
-            QString name = a->objectName();
-            name.replace(QLatin1String("Action"), QLatin1String("Button"));
-            w->setObjectName(name);
-            w->setAccessibleName(a->toolTip());
-        }
-    }
-}
-
-QWidget* MainWindow::BuildCentral() {
-    auto* central = Area("central");
-    auto* column = new QVBoxLayout(central);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    // The line under the toolbar shows only its shadow.
-    QFrame* topLine = EtchedLine(central, "fileListSeparator");
-    QPalette colours = topLine->palette();
-    colours.setColor(QPalette::Light, palette().color(QPalette::Button));
-    topLine->setPalette(colours);
-    column->addWidget(topLine);
-    fileListHeading = HeadingStrip(central, "fileListHeading", QStringLiteral("Mapfiles for conversion"), Twips(255));
-    column->addWidget(fileListHeading);
-
-    // The list and the plan share what the option pages leave; the splitter's handles trade room between them.
-    planSplitter = Named(new QSplitter(Qt::Horizontal), QStringLiteral("planSplitter"));
-    planSplitter->setChildrenCollapsible(false);
-    planSplitter->setHandleWidth(4);
-    planSplitter->addWidget(BuildListSide());
-    planSplitter->addWidget(BuildOptionSide());
-    planSplitter->addWidget(BuildPlanSide());
-    planSplitter->setStretchFactor(0, 1);
-    planSplitter->setStretchFactor(1, 0);
-    planSplitter->setStretchFactor(2, 1);
-    column->addWidget(planSplitter, 1);
-
-    column->addWidget(EtchedLine(central, "targetSeparator"));
-    targetHeading = HeadingStrip(central, "targetHeading", QStringLiteral("Save final map to:"), Twips(255));
-    column->addWidget(targetHeading);
-
-    QWidget* targetArea = Area("targetArea");
-    targetArea->setMinimumHeight(Twips(570));
-    auto* target = new QHBoxLayout(targetArea);
-    target->setContentsMargins(Twips(80), Twips(120), Twips(200) - 1, Twips(120));
-    target->setSpacing(Twips(100));
-    targetMapEdit = Named(new QLineEdit, QStringLiteral("targetMapEdit"));
-    targetMapEdit->setAccessibleName(QStringLiteral("Save final map to"));
-    targetMapEdit->setAcceptDrops(false);  // a dragged file list belongs to the window
-    browseButton = Named(new QPushButton(QStringLiteral("&Browse")), QStringLiteral("browseButton"));
-    browseButton->setAccessibleName(QStringLiteral("Browse"));
-    target->addWidget(targetMapEdit, 1);
-    target->addWidget(browseButton, 0);
-    column->addWidget(targetArea);
-    connect(targetMapEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        Project().TargetMapFile(S(text));
-        projects_->MakeDirty();
-    });
-    connect(browseButton, &QPushButton::clicked, this, [this] { BrowseTarget(); });
-
-    column->addWidget(EtchedLine(central, "conversionSeparator"));
-    conversionHeading = HeadingStrip(central, "conversionHeading", QStringLiteral("Start conversion"), Twips(255));
-    column->addWidget(conversionHeading);
-
-    QWidget* conversionArea = Area("conversionArea");
-    conversionArea->setMinimumHeight(Twips(585));
-    auto* buttons = new QHBoxLayout(conversionArea);
-    buttons->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(115));
-    buttons->setSpacing(Twips(1800 - 120 - 1575));
-    auto command = [conversionArea, buttons](const char* name, const QString& caption) {
-        auto* b = Named(new QPushButton(caption, conversionArea), QString::fromLatin1(name));
-        b->setAccessibleName(AccessibleCaption(caption));
-        b->setMinimumSize(Twips(1575), Twips(350));
-        buttons->addWidget(b);
-        return b;
-    };
-    convertButton = command("convertButton", QStringLiteral("&Convert"));
-    abortButton = command("abortButton", QStringLiteral("&Abort"));
-    viewLogButton = command("viewLogButton", QStringLiteral("&View log"));
-    buttons->addStretch(1);
-    abortButton->setEnabled(false);
-    // Stays recognisable as clickable while the window shows the wait cursor.
-    abortButton->setCursor(Qt::BusyCursor);
-    column->addWidget(conversionArea);
-    connect(convertButton, &QPushButton::clicked, this, [this] { StartConversion(); });
-    connect(abortButton, &QPushButton::clicked, this, [this] { Abort(); });
-    connect(viewLogButton, &QPushButton::clicked, this, [this] { ViewLog(); });
-    return central;
-}
-
-QWidget* MainWindow::BuildListSide() {
-    QWidget* side = Area("fileListArea");
-    auto* outer = new QVBoxLayout(side);
-    outer->setContentsMargins(Twips(90), Twips(135), Twips(120), Twips(60));
-    QFrame* frame = SunkenFrame(side, "fileListFrame");
-    outer->addWidget(frame);
-    auto* inner = new QVBoxLayout(frame);
-    inner->setContentsMargins(1, 1, 1, 1);
-    fileList = new MapFileList(*this);
-    inner->addWidget(fileList);
-    connect(fileList, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!fileList->Filling()) SelectionChanged();
-    });
-    return side;
-}
-
-QWidget* MainWindow::BuildOptionSide() {
-    QWidget* side = Area("optionsArea");
-    auto* layout = new QVBoxLayout(side);
-    layout->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(80));
-    entryOptions = new EntryOptions;
-    entryOptions->Entry = [this] { return fileList->SelectedFile(); };
-    entryOptions->Changed = [this] {
-        projects_->MakeDirty();
-        if (planPane) planPane->EntryChanged();
-    };
-    entryOptions->TransformsSwitched = [this](const File& entry) { fileList->UpdateSelectedIcon(entry); };
-    layout->addWidget(entryOptions);
-    // The option side keeps its width, wide enough for its tabs and controls; the list and the plan share the
-    // rest.
-    side->setFixedWidth(std::max(Twips(2940), side->minimumSizeHint().width()));
-    return side;
-}
-
-QWidget* MainWindow::BuildPlanSide() {
-    QWidget* side = Area("planArea");
-    auto* layout = new QVBoxLayout(side);
-    layout->setContentsMargins(Twips(60), Twips(120), Twips(120), Twips(80));
-    planPane = new PlanPane(side);
-    planPane->Entries = [this] {
-        std::vector<std::shared_ptr<File>> entries;
-        for (const auto& entry : *Project().Files()) entries.push_back(entry);
-        return entries;
-    };
-    planPane->SelectedIndex = [this] { return fileList->SelectedIndex(); };
-    planPane->ClassicOnly = [this] { return ClassicOnly(); };
-    layout->addWidget(planPane);
-    return side;
-}
-
-void MainWindow::BuildStatusBar() {
-    auto* bar = Named(new QStatusBar, QStringLiteral("statusBar"));
-    bar->setSizeGripEnabled(true);
-    progressBar = Named(new QProgressBar, QStringLiteral("progressBar"));
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
-    progressBar->setFixedSize(Twips(2730), Twips(225));
-    progressBar->setAccessibleName(QStringLiteral("Progress"));
-    percentLabel = Named(new ValueLabel, QStringLiteral("percentLabel"));
-    percentLabel->setFixedWidth(
-        std::max(Twips(555), percentLabel->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 8));
-    percentLabel->setAlignment(Qt::AlignCenter);
-    percentLabel->setAccessibleName(QStringLiteral("Percentage"));
-    statusLabel = Named(new ValueLabel, QStringLiteral("statusLabel"));
-    statusLabel->setMinimumWidth(Twips(1440));
-    statusLabel->setAccessibleName(QStringLiteral("Status"));
-    // A long path or error loses its middle; the tooltip has it whole.
-    statusLabel->ElideMode(Qt::ElideMiddle);
-    bar->addWidget(progressBar);
-    bar->addWidget(percentLabel);
-    bar->addWidget(statusLabel, 1);
-    setStatusBar(bar);
+    delete planPane_;
+    planPane_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -394,12 +76,12 @@ void MainWindow::BuildStatusBar() {
 void MainWindow::Load() {
     RestorePlacement();
     {
-        const QSignalBlocker restoring(classicOnlyAction);
-        classicOnlyAction->setChecked(settings_->GetSetting("Settings", kClassicOnlySetting, "0") == "1");
+        const QSignalBlocker restoring(classicOnlyAction_);
+        classicOnlyAction_->setChecked(settings_->GetSetting("Settings", kClassicOnlySetting, "0") == "1");
     }
-    entryOptions->ShowPage(EntryOptions::TeamPage);
+    entryOptions_->ShowPage(EntryOptions::TeamPage);
     projects_->Reset();
-    projects_->LoadRecent(fileMenu, recentProjectsSeparator);
+    projects_->LoadRecent(fileMenu_, recentProjectsSeparator_);
     LogPath = programFolder_ + "/html/conversionlog.html";
     commands_.Attach();
     projects_->Tracking(true);
@@ -407,107 +89,30 @@ void MainWindow::Load() {
 
 void MainWindow::ShowProject() {
     DuvraFile& project = Project();
-    targetMapEdit->setText(Q(project.TargetMapFile()));
-    fileList->Fill();
-    if (fileList->topLevelItemCount() > 0) {
-        fileList->SelectRow(1);
+    targetMapEdit_->setText(Q(project.TargetMapFile()));
+    fileList_->Fill();
+    if (fileList_->topLevelItemCount() > 0) {
+        fileList_->SelectRow(1);
         ShowEntry(1);
     } else {
-        entryOptions->ClearTransforms();
+        entryOptions_->ClearTransforms();
         SelectionChanged();
     }
 }
 
 void MainWindow::ShowEntry(int index) {
-    if (auto entry = Project().Files()->Item(index)) entryOptions->Show(*entry);
+    if (auto entry = Project().Files()->Item(index)) entryOptions_->Show(*entry);
     UpdateSelectionCommands();
-    entryOptions->ShowPage(entryOptions->CurrentPage());
-    if (planPane) planPane->Refresh();
+    entryOptions_->ShowPage(entryOptions_->CurrentPage());
+    if (planPane_) planPane_->Refresh();
 }
 
 void MainWindow::SelectionChanged() {
-    if (const int index = fileList->SelectedIndex(); index > 0) entryOptions->Show(*Project().Files()->Item(index));
+    if (const int index = fileList_->SelectedIndex(); index > 0)
+        entryOptions_->Show(*Project().Files()->Item(index));
     UpdateSelectionCommands();
-    entryOptions->ShowPage(entryOptions->CurrentPage());
-    if (planPane) planPane->Refresh();
-}
-
-void MainWindow::RestorePlacement() {
-    auto read = [this](const char* key, int current, bool* found = nullptr) {
-        const std::string text = settings_->GetSetting("Settings", key, "");
-        double twips = 0;
-        if (text.empty() || !numbertext::TryParseNumber(text, twips)) return current;
-        if (!(twips > -1e7 && twips < 1e7)) return current;
-        if (found) *found = true;
-        return static_cast<int>(std::lround(twips / 15.0));
-    };
-    const QRect frame = frameGeometry();
-    bool hasLeft = false;
-    bool hasTop = false;
-    const int left = read("Left", frame.x(), &hasLeft);
-    move(left, frame.y());
-    const int top = read("Top", frame.y(), &hasTop);
-    move(left, top);
-    // Without a stored position the window is centred (the system's default may put the title bar off screen).
-    centreOnShow_ = {};
-    if (!hasLeft) centreOnShow_ |= Qt::Horizontal;
-    if (!hasTop) centreOnShow_ |= Qt::Vertical;
-    const int height = read("Height", frameGeometry().height());
-    const int width = read("Width", frameGeometry().width());
-    // Sizes are outer sizes; the frame's own size is known once the window is shown.
-    restoredOuter_ = QSize(width, height);
-    resize(width, height);
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!splitterPlaced_) {
-        // The list and the plan start as equals; the user moves the handles from there.
-        splitterPlaced_ = true;
-        QList<int> sizes = planSplitter->sizes();
-        if (sizes.size() == 3) {
-            const int shared = sizes[0] + sizes[2];
-            sizes[0] = shared / 2;
-            sizes[2] = shared - sizes[0];
-            planSplitter->setSizes(sizes);
-        }
-    }
-    if (restoredOuter_) {
-        const QSize frame = frameGeometry().size() - size();
-        resize(std::max(1, restoredOuter_->width() - frame.width()),
-               std::max(1, restoredOuter_->height() - frame.height()));
-        restoredOuter_.reset();
-    }
-    if (centreOnShow_ && screen()) {
-        const QRect room = screen()->availableGeometry();
-        QRect frame = frameGeometry();
-        // A small screen gets a window that fits it rather than one hanging over its edges.
-        if (frame.width() > room.width() || frame.height() > room.height()) {
-            const QSize border = frame.size() - size();
-            resize(std::min(frame.width(), room.width()) - border.width(),
-                   std::min(frame.height(), room.height()) - border.height());
-            frame = frameGeometry();
-        }
-        // Centred, but never with the title bar above the screen's top or left of its edge.
-        const int x = centreOnShow_ & Qt::Horizontal ? std::max(room.left(), room.center().x() - frame.width() / 2)
-                                                      : frame.x();
-        const int y = centreOnShow_ & Qt::Vertical ? std::max(room.top(), room.center().y() - frame.height() / 2)
-                                                    : frame.y();
-        move(x, y);
-        centreOnShow_ = {};
-    }
-}
-
-void MainWindow::SavePlacement() {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-    const QRect frame = frameGeometry();
-    auto write = [this](const char* key, int pixels) {
-        settings_->SaveSetting("Settings", key, numbertext::FormatNumber(static_cast<double>(pixels) * 15));
-    };
-    write("Left", frame.x());
-    write("Top", frame.y());
-    write("Height", frame.height());
-    write("Width", frame.width());
+    entryOptions_->ShowPage(entryOptions_->CurrentPage());
+    if (planPane_) planPane_->Refresh();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -541,30 +146,18 @@ void MainWindow::UpdateCaption(int percent) {
     UpdateSaveCommands();
 }
 
-// The caption's "*" and both Save commands follow the one flag.
-void MainWindow::UpdateSaveCommands() {
-    const bool changed = Project().IsDirty();
-    saveToolbarAction->setEnabled(changed && CommandAvailable(saveToolbarAction));
-    saveAction->setEnabled(changed && CommandAvailable(saveAction));
-}
-
-void MainWindow::UpdateSelectionCommands() {
-    const bool selected = fileList->SelectedIndex() > 0;
-    removeMapAction->setEnabled(selected && CommandAvailable(removeMapAction));
-    mapPropertiesAction->setEnabled(selected && CommandAvailable(mapPropertiesAction));
-}
-
 bool MainWindow::IsBusy() const { return busy_; }
 
 void MainWindow::SetBusy(bool flag) {
     busy_ = flag;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{toolbar, entryOptions, fileList, targetMapEdit, browseButton, convertButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{toolbar_, entryOptions_, fileList_, targetMapEdit_,
+                                                      browseButton_, convertButton_})
         w->setEnabled(!flag);
-    for (QMenu* menu : {fileMenu, mapfilesMenu, substitutionListsMenu, helpMenu}) menu->menuAction()->setEnabled(!flag);
-    entryOptions->Editable(!flag);
-    if (planPane) planPane->HoldLoads(flag);
-    abortButton->setEnabled(flag);
+    for (QMenu* menu : {fileMenu_, mapfilesMenu_, substitutionListsMenu_, helpMenu_})
+        menu->menuAction()->setEnabled(!flag);
+    entryOptions_->Editable(!flag);
+    if (planPane_) planPane_->HoldLoads(flag);
+    abortButton_->setEnabled(flag);
     if (flag) {
         setCursor(Qt::WaitCursor);
         return;
@@ -582,15 +175,15 @@ MessageAnswer MainWindow::ShowMessageBox(const std::string& text, MessageStyle s
 void MainWindow::BrowseTarget() {
     const auto path = prompts_->SaveFileName(
         msg::LoadMessage(msg::msgMapFilesFilter) + "|" + msg::LoadMessage(msg::msgAllFilesFilter), "map",
-        S(targetMapEdit->text()));
-    if (path) targetMapEdit->setText(Q(*path));
+        S(targetMapEdit_->text()));
+    if (path) targetMapEdit_->setText(Q(*path));
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Drops on the window and the toolbar; the file list takes its own
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (fileList->AcceptDrag(MapFileList::DropSource::Window, event->mimeData(), event->possibleActions())) {
+    if (fileList_->AcceptDrag(MapFileList::DropSource::Window, event->mimeData(), event->possibleActions())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -599,7 +192,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (fileList->AcceptDrag(MapFileList::DropSource::Window, event->mimeData(), event->possibleActions())) {
+    if (fileList_->AcceptDrag(MapFileList::DropSource::Window, event->mimeData(), event->possibleActions())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -610,16 +203,17 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    fileList->Drop(MapFileList::DropSource::Window, event->mimeData());
+    fileList_->Drop(MapFileList::DropSource::Window, event->mimeData());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != toolbar || !fileList) return QMainWindow::eventFilter(watched, event);
+    if (watched != toolbar_ || !fileList_) return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (fileList->AcceptDrag(MapFileList::DropSource::Toolbar, drag->mimeData(), drag->possibleActions())) {
+            if (fileList_->AcceptDrag(MapFileList::DropSource::Toolbar, drag->mimeData(),
+                                      drag->possibleActions())) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
             } else if (event->type() == QEvent::DragEnter) {
@@ -635,7 +229,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* drop = static_cast<QDropEvent*>(event);
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
-            fileList->Drop(MapFileList::DropSource::Toolbar, drop->mimeData());
+            fileList_->Drop(MapFileList::DropSource::Toolbar, drop->mimeData());
             return true;
         }
         default: return QMainWindow::eventFilter(watched, event);
@@ -694,25 +288,29 @@ void MainWindow::Abort() { conversion_->Abort(); }
 
 void MainWindow::ViewLog() { OpenWithDesktop(LogPath); }
 
+void MainWindow::FocusConvert() {
+    convertButton_->setFocus();
+}
+
 void MainWindow::ShowStatusText(const std::string& text) {
     status_ = text;
-    statusLabel->setText(Shown(text));
+    statusLabel_->setText(Shown(text));
 }
 
 void MainWindow::ShowPercent(int percent) {
     if (percent < 0) {
         UpdateCaption(0);
-        percentLabel->setText(QString());
-        progressBar->setValue(0);
+        percentLabel_->setText(QString());
+        progressBar_->setValue(0);
         return;
     }
     if (!IsForeground())
         UpdateCaption(percent);
     else if (windowTitle().startsWith(QLatin1Char('(')))
         UpdateCaption(0);
-    percentLabel->setText(QStringLiteral("%1%").arg(percent));
+    percentLabel_->setText(QStringLiteral("%1%").arg(percent));
     // The bar keeps its value when given one beyond its range.
-    if (percent <= progressBar->maximum()) progressBar->setValue(percent);
+    if (percent <= progressBar_->maximum()) progressBar_->setValue(percent);
 }
 
 bool MainWindow::IsForeground() const { return isActiveWindow(); }

@@ -50,8 +50,9 @@ public:
 
     // The parts.
     ProjectCommands& Projects() { return *projects_; }
-    MapFileList& FileList() { return *fileList; }
-    EntryOptions& Options() { return *entryOptions; }
+    MapFileList& FileList() { return *fileList_; }
+    EntryOptions& Options() { return *entryOptions_; }
+    PlanPane& Plan() { return *planPane_; }
     CommandReceiver& Commands() { return commands_; }
     ConversionController& Conversion() { return *conversion_; }
     DuvraFile& Project() { return projects_->Project(); }
@@ -93,6 +94,8 @@ public:
     void StartConversion();
     void Abort();
     void ViewLog();
+    // Gives the keyboard focus to Convert, as after a conversion's outcome was shown.
+    void FocusConvert();
 
     // Status bar. The status text as given (the log's text); the bar shows it converted.
     void ShowStatusText(const std::string& text);
@@ -125,6 +128,8 @@ private:
     void BuildMenus();
     void BuildToolbar();
     QWidget* BuildCentral();
+    QWidget* BuildTargetArea();
+    QWidget* BuildConversionArea();
     QWidget* BuildListSide();
     QWidget* BuildOptionSide();
     QWidget* BuildPlanSide();
@@ -147,50 +152,32 @@ private:
     bool splitterPlaced_ = false;
     std::string status_;
 
-public:
-    // Controls, named by what they are for.
-    QToolBar* toolbar = nullptr;
-    QAction* newToolbarAction = nullptr;
-    QAction* openToolbarAction = nullptr;
-    QAction* saveToolbarAction = nullptr;
-    // Also in the Mapfiles menu.
-    QAction* mapPropertiesAction = nullptr;
-    QAction* addMapAction = nullptr;
-    QAction* removeMapAction = nullptr;
-    QMenu* fileMenu = nullptr;
-    QMenu* mapfilesMenu = nullptr;
-    QMenu* substitutionListsMenu = nullptr;
-    QMenu* helpMenu = nullptr;
-    QAction* newAction = nullptr;
-    QAction* openAction = nullptr;
-    QAction* saveAction = nullptr;
-    QAction* saveAsAction = nullptr;
-    QAction* recentProjectsSeparator = nullptr;  // shown while there are recent projects
-    QAction* classicOnlyAction = nullptr;        // a setting of ours: the classic reader only
-    QAction* exitAction = nullptr;
-    QAction* textureListAction = nullptr;
-    QAction* modelListAction = nullptr;
-    QAction* readmeAction = nullptr;
-    QAction* historyAction = nullptr;
-    QAction* aboutAction = nullptr;
-    QLabel* fileListHeading = nullptr;
-    QLabel* targetHeading = nullptr;
-    QLabel* conversionHeading = nullptr;
-    MapFileList* fileList = nullptr;
-    EntryOptions* entryOptions = nullptr;
-    QSplitter* planSplitter = nullptr;  // the list, the option pages and the plan side by side
-    PlanPane* planPane = nullptr;
-    QLineEdit* targetMapEdit = nullptr;
-    QPushButton* browseButton = nullptr;
-    QPushButton* convertButton = nullptr;
-    QPushButton* abortButton = nullptr;
-    QPushButton* viewLogButton = nullptr;
-    QProgressBar* progressBar = nullptr;
-    ValueLabel* percentLabel = nullptr;
-    ValueLabel* statusLabel = nullptr;
+    // The controls the window keeps working with after building them; tests find every control by its object
+    // name.
+    QToolBar* toolbar_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* mapfilesMenu_ = nullptr;
+    QMenu* substitutionListsMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* saveToolbarAction_ = nullptr;
+    QAction* recentProjectsSeparator_ = nullptr;  // shown while there are recent projects
+    QAction* classicOnlyAction_ = nullptr;        // a setting of ours: the classic reader only
+    // Toolbar buttons that are also in the Mapfiles menu.
+    QAction* mapPropertiesAction_ = nullptr;
+    QAction* removeMapAction_ = nullptr;
+    MapFileList* fileList_ = nullptr;
+    EntryOptions* entryOptions_ = nullptr;
+    QSplitter* planSplitter_ = nullptr;  // the list, the option pages and the plan side by side
+    PlanPane* planPane_ = nullptr;
+    QLineEdit* targetMapEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QPushButton* convertButton_ = nullptr;
+    QPushButton* abortButton_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    ValueLabel* percentLabel_ = nullptr;
+    ValueLabel* statusLabel_ = nullptr;
 };
-
-// 15 twips to a device-independent pixel (96 per inch).
-constexpr int Twips(int twips) { return (twips + 7) / 15; }
 
 }  // namespace duvra::ui

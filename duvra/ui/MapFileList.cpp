@@ -10,6 +10,7 @@
 #include "duvra/messages/ProgramMessages.h"
 #include "duvra/system/SystemRoutines.h"
 #include "duvra/text/TextEncoding.h"
+#include "duvra/ui/FontUnits.h"
 #include "duvra/ui/MainWindow.h"
 #include "velkor/model/Error.h"
 
@@ -42,8 +43,9 @@ MapFileList::MapFileList(MainWindow& window, QWidget* parent) : QTreeWidget(pare
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    setColumnWidth(0, Twips(5000));
-    setColumnWidth(1, Twips(1440));
+    const FontUnits units(*this);
+    setColumnWidth(0, units.Chars(54.75));
+    setColumnWidth(1, units.Chars(15.75));
     setTextElideMode(Qt::ElideMiddle);
     headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     setDragEnabled(false);

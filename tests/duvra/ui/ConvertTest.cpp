@@ -53,7 +53,7 @@ TEST(Convert, TheExampleThroughTheWindow) {
     Window t;
     ASSERT_TRUE(t.w->Projects().Open(Example("ctf_twin.dvr")));
     const std::string target = (t.dir.path() / "twin.map").string();
-    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.Find<QLineEdit>("targetMapEdit")->setText(QString::fromStdString(target));
     t.w->show();
     std::vector<int> selectedDuringJob;
     std::vector<bool> busyDuringMessages;
@@ -61,17 +61,17 @@ TEST(Convert, TheExampleThroughTheWindow) {
         selectedDuringJob.push_back(t.w->FileList().SelectedIndex());
         busyDuringMessages.push_back(t.w->IsBusy());
     };
-    t.w->convertButton->click();
+    t.Find<QPushButton>("convertButton")->click();
     uitest::WaitForWork(*t.w);
 
     ASSERT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
     EXPECT_EQ(busyDuringMessages, std::vector<bool>{false});
     EXPECT_EQ(selectedDuringJob, std::vector<int>{2});  // the selection followed the entries to the last one
     EXPECT_EQ(t.w->StatusText().rfind("Done... (time elapsed: ", 0), 0u) << t.w->StatusText();
-    EXPECT_EQ(t.w->percentLabel->text(), QString());
+    EXPECT_EQ(t.Find<duvra::ui::ValueLabel>("percentLabel")->text(), QString());
     EXPECT_FALSE(t.w->IsBusy());
-    EXPECT_TRUE(t.w->convertButton->isEnabled());
-    EXPECT_FALSE(t.w->abortButton->isEnabled());
+    EXPECT_TRUE(t.Find<QPushButton>("convertButton")->isEnabled());
+    EXPECT_FALSE(t.Find<QPushButton>("abortButton")->isEnabled());
     EXPECT_EQ(t.Caption().rfind("Duvra ::: [", 0), 0u);
 
     auto merged = velkor::CreateMapFile();
@@ -105,8 +105,8 @@ TEST(Convert, TheJobsWarningsHeadTheReport) {
     std::filesystem::remove(t.folder + "/textures.txt");
     t.w->FileList().Add(t.Map("a.map"));
     t.w->Project().Files()->Item(1)->SwapTextures(true);
-    t.w->targetMapEdit->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
-    t.w->convertButton->click();
+    t.Find<QLineEdit>("targetMapEdit")->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
+    t.Find<QPushButton>("convertButton")->click();
     uitest::WaitForWork(*t.w);
     ASSERT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
     auto* report = t.w->findChild<duvra::ui::ConversionReport*>(QStringLiteral("conversionReport"));
@@ -119,14 +119,14 @@ TEST(Convert, TheJobsWarningsHeadTheReport) {
 
 TEST(Convert, PreconditionsAreAskedThroughTheWindow) {
     Window t;
-    t.w->convertButton->click();
+    t.Find<QPushButton>("convertButton")->click();
     EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{"Nothing to do..."});
     t.w->FileList().Add(t.Map("a.map"));
-    t.w->convertButton->click();
+    t.Find<QPushButton>("convertButton")->click();
     EXPECT_EQ(t.prompts->Texts().back(), "Invalid or no target mapfile specified...");
     const std::string target = t.dir.Write("out.map", "keep");
-    t.w->targetMapEdit->setText(QString::fromStdString(target));
-    t.w->convertButton->click();  // the script answers No to the overwrite question
+    t.Find<QLineEdit>("targetMapEdit")->setText(QString::fromStdString(target));
+    t.Find<QPushButton>("convertButton")->click();  // the script answers No to the overwrite question
     EXPECT_EQ(t.prompts->shown.back().style, (MessageStyle{MessageButtons::YesNo, MessageIcon::Warning}));
     EXPECT_EQ(testsupport::ReadFile(target), "keep");
     EXPECT_FALSE(std::filesystem::exists(t.folder + "/html/conversionlog.html"));
@@ -136,18 +136,18 @@ TEST(Convert, AbortWhileTheJobRuns) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     const std::string target = t.dir.Write("out.map", "keep");
-    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.Find<QLineEdit>("targetMapEdit")->setText(QString::fromStdString(target));
     t.prompts->answers.push_back(MessageAnswer::Yes);  // overwrite
     t.w->show();
     HoldAtFirstLoad hold;
     t.w->Conversion().ObserveOnWorker(&hold);
-    t.w->convertButton->click();
+    t.Find<QPushButton>("convertButton")->click();
     ASSERT_TRUE(hold.WaitUntilHeld());
 
     EXPECT_TRUE(t.w->IsBusy());
     EXPECT_FALSE(t.w->close());
     EXPECT_EQ(t.prompts->Texts().back(), "Application busy, cancel current operation first...");
-    t.w->abortButton->click();
+    t.Find<QPushButton>("abortButton")->click();
     hold.Release();
     uitest::WaitForWork(*t.w);
     t.w->Conversion().ObserveOnWorker(nullptr);
@@ -155,8 +155,8 @@ TEST(Convert, AbortWhileTheJobRuns) {
     EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...");
     EXPECT_EQ(testsupport::ReadFile(target), "keep");
     EXPECT_FALSE(t.w->IsBusy());
-    EXPECT_TRUE(t.w->convertButton->isEnabled());
-    EXPECT_FALSE(t.w->abortButton->isEnabled());
+    EXPECT_TRUE(t.Find<QPushButton>("convertButton")->isEnabled());
+    EXPECT_FALSE(t.Find<QPushButton>("abortButton")->isEnabled());
     EXPECT_TRUE(t.w->isVisible());
     t.prompts->answers = {MessageAnswer::No};  // the changed project is not saved
     EXPECT_TRUE(t.w->close());  // after the job, closing works
@@ -168,11 +168,11 @@ TEST(Convert, AMessageBoxWhileConvertingDoesNotPauseTheJob) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     const std::string target = (t.dir.path() / "out.map").string();
-    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.Find<QLineEdit>("targetMapEdit")->setText(QString::fromStdString(target));
     t.w->show();
     HoldAtFirstLoad hold;
     t.w->Conversion().ObserveOnWorker(&hold);
-    t.w->convertButton->click();
+    t.Find<QPushButton>("convertButton")->click();
     ASSERT_TRUE(hold.WaitUntilHeld());
 
     bool endedWhileOpen = false;
@@ -202,9 +202,9 @@ TEST(Convert, AFailureIsSaidInAMessageBoxWithItsReason) {
     Window t;
     t.w->FileList().Add(t.dir.Write("broken.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0\n"));
     const std::string target = (t.dir.path() / "out.map").string();
-    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.Find<QLineEdit>("targetMapEdit")->setText(QString::fromStdString(target));
     t.w->show();
-    t.w->convertButton->click();
+    t.Find<QPushButton>("convertButton")->click();
     uitest::WaitForWork(*t.w);
     const std::string status = t.w->StatusText();
     ASSERT_EQ(status.rfind("Aborted...: ", 0), 0u) << status;
@@ -220,9 +220,9 @@ TEST(Convert, AFailureIsSaidInAMessageBoxWithItsReason) {
     // Aborted by the user: no box.
     HoldAtFirstLoad hold;
     t.w->Conversion().ObserveOnWorker(&hold);
-    t.w->convertButton->click();
+    t.Find<QPushButton>("convertButton")->click();
     ASSERT_TRUE(hold.WaitUntilHeld());
-    t.w->abortButton->click();
+    t.Find<QPushButton>("abortButton")->click();
     hold.Release();
     uitest::WaitForWork(*t.w);
     t.w->Conversion().ObserveOnWorker(nullptr);
@@ -242,11 +242,12 @@ TEST(Convert, TheBusyBoxClosesBeforeTheOutcomeOpens) {
         Window t;
         t.w->FileList().Add(c.fails ? t.dir.Write("broken.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0\n")
                                     : t.Map("a.map"));
-        t.w->targetMapEdit->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
+        t.Find<QLineEdit>("targetMapEdit")
+            ->setText(QString::fromStdString((t.dir.path() / "out.map").string()));
         t.w->show();
         HoldAtFirstLoad hold;
         t.w->Conversion().ObserveOnWorker(&hold);
-        t.w->convertButton->click();
+        t.Find<QPushButton>("convertButton")->click();
         ASSERT_TRUE(hold.WaitUntilHeld());
         const std::string busy = "Application busy, cancel current operation first...";
         t.prompts->onMessage = [&] {
@@ -284,11 +285,11 @@ TEST(Convert, AbortRightAfterTheStartStopsTheJob) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     const std::string target = (t.dir.path() / "out.map").string();
-    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.Find<QLineEdit>("targetMapEdit")->setText(QString::fromStdString(target));
     t.w->show();
     for (int round = 0; round < 10; ++round) {
-        t.w->convertButton->click();
-        t.w->abortButton->click();
+        t.Find<QPushButton>("convertButton")->click();
+        t.Find<QPushButton>("abortButton")->click();
         uitest::WaitForWork(*t.w);
         EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...") << "round " << round;
         EXPECT_FALSE(std::filesystem::exists(target)) << "round " << round;
@@ -302,20 +303,20 @@ TEST(Convert, RestartRightAfterAnAbort) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     const std::string target = (t.dir.path() / "out.map").string();
-    t.w->targetMapEdit->setText(QString::fromStdString(target));
+    t.Find<QLineEdit>("targetMapEdit")->setText(QString::fromStdString(target));
     t.w->show();
     int finished = 0;
     QObject::connect(&t.w->Conversion(), &ui::ConversionController::Finished, [&] { ++finished; });
     for (int round = 0; round < 20; ++round) {
-        t.w->convertButton->click();
+        t.Find<QPushButton>("convertButton")->click();
         ASSERT_TRUE(t.w->IsBusy());
-        t.w->abortButton->click();
+        t.Find<QPushButton>("abortButton")->click();
         // Back to idle, and at once a new start, with no pause the worker could use to finish returning.
         while (t.w->IsBusy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...") << "round " << round;
         EXPECT_TRUE(t.w->Conversion().WaitForWorker(std::chrono::milliseconds(0))) << "busy ended before its worker";
     }
-    t.w->convertButton->click();
+    t.Find<QPushButton>("convertButton")->click();
     uitest::WaitForWork(*t.w);
     EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});
     EXPECT_TRUE(std::filesystem::exists(target));

@@ -41,7 +41,7 @@ std::optional<PropertiesSeen> Properties(Window& t, const std::string& map) {
         d->okButton->click();
         return d->result();
     };
-    t.w->mapPropertiesAction->trigger();
+    t.Find<QAction>("mapPropertiesAction")->trigger();
     uitest::WaitForWork(*t.w);
     return seen;
 }
@@ -104,7 +104,7 @@ TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
     t.w->FileList().Add(t.Map("gone.map"));
     std::filesystem::remove(t.dir.path() / "gone.map");
     t.prompts->onDialog = [](QDialog&) { return 0; };
-    t.w->mapPropertiesAction->trigger();
+    t.Find<QAction>("mapPropertiesAction")->trigger();
     uitest::WaitForWork(*t.w);
     EXPECT_EQ(t.prompts->dialogs.size(), 0u);
     EXPECT_EQ(t.w->StatusText(), "Aborted...");
@@ -116,15 +116,15 @@ TEST(MapProperties, AFailedOrAbortedLoadOpensNoDialog) {
     testsupport::SteppingClock clock;  // a percentage shown at every check point of the load
     bool busyWhileLoading = false;
     QTimer::singleShot(0, u.w.get(), [&] {
-        busyWhileLoading = u.w->IsBusy() && !u.w->convertButton->isEnabled();
-        u.w->abortButton->click();
+        busyWhileLoading = u.w->IsBusy() && !u.Find<QPushButton>("convertButton")->isEnabled();
+        u.Find<QPushButton>("abortButton")->click();
     });
     EXPECT_FALSE(Properties(u, LargeMap(u.dir)));
     EXPECT_TRUE(busyWhileLoading);
     EXPECT_EQ(u.w->StatusText(), "Aborted...");
     EXPECT_FALSE(u.w->IsBusy());
-    EXPECT_TRUE(u.w->convertButton->isEnabled());
-    EXPECT_EQ(u.w->progressBar->value(), 0);
+    EXPECT_TRUE(u.Find<QPushButton>("convertButton")->isEnabled());
+    EXPECT_EQ(u.Find<QProgressBar>("progressBar")->value(), 0);
 }
 
 // The setting for the classic reader only applies to what the window loads, and is kept for the next start.
@@ -136,14 +136,14 @@ TEST(MapProperties, ClassicOnlyRefusesTheEditorsFormsAndIsRemembered) {
         "( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/caulk 0 0 0\n"
         "}\n}\n}\n";
     Window t;
-    ASSERT_FALSE(t.w->classicOnlyAction->isChecked());
+    ASSERT_FALSE(t.Find<QAction>("classicOnlyAction")->isChecked());
     const auto seen = Properties(t, t.dir.Write("primitives.map", brushDef));
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->brushes, "1");
 
-    t.w->classicOnlyAction->trigger();
+    t.Find<QAction>("classicOnlyAction")->trigger();
     t.prompts->onDialog = [](QDialog&) { return 0; };
-    t.w->mapPropertiesAction->trigger();
+    t.Find<QAction>("mapPropertiesAction")->trigger();
     uitest::WaitForWork(*t.w);
     EXPECT_EQ(t.w->StatusText(), "Aborted...");
     EXPECT_EQ(t.settings->GetSetting("Settings", "ClassicOnly", ""), "1");
@@ -152,7 +152,7 @@ TEST(MapProperties, ClassicOnlyRefusesTheEditorsFormsAndIsRemembered) {
     u.settings = t.settings;
     u.w = std::make_unique<ui::MainWindow>(u.settings, u.prompts, u.folder);
     u.w->Load();
-    EXPECT_TRUE(u.w->classicOnlyAction->isChecked());
+    EXPECT_TRUE(u.Find<QAction>("classicOnlyAction")->isChecked());
 }
 
 TEST(About, ShowsTheGeneratedVersionAndTheWordSize) {
@@ -170,7 +170,7 @@ TEST(About, ShowsTheGeneratedVersionAndTheWordSize) {
         d.okButton->click();
         return d.result();
     };
-    t.w->aboutAction->trigger();
+    t.Find<QAction>("aboutAction")->trigger();
     EXPECT_EQ(caption, "About Duvra :::");
     EXPECT_EQ(product, "Duvra ::: 2.0 (build 1)");
     EXPECT_EQ(platform, "For " + std::to_string(sizeof(void*) * 8) + "-bit platforms");
@@ -262,7 +262,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         d.cancelButton->click();
         return d.result();
     };
-    t.w->modelListAction->trigger();
+    t.Find<QAction>("modelListAction")->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), original);
 
     // Add (one cancelled), edit by Enter, remove after the question, then OK.
@@ -288,7 +288,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         d.okButton->click();
         return d.result();
     };
-    t.w->modelListAction->trigger();
+    t.Find<QAction>("modelListAction")->trigger();
     EXPECT_EQ(answers.seen[1], "Add substitution|Model A|Model B||");
     EXPECT_EQ(answers.seen[3], "Edit substitution|Model A|Model B|x|y");
     const std::string header = "// Duvra ::: 2.0 (build 1) by Velkor and Duvra developers\r\n"
@@ -301,7 +301,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         d.okButton->click();
         return d.result();
     };
-    t.w->modelListAction->trigger();
+    t.Find<QAction>("modelListAction")->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), header + "x2\tacc_test/red_wall\r\nflag_a\tflag_b\r\n");
     t.prompts->onDialog = [&](QDialog& dialog) {
         auto& d = dynamic_cast<ui::SubstitutionListDialog&>(dialog);
@@ -313,7 +313,7 @@ TEST(SubstitutionLists, EditingThroughTheMenuRewritesTheListOnOkOnly) {
         d.okButton->click();
         return d.result();
     };
-    t.w->modelListAction->trigger();
+    t.Find<QAction>("modelListAction")->trigger();
     EXPECT_EQ(testsupport::ReadFile(list), header);
 }
 

@@ -18,8 +18,8 @@ TEST(FileList, AddingTheSameMapTwiceGivesTwoIndependentRows) {
     ASSERT_EQ(t.Rows(), 2);
     EXPECT_EQ(t.w->FileList().SelectedIndex(), 2);
     EXPECT_EQ(t.RowText(0), map);
-    EXPECT_EQ(t.w->fileList->topLevelItem(0)->text(1), QStringLiteral("1KB"));
-    t.w->entryOptions->teamChecks[1]->setChecked(true);
+    EXPECT_EQ(t.w->FileList().topLevelItem(0)->text(1), QStringLiteral("1KB"));
+    t.Find<QCheckBox>(duvra::kTeamSwitches[1].ObjectName)->setChecked(true);
     EXPECT_TRUE(t.w->Project().Files()->Item(2)->SwapModels());
     EXPECT_FALSE(t.w->Project().Files()->Item(1)->SwapModels());
     EXPECT_TRUE(t.w->findChild<QAction*>(QStringLiteral("removeMapAction"))->isEnabled());
@@ -36,7 +36,7 @@ TEST(FileList, AddMapfileAsksWithTheMapFilters) {
     t.prompts->files.push_back(t.Map("a.map"));
     t.w->findChild<QAction*>(QStringLiteral("addMapAction"))->trigger();
     EXPECT_EQ(t.Rows(), 1);
-    EXPECT_TRUE(t.w->entryOptions->teamPage->isEnabled());
+    EXPECT_TRUE(t.Find<QWidget>("teamPage")->isEnabled());
 }
 
 TEST(FileList, AMissingMapIsListedWithoutSizeAfterAMessage) {
@@ -44,7 +44,7 @@ TEST(FileList, AMissingMapIsListedWithoutSizeAfterAMessage) {
     const std::string missing = (t.dir.path() / "gone.map").string();
     t.w->FileList().Add(missing);
     ASSERT_EQ(t.Rows(), 1);
-    EXPECT_EQ(t.w->fileList->topLevelItem(0)->text(1), QString());
+    EXPECT_EQ(t.w->FileList().topLevelItem(0)->text(1), QString());
     ASSERT_EQ(t.prompts->shown.size(), 1u);
     EXPECT_EQ(t.prompts->shown[0].text, "File \"" + missing + "\" does not exist.");
     EXPECT_EQ(t.prompts->shown[0].style, (MessageStyle{MessageButtons::Ok, MessageIcon::Warning}));
@@ -60,10 +60,10 @@ TEST(FileList, RemovingARowSelectsTheOneNowAtItsPlaceOrTheOneBefore) {
     for (const Case& c : cases) {
         Window t;
         for (int i = 0; i < c.rows; ++i) t.w->FileList().Add(t.Map(testsupport::Numbered("m", i, ".map")));
-        t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(c.removed - 1));
+        t.w->FileList().setCurrentItem(t.w->FileList().topLevelItem(c.removed - 1));
         t.prompts->answers.push_back(MessageAnswer::Yes);
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
-        QApplication::sendEvent(t.w->fileList, &up);
+        QApplication::sendEvent(&t.w->FileList(), &up);
         const std::string label = std::to_string(c.removed) + " of " + std::to_string(c.rows);
         ASSERT_EQ(t.prompts->shown.size(), 1u) << label;
         EXPECT_EQ(t.prompts->shown[0].text, "Are you sure you want to remove \"" +
@@ -76,7 +76,7 @@ TEST(FileList, RemovingARowSelectsTheOneNowAtItsPlaceOrTheOneBefore) {
         const bool any = c.selectedAfter > 0;
         EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("removeMapAction"))->isEnabled(), any) << label;
         EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("mapPropertiesAction"))->isEnabled(), any) << label;
-        EXPECT_EQ(t.w->entryOptions->teamPage->isEnabled(), any) << label;
+        EXPECT_EQ(t.Find<QWidget>("teamPage")->isEnabled(), any) << label;
         for (int i = 0; i < t.Rows(); ++i)
             EXPECT_EQ(t.RowText(i), t.w->Project().Files()->Item(i + 1)->Filename()) << label;
     }
@@ -88,9 +88,9 @@ TEST(FileList, AnsweringNoOrDeleteWithoutSelectionKeepsTheList) {
     t.w->findChild<QAction*>(QStringLiteral("removeMapAction"))->trigger();  // the toolbar's Delete; the script says No
     EXPECT_EQ(t.Rows(), 1);
     EXPECT_EQ(t.prompts->shown.size(), 1u);
-    t.w->fileList->clearSelection();
+    t.w->FileList().clearSelection();
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(t.w->fileList, &up);
+    QApplication::sendEvent(&t.w->FileList(), &up);
     EXPECT_EQ(t.prompts->shown.size(), 1u);
     EXPECT_EQ(t.Rows(), 1);
 }
@@ -136,7 +136,7 @@ TEST(FileList, DroppingMapsOnAHeadingAddsThemInOrder) {
     auto data = FileList(maps);
     t.w->show();
     // The drag enters over a heading, which hands it to the window.
-    QWidget* heading = t.w->targetHeading;
+    QWidget* heading = t.Find<QLabel>("targetHeading");
     const QPoint at = heading->mapTo(t.w.get(), QPoint(5, 5));
     QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(t.w.get(), &enter);
@@ -156,7 +156,8 @@ TEST(FileList, AProjectDroppedOnTheListOrToolbarIsOpened) {
         const std::string project =
             t.dir.Write("x.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=a.map\n[File2]\nFilename=a.map\n");
         auto data = FileList({project});
-        QWidget* target = onToolbar ? static_cast<QWidget*>(t.w->toolbar) : t.w->fileList->viewport();
+        QWidget* target =
+            onToolbar ? static_cast<QWidget*>(t.Find<QToolBar>("toolbar")) : t.w->FileList().viewport();
         QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         EXPECT_TRUE(enter.isAccepted() && enter.dropAction() == Qt::CopyAction);
@@ -166,7 +167,8 @@ TEST(FileList, AProjectDroppedOnTheListOrToolbarIsOpened) {
         EXPECT_EQ(t.RowText(0), map);
         EXPECT_EQ(t.w->FileList().SelectedIndex(), 1);
         EXPECT_EQ(t.w->Project().TargetMapFile(), (t.dir.path() / "out.map").string());
-        EXPECT_EQ(t.w->targetMapEdit->text().toStdString(), (t.dir.path() / "out.map").string());
+        EXPECT_EQ(t.Find<QLineEdit>("targetMapEdit")->text().toStdString(),
+                  (t.dir.path() / "out.map").string());
         EXPECT_EQ(t.Caption(), "Duvra ::: [" + project + "]");
 
         // A map file over the list is refused, and dropping it anyway does nothing.
@@ -190,5 +192,5 @@ TEST(FileList, AProjectNamingMissingMapsShowsOneMessageForEach) {
     ASSERT_TRUE(t.w->Projects().Open(project));
     EXPECT_EQ(t.prompts->shown.size(), 2u);
     EXPECT_EQ(t.Rows(), 2);
-    EXPECT_EQ(t.w->fileList->topLevelItem(1)->text(1), QString());
+    EXPECT_EQ(t.w->FileList().topLevelItem(1)->text(1), QString());
 }

@@ -37,7 +37,7 @@ TEST(MainWindow, CaptionNamesTheProjectAndItsChanges) {
     t.prompts->answers = {MessageAnswer::No};  // drop the changes
     ASSERT_TRUE(t.w->Projects().Open(project));
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + project + "]");
-    t.w->targetMapEdit->setText(QStringLiteral("other.map"));
+    t.Find<QLineEdit>("targetMapEdit")->setText(QStringLiteral("other.map"));
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + project + "*]");
 }
 
@@ -86,8 +86,8 @@ TEST(MainWindow, PercentageInTheCaptionOnlyWhileAnotherWindowIsInFront) {
     ASSERT_FALSE(t.w->IsForeground());
     t.w->ShowPercent(42);
     EXPECT_EQ(t.Caption(), "(42%) Duvra ::: [Untitled]");
-    EXPECT_EQ(t.w->percentLabel->text(), QStringLiteral("42%"));
-    EXPECT_EQ(t.w->progressBar->value(), 42);
+    EXPECT_EQ(t.Find<duvra::ui::ValueLabel>("percentLabel")->text(), QStringLiteral("42%"));
+    EXPECT_EQ(t.Find<QProgressBar>("progressBar")->value(), 42);
 
     t.w->activateWindow();
     QApplication::processEvents();
@@ -97,11 +97,11 @@ TEST(MainWindow, PercentageInTheCaptionOnlyWhileAnotherWindowIsInFront) {
     EXPECT_EQ(t.Caption(), "Duvra ::: [Untitled]");
     EXPECT_EQ(t.w->StatusText(), "Loading x");
     t.w->ShowPercent(250);  // outside the bar's range: the bar keeps its value
-    EXPECT_EQ(t.w->progressBar->value(), 43);
+    EXPECT_EQ(t.Find<QProgressBar>("progressBar")->value(), 43);
     t.w->ShowStatusText("Done");
     t.w->ShowPercent(-1);
-    EXPECT_EQ(t.w->percentLabel->text(), QString());
-    EXPECT_EQ(t.w->progressBar->value(), 0);
+    EXPECT_EQ(t.Find<duvra::ui::ValueLabel>("percentLabel")->text(), QString());
+    EXPECT_EQ(t.Find<QProgressBar>("progressBar")->value(), 0);
     EXPECT_EQ(t.w->StatusText(), "Done");
 }
 
@@ -139,19 +139,19 @@ TEST(MainWindow, EveryControlHasItsNameAndEveryActionableOneAnAccessibleName) {
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString() << " "
                                                     << w->metaObject()->className();
     }
-    EXPECT_EQ(t.w->convertButton->accessibleName(), QStringLiteral("Convert"));
-    EXPECT_EQ(t.w->entryOptions->rotateCheck->accessibleName(), QStringLiteral("Do rotation?"));
+    EXPECT_EQ(t.Find<QPushButton>("convertButton")->accessibleName(), QStringLiteral("Convert"));
+    EXPECT_EQ(t.Find<QCheckBox>("rotateCheck")->accessibleName(), QStringLiteral("Do rotation?"));
 }
 
 TEST(MainWindow, MenusAndShortcuts) {
     Window t;
-    EXPECT_EQ(t.w->openAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(t.w->newAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-    EXPECT_EQ(t.w->saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(t.w->saveAsAction->shortcut(), QKeySequence(QStringLiteral("F12")));
-    EXPECT_EQ(t.w->historyAction->text(), QStringLiteral("&Fixes, todo's && history of Duvra"));
+    EXPECT_EQ(t.Find<QAction>("openAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(t.Find<QAction>("newAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(t.Find<QAction>("saveAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(t.Find<QAction>("saveAsAction")->shortcut(), QKeySequence(QStringLiteral("F12")));
+    EXPECT_EQ(t.Find<QAction>("historyAction")->text(), QStringLiteral("&Fixes, todo's && history of Duvra"));
     EXPECT_EQ(t.w->findChild<QAction*>(QStringLiteral("addMapAction"))->toolTip(), QStringLiteral("Add mapfile to list"));
-    EXPECT_FALSE(t.w->recentProjectsSeparator->isVisible());
+    EXPECT_FALSE(t.Find<QAction>("recentProjectsSeparator")->isVisible());
 }
 
 TEST(MainWindow, BusyStateLeavesOnlyAbortAndViewLog) {
@@ -160,22 +160,24 @@ TEST(MainWindow, BusyStateLeavesOnlyAbortAndViewLog) {
     t.w->SetBusy(true);
     EXPECT_TRUE(t.w->IsBusy());
     EXPECT_EQ(t.w->cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(t.w->abortButton->cursor().shape(), Qt::BusyCursor);
-    for (QWidget* w : std::initializer_list<QWidget*>{t.w->toolbar, t.w->entryOptions, t.w->fileList, t.w->targetMapEdit,
-                                                      t.w->browseButton, t.w->convertButton, t.w->entryOptions->teamPage,
-                                                      t.w->entryOptions->rotationPage, t.w->entryOptions->flipPage})
+    EXPECT_EQ(t.Find<QPushButton>("abortButton")->cursor().shape(), Qt::BusyCursor);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             t.Find<QToolBar>("toolbar"), &t.w->Options(), &t.w->FileList(),
+             t.Find<QLineEdit>("targetMapEdit"), t.Find<QPushButton>("browseButton"),
+             t.Find<QPushButton>("convertButton"), t.Find<QWidget>("teamPage"),
+             t.Find<QWidget>("rotationPage"), t.Find<QWidget>("flipPage")})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_FALSE(t.w->fileMenu->menuAction()->isEnabled());
-    EXPECT_FALSE(t.w->helpMenu->menuAction()->isEnabled());
-    EXPECT_TRUE(t.w->abortButton->isEnabled());
-    EXPECT_TRUE(t.w->viewLogButton->isEnabled());
+    EXPECT_FALSE(t.Find<QMenu>("fileMenu")->menuAction()->isEnabled());
+    EXPECT_FALSE(t.Find<QMenu>("helpMenu")->menuAction()->isEnabled());
+    EXPECT_TRUE(t.Find<QPushButton>("abortButton")->isEnabled());
+    EXPECT_TRUE(t.Find<QPushButton>("viewLogButton")->isEnabled());
 
     t.w->SetBusy(false);
     EXPECT_FALSE(t.w->IsBusy());
     EXPECT_NE(t.w->cursor().shape(), Qt::WaitCursor);
-    EXPECT_FALSE(t.w->abortButton->isEnabled());
-    EXPECT_TRUE(t.w->convertButton->isEnabled());
-    EXPECT_TRUE(t.w->fileList->isEnabled());
+    EXPECT_FALSE(t.Find<QPushButton>("abortButton")->isEnabled());
+    EXPECT_TRUE(t.Find<QPushButton>("convertButton")->isEnabled());
+    EXPECT_TRUE(t.w->FileList().isEnabled());
 }
 
 TEST(MainWindow, CloseIsRefusedWhileBusy) {
@@ -234,19 +236,19 @@ TEST(MainWindow, PlacementOfAMaximisedWindowAndBadStoredValuesAreLeftAlone) {
 
 TEST(MainWindow, TargetBoxAndBrowse) {
     Window t;
-    t.w->targetMapEdit->setText(QStringLiteral("/maps/a.map"));
+    t.Find<QLineEdit>("targetMapEdit")->setText(QStringLiteral("/maps/a.map"));
     EXPECT_EQ(t.w->Project().TargetMapFile(), "/maps/a.map");
     EXPECT_TRUE(t.w->Project().IsDirty());
 
-    t.w->browseButton->click();  // cancelled: nothing changes
-    EXPECT_EQ(t.w->targetMapEdit->text(), QStringLiteral("/maps/a.map"));
+    t.Find<QPushButton>("browseButton")->click();  // cancelled: nothing changes
+    EXPECT_EQ(t.Find<QLineEdit>("targetMapEdit")->text(), QStringLiteral("/maps/a.map"));
     ASSERT_EQ(t.prompts->dialogFilters.size(), 1u);
     EXPECT_EQ(t.prompts->dialogFilters[0], "Map-files (*.map)|*.map|All files (*.*)|*.*");
     EXPECT_EQ(t.prompts->dialogInitialNames[0], "/maps/a.map");
 
     t.prompts->files.push_back("/maps/b.map");
-    t.w->browseButton->click();
-    EXPECT_EQ(t.w->targetMapEdit->text(), QStringLiteral("/maps/b.map"));
+    t.Find<QPushButton>("browseButton")->click();
+    EXPECT_EQ(t.Find<QLineEdit>("targetMapEdit")->text(), QStringLiteral("/maps/b.map"));
     EXPECT_EQ(t.w->Project().TargetMapFile(), "/maps/b.map");
 }
 
@@ -273,7 +275,7 @@ TEST(MainWindow, ViewLogOpensTheLogOrSaysWhereItIs) {
             t.opened.push_back(path);
             return c.desktopOpens;
         });
-        t.w->viewLogButton->click();
+        t.Find<QPushButton>("viewLogButton")->click();
         EXPECT_EQ(t.opened, c.opened ? std::vector<std::string>{log} : std::vector<std::string>{});
         if (!c.message) {
             EXPECT_TRUE(t.prompts->shown.empty());
@@ -313,7 +315,7 @@ TEST(MainWindow, ViewLogSaysWhereTheLogIsWhenTheOpenerFindsNoProgram) {
             std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
         }
         qputenv("PATH", QByteArray::fromStdString(bin.string()));
-        t.w->viewLogButton->click();
+        t.Find<QPushButton>("viewLogButton")->click();
         qputenv("PATH", path);
         if (c.opener) {
             // The opener ran with the log; its end arrives through the event loop. The shell creates the file
@@ -367,7 +369,7 @@ TEST(MainWindow, WhileBusyTheProjectCannotBeReplacedOrItsListChanged) {
     const std::string project = t.dir.Write("p.dvr", "[Global]\nTargetMapfile=out.map\n");
     t.w->SetBusy(true);
     t.prompts->files.push_back(project);
-    t.w->openAction->trigger();
+    t.Find<QAction>("openAction")->trigger();
     EXPECT_FALSE(t.w->Projects().Open(project));
     t.w->FileList().Add(map);
     auto files = uitest::FileList({map});
@@ -399,10 +401,42 @@ TEST(MainWindow, HeadingsKeepOneHeightWhateverTheWindowsSize) {
     for (const QSize& size : sizes) {
         t.w->resize(size);
         QApplication::processEvents();
-        const int height = t.w->targetHeading->height();
-        EXPECT_EQ(t.w->fileListHeading->height(), height) << size.width() << "x" << size.height();
-        EXPECT_EQ(t.w->conversionHeading->height(), height) << size.width() << "x" << size.height();
+        const int height = t.Find<QLabel>("targetHeading")->height();
+        EXPECT_EQ(t.Find<QLabel>("fileListHeading")->height(), height)
+            << size.width() << "x" << size.height();
+        EXPECT_EQ(t.Find<QLabel>("conversionHeading")->height(), height)
+            << size.width() << "x" << size.height();
     }
+}
+
+// The window's lengths come from its font: with a font twice as large the window opens, and its commands,
+// headings and dialogs are built, about twice as large.
+TEST(MainWindow, LengthsFollowTheFont) {
+    struct Lengths {
+        QSize window, command, aboutBox;
+        int heading = 0;
+    };
+    auto measure = [] {
+        Window t;
+        duvra::ui::AboutDialog about(t.w.get());
+        about.adjustSize();
+        return Lengths{t.w->size(), t.Find<QPushButton>("convertButton")->minimumSize(), about.size(),
+                       t.Find<QLabel>("targetHeading")->minimumHeight()};
+    };
+    const Lengths normal = measure();
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(saved.pointSizeF() * 2);
+    QApplication::setFont(large);
+    const Lengths doubled = measure();
+    QApplication::setFont(saved);
+    auto roughlyTwice = [](int big, int small) { return big > 1.6 * small && big < 2.4 * small; };
+    EXPECT_PRED2(roughlyTwice, doubled.window.width(), normal.window.width());
+    EXPECT_PRED2(roughlyTwice, doubled.window.height(), normal.window.height());
+    EXPECT_PRED2(roughlyTwice, doubled.command.width(), normal.command.width());
+    EXPECT_PRED2(roughlyTwice, doubled.command.height(), normal.command.height());
+    EXPECT_PRED2(roughlyTwice, doubled.heading, normal.heading);
+    EXPECT_PRED2(roughlyTwice, doubled.aboutBox.width(), normal.aboutBox.width());
 }
 
 // Status texts may hold 8-bit map text (a degree sign "180\xB0 around") beside names mostly in UTF-8: the
@@ -421,7 +455,7 @@ TEST(MainWindow, StatusTextsShowAsTheyReadAndReturnUnchanged) {
     };
     for (const Case& c : cases) {
         t.w->ShowStatusText(c.given);
-        EXPECT_EQ(t.w->statusLabel->text(), c.shown) << c.given;
+        EXPECT_EQ(t.Find<duvra::ui::ValueLabel>("statusLabel")->text(), c.shown) << c.given;
         EXPECT_EQ(t.w->StatusText(), c.given);
     }
 }
@@ -435,24 +469,25 @@ TEST(MainWindow, LongStatusTextIsElidedAndWholeInItsTooltip) {
     const std::string shortText = "Loading a.map";
     const std::string longText = "Loading /home/someone/maps/" + std::string(200, 'x') + "/the_last_part.map";
     t.w->ShowStatusText(longText);
-    const QString shown = t.w->statusLabel->ShownText();
+    const QString shown = t.Find<duvra::ui::ValueLabel>("statusLabel")->ShownText();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Loading "))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("part.map"))) << shown.toStdString();
-    EXPECT_LE(t.w->statusLabel->fontMetrics().horizontalAdvance(shown), t.w->statusLabel->width());
-    EXPECT_EQ(t.w->statusLabel->toolTip().toStdString(), longText);
+    EXPECT_LE(t.Find<duvra::ui::ValueLabel>("statusLabel")->fontMetrics().horizontalAdvance(shown),
+              t.Find<duvra::ui::ValueLabel>("statusLabel")->width());
+    EXPECT_EQ(t.Find<duvra::ui::ValueLabel>("statusLabel")->toolTip().toStdString(), longText);
     // The window did not grow to hold it.
     EXPECT_EQ(t.w->width(), 500);
 
     t.w->resize(4000, 400);  // wide enough now
     QApplication::processEvents();
-    EXPECT_EQ(t.w->statusLabel->ShownText().toStdString(), longText);
-    EXPECT_EQ(t.w->statusLabel->toolTip(), QString());
+    EXPECT_EQ(t.Find<duvra::ui::ValueLabel>("statusLabel")->ShownText().toStdString(), longText);
+    EXPECT_EQ(t.Find<duvra::ui::ValueLabel>("statusLabel")->toolTip(), QString());
     t.w->ShowStatusText(shortText);
     t.w->resize(500, 400);
     QApplication::processEvents();
-    EXPECT_EQ(t.w->statusLabel->ShownText().toStdString(), shortText);
-    EXPECT_EQ(t.w->statusLabel->toolTip(), QString());
+    EXPECT_EQ(t.Find<duvra::ui::ValueLabel>("statusLabel")->ShownText().toStdString(), shortText);
+    EXPECT_EQ(t.Find<duvra::ui::ValueLabel>("statusLabel")->toolTip(), QString());
 }
 
 // Assistive technology reads what the status and percentage say now, not only what they are.
@@ -466,8 +501,10 @@ TEST(MainWindow, StatusAndPercentageAreReadWithTheirCurrentText) {
         QString value;
     };
     const Case cases[] = {
-        {t.w->statusLabel, QStringLiteral("Status: Loading a.map"), QStringLiteral("Loading a.map")},
-        {t.w->percentLabel, QStringLiteral("Percentage: 42%"), QStringLiteral("42%")},
+        {t.Find<duvra::ui::ValueLabel>("statusLabel"), QStringLiteral("Status: Loading a.map"),
+         QStringLiteral("Loading a.map")},
+        {t.Find<duvra::ui::ValueLabel>("percentLabel"), QStringLiteral("Percentage: 42%"),
+         QStringLiteral("42%")},
     };
     for (const Case& c : cases) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.label);
@@ -477,8 +514,12 @@ TEST(MainWindow, StatusAndPercentageAreReadWithTheirCurrentText) {
     }
     t.w->ShowStatusText("");
     t.w->ShowPercent(-1);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->statusLabel)->text(QAccessible::Name), QStringLiteral("Status"));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.w->percentLabel)->text(QAccessible::Value), QString());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.Find<duvra::ui::ValueLabel>("statusLabel"))
+                  ->text(QAccessible::Name),
+              QStringLiteral("Status"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(t.Find<duvra::ui::ValueLabel>("percentLabel"))
+                  ->text(QAccessible::Value),
+              QString());
 }
 
 // The origin boxes say which point they edit: both pages have an X, a Y and a Z.
@@ -486,8 +527,10 @@ TEST(MainWindow, OriginBoxesAreNamedAfterTheirPage) {
     Window t;
     const char* axes[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(t.w->entryOptions->rotateOriginEdit->Box(i)->accessibleName().toStdString(), std::string("Rotation origin ") + axes[i]);
-        EXPECT_EQ(t.w->entryOptions->flipOriginEdit->Box(i)->accessibleName().toStdString(), std::string("Flip origin ") + axes[i]);
+        EXPECT_EQ(t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Box(i)->accessibleName().toStdString(),
+                  std::string("Rotation origin ") + axes[i]);
+        EXPECT_EQ(t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Box(i)->accessibleName().toStdString(),
+                  std::string("Flip origin ") + axes[i]);
     }
 }
 
@@ -524,19 +567,22 @@ TEST(MainWindow, FirstStartCentresTheWindow) {
 // The toolbar's Save and File > Save follow one rule: enabled exactly while the project has unsaved changes.
 TEST(MainWindow, BothSaveCommandsAreEnabledExactlyWhileThereAreChanges) {
     Window t;
-    auto enabled = [&] { return std::make_pair(t.w->saveToolbarAction->isEnabled(), t.w->saveAction->isEnabled()); };
+    auto enabled = [&] {
+        return std::make_pair(t.Find<QAction>("saveToolbarAction")->isEnabled(),
+                              t.Find<QAction>("saveAction")->isEnabled());
+    };
     const auto off = std::make_pair(false, false);
     const auto on = std::make_pair(true, true);
     EXPECT_EQ(enabled(), off);  // an empty untitled project
     t.w->FileList().Add(t.Map("a.map"));
     EXPECT_EQ(enabled(), on);
     t.prompts->files.push_back((t.dir.path() / "p.dvr").string());
-    t.w->saveAsAction->trigger();
+    t.Find<QAction>("saveAsAction")->trigger();
     EXPECT_EQ(enabled(), off);
-    t.w->targetMapEdit->setText(QStringLiteral("out.map"));
+    t.Find<QLineEdit>("targetMapEdit")->setText(QStringLiteral("out.map"));
     EXPECT_EQ(enabled(), on);
     t.prompts->answers = {MessageAnswer::No};  // drop the changes
-    t.w->newAction->trigger();
+    t.Find<QAction>("newAction")->trigger();
     EXPECT_EQ(enabled(), off);
     ASSERT_TRUE(t.w->Projects().Open((t.dir.path() / "p.dvr").string()));
     EXPECT_EQ(enabled(), off);
@@ -546,11 +592,13 @@ TEST(MainWindow, BothSaveCommandsAreEnabledExactlyWhileThereAreChanges) {
 // shortcuts, and no two controls of the window share an Alt letter.
 TEST(MainWindow, TheListsCommandsHaveAMenuAndShortcutsAndAltLettersDoNotClash) {
     Window t;
-    EXPECT_EQ(t.w->mapfilesMenu->actions(), (QList<QAction*>{t.w->addMapAction, t.w->mapPropertiesAction, t.w->removeMapAction}));
-    EXPECT_EQ(t.w->addMapAction->shortcut(), QKeySequence(Qt::Key_Insert));
-    EXPECT_EQ(t.w->mapPropertiesAction->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
-    EXPECT_EQ(t.w->abortButton->text(), QStringLiteral("&Abort"));
-    EXPECT_EQ(t.w->viewLogButton->text(), QStringLiteral("&View log"));
+    EXPECT_EQ(t.Find<QMenu>("mapfilesMenu")->actions(),
+              (QList<QAction*>{t.Find<QAction>("addMapAction"), t.Find<QAction>("mapPropertiesAction"),
+                               t.Find<QAction>("removeMapAction")}));
+    EXPECT_EQ(t.Find<QAction>("addMapAction")->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(t.Find<QAction>("mapPropertiesAction")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+    EXPECT_EQ(t.Find<QPushButton>("abortButton")->text(), QStringLiteral("&Abort"));
+    EXPECT_EQ(t.Find<QPushButton>("viewLogButton")->text(), QStringLiteral("&View log"));
 
     auto letter = [](const QString& text) {
         const qsizetype at = QString(text).replace(QStringLiteral("&&"), QStringLiteral("__")).indexOf(QLatin1Char('&'));
@@ -583,8 +631,8 @@ TEST(MainWindow, TheListsCommandsHaveAMenuAndShortcutsAndAltLettersDoNotClash) {
     EXPECT_EQ(t.Rows(), 1);
     t.w->SetBusy(true);
     QTest::keyClick(t.w.get(), Qt::Key_V, Qt::AltModifier);
-    EXPECT_TRUE(t.w->viewLogButton->isDown());
+    EXPECT_TRUE(t.Find<QPushButton>("viewLogButton")->isDown());
     QTest::keyClick(t.w.get(), Qt::Key_A, Qt::AltModifier);
-    EXPECT_TRUE(t.w->abortButton->isDown());
+    EXPECT_TRUE(t.Find<QPushButton>("abortButton")->isDown());
     t.w->SetBusy(false);
 }

@@ -39,22 +39,24 @@ TEST(OptionPages, EnablingRule) {
         Window t;
         t.w->FileList().Add(t.Map("a.map"));
         t.w->Options().ShowPage(c.page);
-        QCheckBox* enable = c.page == 2 ? t.w->entryOptions->rotateCheck : t.w->entryOptions->flipCheck;
+        QCheckBox* enable = c.page == 2 ? t.Find<QCheckBox>("rotateCheck") : t.Find<QCheckBox>("flipCheck");
         if (c.page >= 2) enable->setChecked(c.enableTicked);
-        if (!c.rowSelected) t.w->fileList->clearSelection();
+        if (!c.rowSelected) t.w->FileList().clearSelection();
         const std::string label = "row " + std::to_string(c.rowSelected) + " page " + std::to_string(c.page) +
                                   " ticked " + std::to_string(c.enableTicked);
-        QWidget* page = std::array{t.w->entryOptions->teamPage, t.w->entryOptions->rotationPage,
-                                   t.w->entryOptions->flipPage}[static_cast<std::size_t>(c.page - 1)];
+        QWidget* page = std::array{t.Find<QWidget>("teamPage"), t.Find<QWidget>("rotationPage"),
+                                   t.Find<QWidget>("flipPage")}[static_cast<std::size_t>(c.page - 1)];
         EXPECT_EQ(Usable(page), c.pageEnabled) << label;
         if (c.page == 1) {
-            EXPECT_EQ(Usable(t.w->entryOptions->teamChecks[0]), c.pageEnabled) << label;
+            EXPECT_EQ(Usable(t.Find<QCheckBox>(duvra::kTeamSwitches[0].ObjectName)), c.pageEnabled) << label;
             continue;
         }
         EXPECT_EQ(Usable(enable), c.pageEnabled) << label;
-        QWidget* settings = c.page == 2 ? t.w->entryOptions->rotationSettings : t.w->entryOptions->flipSettings;
+        QWidget* settings =
+            c.page == 2 ? t.Find<QWidget>("rotationSettings") : t.Find<QWidget>("flipSettings");
         EXPECT_EQ(Usable(settings), c.innerEnabled) << label;
-        OriginEdit* origin = c.page == 2 ? t.w->entryOptions->rotateOriginEdit : t.w->entryOptions->flipOriginEdit;
+        OriginEdit* origin = c.page == 2 ? t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")
+                                         : t.Find<duvra::ui::OriginEdit>("flipOriginEdit");
         EXPECT_EQ(Usable(origin->Box(2)), c.innerEnabled) << label;
     }
 }
@@ -63,11 +65,11 @@ TEST(OptionPages, SwitchingTabsShowsOnePageAndChangesNothing) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     t.w->Project().IsDirty(false);
-    t.w->entryOptions->setCurrentIndex(2);
+    t.w->Options().setCurrentIndex(2);
     EXPECT_EQ(t.w->Options().CurrentPage(), 3);
-    EXPECT_TRUE(t.w->entryOptions->flipPage->isEnabled());
+    EXPECT_TRUE(t.Find<QWidget>("flipPage")->isEnabled());
     t.w->Options().ShowPage(2);
-    EXPECT_EQ(t.w->entryOptions->currentIndex(), 1);
+    EXPECT_EQ(t.w->Options().currentIndex(), 1);
     EXPECT_EQ(t.w->FileList().SelectedIndex(), 1);
     EXPECT_FALSE(t.w->Project().IsDirty());
 }
@@ -76,17 +78,17 @@ TEST(OptionPages, EveryControlWritesItsProperty) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     t.w->FileList().Add(t.Map("b.map"));
-    t.w->entryOptions->teamChecks[0]->setChecked(true);
-    t.w->entryOptions->teamChecks[6]->setChecked(true);
-    t.w->entryOptions->rotateCheck->setChecked(true);
-    t.w->entryOptions->rotateAxisButtons[0]->setChecked(true);
-    t.w->entryOptions->rotateDegreesEdit->setText(QStringLiteral("90"));
-    t.w->entryOptions->rotateLockTexturesCheck->setChecked(true);
-    t.w->entryOptions->rotateOriginEdit->Value("64 -32 8");
-    t.w->entryOptions->flipCheck->setChecked(true);
-    t.w->entryOptions->flipAxisButtons[1]->setChecked(true);
-    t.w->entryOptions->flipLockTexturesCheck->setChecked(true);
-    t.w->entryOptions->flipOriginEdit->Value("1 2 3");
+    t.Find<QCheckBox>(duvra::kTeamSwitches[0].ObjectName)->setChecked(true);
+    t.Find<QCheckBox>(duvra::kTeamSwitches[6].ObjectName)->setChecked(true);
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
+    t.Find<QRadioButton>("rotateAxisX")->setChecked(true);
+    t.Find<QLineEdit>("rotateDegreesEdit")->setText(QStringLiteral("90"));
+    t.Find<QCheckBox>("rotateLockTexturesCheck")->setChecked(true);
+    t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Value("64 -32 8");
+    t.Find<QCheckBox>("flipCheck")->setChecked(true);
+    t.Find<QRadioButton>("flipAxisY")->setChecked(true);
+    t.Find<QCheckBox>("flipLockTexturesCheck")->setChecked(true);
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Value("1 2 3");
 
     const File& b = *t.w->Project().Files()->Item(2);
     EXPECT_TRUE(b.SwapTextures());
@@ -103,12 +105,12 @@ TEST(OptionPages, EveryControlWritesItsProperty) {
     EXPECT_EQ(b.FlipOrigin(), (velkor::vec3_t{1, 2, 3}));
     // The first file keeps its defaults, and showing it again shows them.
     EXPECT_FALSE(t.w->Project().Files()->Item(1)->RotateMap());
-    t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(0));
-    EXPECT_FALSE(t.w->entryOptions->rotateCheck->isChecked());
-    EXPECT_FALSE(t.w->entryOptions->teamChecks[0]->isChecked());
-    EXPECT_TRUE(t.w->entryOptions->rotateAxisButtons[2]->isChecked());
-    EXPECT_EQ(t.w->entryOptions->rotateDegreesEdit->text(), QStringLiteral("0"));
-    EXPECT_EQ(t.w->entryOptions->rotateOriginEdit->Value(), "0 0 0");
+    t.w->FileList().setCurrentItem(t.w->FileList().topLevelItem(0));
+    EXPECT_FALSE(t.Find<QCheckBox>("rotateCheck")->isChecked());
+    EXPECT_FALSE(t.Find<QCheckBox>(duvra::kTeamSwitches[0].ObjectName)->isChecked());
+    EXPECT_TRUE(t.Find<QRadioButton>("rotateAxisZ")->isChecked());
+    EXPECT_EQ(t.Find<QLineEdit>("rotateDegreesEdit")->text(), QStringLiteral("0"));
+    EXPECT_EQ(t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Value(), "0 0 0");
 }
 
 // The team page has one box per team switch, found by its name: each box writes its own switch of the selected
@@ -127,9 +129,9 @@ TEST(OptionPages, EachTeamBoxWritesAndShowsItsOwnSwitch) {
         for (const TeamSwitch& other : kTeamSwitches)
             EXPECT_EQ((b.*other.Get)(), &other == &row) << row.ObjectName << " wrote " << other.ObjectName;
 
-        t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(0));
+        t.w->FileList().setCurrentItem(t.w->FileList().topLevelItem(0));
         EXPECT_FALSE(box->isChecked()) << row.ObjectName;
-        t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(1));
+        t.w->FileList().setCurrentItem(t.w->FileList().topLevelItem(1));
         EXPECT_TRUE(box->isChecked()) << row.ObjectName;
     }
 }
@@ -138,7 +140,7 @@ TEST(OptionPages, AngleField) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     const File& f = *t.w->Project().Files()->Item(1);
-    QLineEdit* angle = t.w->entryOptions->rotateDegreesEdit;
+    QLineEdit* angle = t.Find<QLineEdit>("rotateDegreesEdit");
     angle->setText(QStringLiteral("45"));
     EXPECT_EQ(f.RotateDegrees(), 45.0);
     angle->setText(QString());  // empty means 0, and the box stays empty
@@ -191,7 +193,7 @@ TEST(OptionPages, TypingIntoNumberBoxesKeepsWhatCanBecomeANumber) {
     t.w->show();
     t.w->FileList().Add(t.Map("a.map"));
     const File& f = *t.w->Project().Files()->Item(1);
-    t.w->entryOptions->rotateCheck->setChecked(true);
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
     auto leave = [](QLineEdit* box) {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(box, &out);
@@ -202,15 +204,15 @@ TEST(OptionPages, TypingIntoNumberBoxesKeepsWhatCanBecomeANumber) {
         QTest::keyClicks(box, QString::fromLatin1(c.keys));
     };
     for (const Case& c : angleCases) {
-        type(t.w->entryOptions->rotateDegreesEdit, c);
+        type(t.Find<QLineEdit>("rotateDegreesEdit"), c);
         const std::string what = std::string(c.before) + (c.selectAll ? " selected, " : ", ") + c.keys;
-        EXPECT_EQ(t.w->entryOptions->rotateDegreesEdit->text().toStdString(), c.shown) << what;
+        EXPECT_EQ(t.Find<QLineEdit>("rotateDegreesEdit")->text().toStdString(), c.shown) << what;
         EXPECT_EQ(f.RotateDegrees(), c.stored) << what;
-        leave(t.w->entryOptions->rotateDegreesEdit);
-        EXPECT_EQ(t.w->entryOptions->rotateDegreesEdit->text().toStdString(), c.left) << what;
+        leave(t.Find<QLineEdit>("rotateDegreesEdit"));
+        EXPECT_EQ(t.Find<QLineEdit>("rotateDegreesEdit")->text().toStdString(), c.left) << what;
         EXPECT_EQ(f.RotateDegrees(), c.stored) << what;
     }
-    QLineEdit* x = t.w->entryOptions->rotateOriginEdit->Box(0);
+    QLineEdit* x = t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Box(0);
     for (const Case& c : originCases) {
         type(x, c);
         const std::string what = std::string(c.before) + (c.selectAll ? " selected, " : ", ") + c.keys;
@@ -226,9 +228,9 @@ TEST(OptionPages, OriginBoxesStoreWholeNumbersAndZeroForWhatDoesNotConvert) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     const File& f = *t.w->Project().Files()->Item(1);
-    t.w->entryOptions->flipOriginEdit->Box(0)->setText(QStringLiteral("12-3"));
-    t.w->entryOptions->flipOriginEdit->Box(1)->setText(QStringLiteral("-16"));
-    t.w->entryOptions->flipOriginEdit->Box(2)->setText(QString());
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Box(0)->setText(QStringLiteral("12-3"));
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Box(1)->setText(QStringLiteral("-16"));
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")->Box(2)->setText(QString());
     EXPECT_EQ(f.FlipOrigin(), (velkor::vec3_t{0, -16, 0}));
 }
 
@@ -247,13 +249,15 @@ TEST(OptionPages, RowIconFollowsRotateAndFlip) {
     }
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
-    auto key = [&] { return t.w->fileList->topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString(); };
+    auto key = [&] {
+        return t.w->FileList().topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString();
+    };
     EXPECT_EQ(key(), "txt");
-    t.w->entryOptions->rotateCheck->setChecked(true);
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
     EXPECT_EQ(key(), "rotate");
-    t.w->entryOptions->flipCheck->setChecked(true);  // a rotated row that is flipped too
+    t.Find<QCheckBox>("flipCheck")->setChecked(true);  // a rotated row that is flipped too
     EXPECT_EQ(key(), "fliprotate");
-    EXPECT_FALSE(t.w->fileList->topLevelItem(0)->icon(0).isNull());
+    EXPECT_FALSE(t.w->FileList().topLevelItem(0)->icon(0).isNull());
 }
 
 TEST(OptionPages, ShowingAFileDoesNotMarkTheProjectChanged) {
@@ -263,12 +267,12 @@ TEST(OptionPages, ShowingAFileDoesNotMarkTheProjectChanged) {
         "p.dvr", "[Global]\nTargetMapfile=out.map\n[File1]\nFilename=a.map\nRotateMap=1\nRotateDegrees=22.5\n"
                  "RotateOrigin=1.5 -2 3\n[File2]\nFilename=a.map\nFlipMap=1\nFlipAxis=1\n");
     ASSERT_TRUE(t.w->Projects().Open(project));
-    EXPECT_EQ(t.w->entryOptions->rotateDegreesEdit->text(), QStringLiteral("22.5"));
-    EXPECT_EQ(t.w->entryOptions->rotateOriginEdit->Value(), "1.5 -2 3");
-    t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(1));
-    EXPECT_TRUE(t.w->entryOptions->flipCheck->isChecked());
-    EXPECT_TRUE(t.w->entryOptions->flipAxisButtons[1]->isChecked());
-    t.w->fileList->setCurrentItem(t.w->fileList->topLevelItem(0));
+    EXPECT_EQ(t.Find<QLineEdit>("rotateDegreesEdit")->text(), QStringLiteral("22.5"));
+    EXPECT_EQ(t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Value(), "1.5 -2 3");
+    t.w->FileList().setCurrentItem(t.w->FileList().topLevelItem(1));
+    EXPECT_TRUE(t.Find<QCheckBox>("flipCheck")->isChecked());
+    EXPECT_TRUE(t.Find<QRadioButton>("flipAxisY")->isChecked());
+    t.w->FileList().setCurrentItem(t.w->FileList().topLevelItem(0));
     EXPECT_FALSE(t.w->Project().IsDirty());
     EXPECT_EQ(t.Caption().find('*'), std::string::npos);
     EXPECT_EQ(t.w->Project().Files()->Item(1)->RotateOrigin(), (velkor::vec3_t{1.5, -2, 3}));
@@ -285,15 +289,23 @@ TEST(OptionPages, TabIntoAnAxisGroupFocusesItsCheckedButton) {
     ASSERT_TRUE(t.w->IsForeground());
     t.w->FileList().Add(t.Map("a.map"));
     File& f = *t.w->Project().Files()->Item(1);
-    auto& o = *t.w->entryOptions;
+    auto& o = t.w->Options();
     const struct {
         int page;
         QCheckBox* enable;
         std::array<QRadioButton*, 3> buttons;
         std::function<void(int)> setAxis;
     } cases[] = {
-        {duvra::ui::EntryOptions::RotationPage, o.rotateCheck, o.rotateAxisButtons, [&f](int a) { f.RotateAxis(a); }},
-        {duvra::ui::EntryOptions::FlipPage, o.flipCheck, o.flipAxisButtons, [&f](int a) { f.FlipAxis(a); }},
+        {duvra::ui::EntryOptions::RotationPage,
+         t.Find<QCheckBox>("rotateCheck"),
+         {t.Find<QRadioButton>("rotateAxisX"), t.Find<QRadioButton>("rotateAxisY"),
+          t.Find<QRadioButton>("rotateAxisZ")},
+         [&f](int a) { f.RotateAxis(a); }},
+        {duvra::ui::EntryOptions::FlipPage,
+         t.Find<QCheckBox>("flipCheck"),
+         {t.Find<QRadioButton>("flipAxisX"), t.Find<QRadioButton>("flipAxisY"),
+          t.Find<QRadioButton>("flipAxisZ")},
+         [&f](int a) { f.FlipAxis(a); }},
     };
     for (const auto& c : cases) {
         o.ShowPage(c.page);

@@ -74,7 +74,7 @@ struct CountedLoads {
 // turns what is drawn without reading the map again, and selecting the entry again reads nothing either.
 TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
     Window t;
-    PlanPane& pane = *t.w->planPane;
+    PlanPane& pane = t.w->Plan();
     const CountedLoads loads(pane);
     t.w->FileList().Add(Level(t, "a.map", 0, 512));
     WaitForPlan(pane);
@@ -89,10 +89,10 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
     EXPECT_TRUE(
         pane.planView->accessibleDescription().startsWith(QStringLiteral("Top view of entry 1, 1 brush")));
 
-    t.w->entryOptions->rotateCheck->setChecked(true);
-    t.w->entryOptions->rotateDegreesEdit->setFocus();
-    t.w->entryOptions->rotateDegreesEdit->selectAll();
-    QTest::keyClicks(t.w->entryOptions->rotateDegreesEdit, QStringLiteral("90"));
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
+    t.Find<QLineEdit>("rotateDegreesEdit")->setFocus();
+    t.Find<QLineEdit>("rotateDegreesEdit")->selectAll();
+    QTest::keyClicks(t.Find<QLineEdit>("rotateDegreesEdit"), QStringLiteral("90"));
     const PlanShapes turned = pane.planView->Shapes()[0];
     // Turned clockwise about the origin: x from 0 to 256, y from -512 to 0.
     EXPECT_NEAR(turned.bounds.left(), 0, 1e-6);
@@ -106,7 +106,7 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
     // Zoomed in on one entry, the view shows the next one whole.
     pane.planView->ZoomAbout(QPointF(10, 10), 4);
     EXPECT_FALSE(pane.planView->Fitted());
-    t.w->fileList->SelectRow(1);
+    t.w->FileList().SelectRow(1);
     t.w->SelectionChanged();
     EXPECT_FALSE(pane.Loading());
     EXPECT_EQ(loads(), 2);
@@ -117,7 +117,7 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
 // removed entry's map when it is added again.
 TEST(PlanPane, ReadsAMapAgainWhenItsFileOrTheReadingChanges) {
     Window t;
-    PlanPane& pane = *t.w->planPane;
+    PlanPane& pane = t.w->Plan();
     const CountedLoads loads(pane);
     const std::string path = Level(t, "a.map", 0, 512);
     t.w->FileList().Add(path);
@@ -127,7 +127,7 @@ TEST(PlanPane, ReadsAMapAgainWhenItsFileOrTheReadingChanges) {
     WaitForPlan(pane);
     EXPECT_EQ(loads(), 2);
     EXPECT_EQ(pane.planView->Shapes()[0].bounds.width(), 1024);
-    t.w->classicOnlyAction->setChecked(true);
+    t.Find<QAction>("classicOnlyAction")->setChecked(true);
     WaitForPlan(pane);
     EXPECT_EQ(loads(), 3);
 
@@ -143,7 +143,7 @@ TEST(PlanPane, ReadsAMapAgainWhenItsFileOrTheReadingChanges) {
 // A map that cannot be read says why in the pane, with no message box; the next good entry clears it.
 TEST(PlanPane, ABrokenMapShowsItsErrorInThePane) {
     Window t;
-    PlanPane& pane = *t.w->planPane;
+    PlanPane& pane = t.w->Plan();
     t.w->FileList().Add(t.dir.Write("broken.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0\n"));
     WaitForPlan(pane);
     EXPECT_FALSE(pane.errorLabel->isHidden());
@@ -169,7 +169,7 @@ TEST(PlanPane, AnErrorNamesTheMapOnceWrapsAndIsReadAloud) {
     Window t;
     t.w->resize(900, 600);
     t.w->show();
-    PlanPane& pane = *t.w->planPane;
+    PlanPane& pane = t.w->Plan();
     const std::string deep = (t.dir.path() / "a-folder-with-a-rather-long-name-for-its-maps" /
                               "and-another-one-below-it-that-is-just-as-long")
                                  .string();
@@ -214,7 +214,7 @@ TEST(PlanPane, AnErrorNamesTheMapOnceWrapsAndIsReadAloud) {
 // runs by aborting it.
 TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
     auto t = std::make_unique<Window>();
-    PlanPane& pane = *t->w->planPane;
+    PlanPane& pane = t->w->Plan();
     const std::string slow = Level(*t, "slow.map", 0, 512);
     const std::string quick = Level(*t, "quick.map", 1024, 2048);
     // The slow map's load runs until it is aborted.
@@ -232,7 +232,7 @@ TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
     t->w->FileList().Add(slow);
     EXPECT_TRUE(pane.Loading());
     EXPECT_FALSE(pane.progress->isHidden());
-    t->w->fileList->SelectRow(1);
+    t->w->FileList().SelectRow(1);
     t->w->SelectionChanged();
     WaitForPlan(pane);
     ASSERT_EQ(pane.planView->Shapes().size(), 1U);
@@ -240,7 +240,7 @@ TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
     EXPECT_TRUE(pane.errorLabel->isHidden());  // the aborted load left no error behind
 
     *started = false;
-    t->w->fileList->SelectRow(2);
+    t->w->FileList().SelectRow(2);
     t->w->SelectionChanged();
     ASSERT_TRUE(pane.Loading());
     QTRY_VERIFY_WITH_TIMEOUT(started->load(), 60000);
@@ -252,7 +252,7 @@ TEST(PlanPane, SelectionChangesAndCloseWhileALoadRuns) {
 // did not stop would hold the close for the test's whole time limit.
 TEST(PlanPane, CloseDuringTheGeometryPass) {
     auto t = std::make_unique<Window>();
-    PlanPane& pane = *t->w->planPane;
+    PlanPane& pane = t->w->Plan();
     auto entities = std::make_shared<velkor::Entities>();
     {
         auto level = velkor::CreateMapFile();
@@ -282,7 +282,7 @@ TEST(PlanPane, CloseDuringTheGeometryPass) {
 // missing is read once the window is free again.
 TEST(PlanPane, ReadsNothingWhileTheWindowIsBusy) {
     Window t;
-    PlanPane& pane = *t.w->planPane;
+    PlanPane& pane = t.w->Plan();
     // The first load runs until it is stopped; later ones read the map.
     auto firstStarted = std::make_shared<std::atomic<bool>>(false);
     auto loads = std::make_shared<std::atomic<int>>(0);
@@ -316,10 +316,10 @@ TEST(PlanPane, ReadsNothingWhileTheWindowIsBusy) {
 // The merged view shows every entry in its own colour, each placed by its own options.
 TEST(PlanPane, MergedViewShowsEveryEntry) {
     Window t;
-    PlanPane& pane = *t.w->planPane;
+    PlanPane& pane = t.w->Plan();
     t.w->FileList().Add(Level(t, "a.map", 0, 512));
     t.w->FileList().Add(Level(t, "b.map", 0, 512));
-    t.w->entryOptions->flipCheck->setChecked(true);  // the second mirrored in x about 0
+    t.Find<QCheckBox>("flipCheck")->setChecked(true);  // the second mirrored in x about 0
     WaitForPlan(pane);
     ASSERT_EQ(pane.planView->Shapes().size(), 1U);
     EXPECT_EQ(pane.planView->Shapes()[0].layer, 1);
@@ -399,14 +399,16 @@ TEST(PlanPane, FitShowsTheRotationOriginAndTheMirrorPlane) {
 
     Window t;
     t.w->show();
-    PlanPane& pane = *t.w->planPane;
+    PlanPane& pane = t.w->Plan();
     t.w->FileList().Add(Level(t, "a.map", 0, 512));
     WaitForPlan(pane);
-    t.w->entryOptions->rotateCheck->setChecked(true);
-    t.w->entryOptions->rotateOriginEdit->Box(0)->setText(QStringLiteral("9000"));
-    t.w->entryOptions->flipCheck->setChecked(true);
-    t.w->entryOptions->flipOriginEdit->Box(1)->setText(QStringLiteral("-7000"));  // mirrored in x: a plane x = 0
-    t.w->entryOptions->flipAxisButtons[1]->click();                             // in y: the plane y = -7000
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
+    t.Find<duvra::ui::OriginEdit>("rotateOriginEdit")->Box(0)->setText(QStringLiteral("9000"));
+    t.Find<QCheckBox>("flipCheck")->setChecked(true);
+    t.Find<duvra::ui::OriginEdit>("flipOriginEdit")
+        ->Box(1)
+        ->setText(QStringLiteral("-7000"));      // mirrored in x: a plane x = 0
+    t.Find<QRadioButton>("flipAxisY")->click();  // in y: the plane y = -7000
     const QRectF shown(pane.planView->rect());
     EXPECT_TRUE(shown.contains(pane.planView->ToPixels().map(QPointF(9000, 0))));
     const double plane = pane.planView->ToPixels().map(QPointF(0, -7000)).y();
@@ -417,7 +419,7 @@ TEST(PlanPane, FitShowsTheRotationOriginAndTheMirrorPlane) {
 // Every control says what it is for, and the pane is in the window's Tab order.
 TEST(PlanPane, ControlsAreNamedAndReachable) {
     Window t;
-    PlanPane& pane = *t.w->planPane;
+    PlanPane& pane = t.w->Plan();
     for (QWidget* w : std::initializer_list<QWidget*>{pane.topButton, pane.frontButton, pane.sideButton,
                                                       pane.mergedButton, pane.fitButton, pane.planView}) {
         SCOPED_TRACE(w->objectName().toStdString());
@@ -432,7 +434,7 @@ TEST(PlanPane, ControlsAreNamedAndReachable) {
     EXPECT_EQ(pane.errorLabel->objectName(), QStringLiteral("planError"));
     // Tab from the option pages' side reaches the plan's buttons before the target box.
     bool reached = false;
-    for (QWidget* w = t.w->entryOptions->nextInFocusChain(); w && w != t.w->targetMapEdit;
+    for (QWidget* w = t.w->Options().nextInFocusChain(); w && w != t.Find<QLineEdit>("targetMapEdit");
          w = w->nextInFocusChain())
         reached = reached || w == pane.topButton;
     EXPECT_TRUE(reached);

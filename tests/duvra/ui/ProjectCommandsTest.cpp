@@ -56,7 +56,7 @@ TEST(ProjectCommands, QuerySaveChangesAsksOnlyForChangesAndSavesOnYes) {
             t.dir.Write("a.map", "");
             ASSERT_TRUE(t.w->Projects().Open(path)) << c.label;
         }
-        if (c.changed) t.w->targetMapEdit->setText(QStringLiteral("changed.map"));
+        if (c.changed) t.Find<QLineEdit>("targetMapEdit")->setText(QStringLiteral("changed.map"));
         std::string target = (t.dir.path() / "new.dvr").string();
         if (c.readOnlyTarget) target = (t.dir.path() / "missing-folder" / "new.dvr").string();
         if (c.dialog) t.prompts->files.push_back(target);
@@ -95,14 +95,14 @@ TEST(ProjectCommands, NewIsCancelledWithTheQuestionOrTheSaveDialog) {
     Window t;
     t.w->FileList().Add(t.Map("a.map"));
     t.prompts->answers = {MessageAnswer::Cancel};
-    t.w->newAction->trigger();
+    t.Find<QAction>("newAction")->trigger();
     EXPECT_EQ(t.Rows(), 1);
     t.prompts->answers = {MessageAnswer::Yes};  // the save dialog is then cancelled
-    t.w->newToolbarAction->trigger();
+    t.Find<QAction>("newToolbarAction")->trigger();
     EXPECT_EQ(t.Rows(), 1);
     EXPECT_EQ(t.prompts->dialogInitialNames.size(), 1u);
     t.prompts->answers = {MessageAnswer::No};
-    t.w->newAction->trigger();
+    t.Find<QAction>("newAction")->trigger();
     EXPECT_EQ(t.Rows(), 0);
     EXPECT_EQ(t.Caption(), "Duvra ::: [Untitled]");
     EXPECT_FALSE(t.w->Project().IsDirty());
@@ -184,18 +184,18 @@ TEST(ProjectCommands, SaveAsNamesTheNewPathAndTheRecentMenuFollows) {
     t.w->FileList().Add(t.Map("a.map"));
     const std::string target = (t.dir.path() / "saved.dvr").string();
     t.prompts->files = {target};
-    t.w->saveAsAction->trigger();
+    t.Find<QAction>("saveAsAction")->trigger();
     EXPECT_EQ(t.Caption(), "Duvra ::: [" + target + "]");
-    EXPECT_FALSE(t.w->saveToolbarAction->isEnabled());
+    EXPECT_FALSE(t.Find<QAction>("saveToolbarAction")->isEnabled());
     EXPECT_EQ(RecentMenu(t), std::vector<std::string>{target});
-    EXPECT_TRUE(t.w->recentProjectsSeparator->isVisible());
+    EXPECT_TRUE(t.Find<QAction>("recentProjectsSeparator")->isVisible());
     // The File menu offers Save only while there are changes.
-    emit t.w->fileMenu->aboutToShow();
-    EXPECT_FALSE(t.w->saveAction->isEnabled());
-    t.w->targetMapEdit->setText(QStringLiteral("x.map"));
-    emit t.w->fileMenu->aboutToShow();
-    EXPECT_TRUE(t.w->saveAction->isEnabled());
-    EXPECT_TRUE(t.w->saveToolbarAction->isEnabled());
+    emit t.Find<QMenu>("fileMenu")->aboutToShow();
+    EXPECT_FALSE(t.Find<QAction>("saveAction")->isEnabled());
+    t.Find<QLineEdit>("targetMapEdit")->setText(QStringLiteral("x.map"));
+    emit t.Find<QMenu>("fileMenu")->aboutToShow();
+    EXPECT_TRUE(t.Find<QAction>("saveAction")->isEnabled());
+    EXPECT_TRUE(t.Find<QAction>("saveToolbarAction")->isEnabled());
 
     // Five projects: the menu keeps the latest four, the latest first; a click opens the item.
     t.prompts->answers = {MessageAnswer::No};
@@ -221,8 +221,8 @@ TEST(ProjectCommands, ClosingAsksAboutChanges) {
 
 TEST(ProjectCommands, HelpDocumentsOpenThroughTheDesktop) {
     Window t;
-    t.w->readmeAction->trigger();
-    t.w->historyAction->trigger();
+    t.Find<QAction>("readmeAction")->trigger();
+    t.Find<QAction>("historyAction")->trigger();
     ASSERT_EQ(t.opened.size(), 2u);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(t.opened[0]))) << t.opened[0];
     EXPECT_TRUE(t.opened[0].ends_with("/readme.html"));

@@ -102,9 +102,10 @@ int Report(const char* projectPath, const char* out) {
                                  folder.path().toStdString());
     window.Load();
     if (!OpenStaged(window, projectPath)) return 1;
-    window.targetMapEdit->setText(folder.path() + QStringLiteral("/merged.map"));
+    window.findChild<QLineEdit*>(QStringLiteral("targetMapEdit"))
+        ->setText(folder.path() + QStringLiteral("/merged.map"));
     window.show();
-    window.convertButton->click();
+    window.findChild<QPushButton*>(QStringLiteral("convertButton"))->click();
     QElapsedTimer waited;
     waited.start();
     duvra::ui::ConversionReport* report = nullptr;
@@ -137,11 +138,12 @@ int main(int argc, char* argv[]) {
                               folder.path().toStdString());
     window.Load();
     if (!OpenStaged(window, argv[1])) return 1;
-    window.fileList->setCurrentItem(window.fileList->topLevelItem(window.fileList->topLevelItemCount() - 1));
+    window.FileList().setCurrentItem(
+        window.FileList().topLevelItem(window.FileList().topLevelItemCount() - 1));
     const std::string mode = argc == 4 ? argv[3] : "";
     const bool merged = mode == "--plan-merged", large = mode == "--plan-pane";
     window.Options().ShowPage(argc == 4 && mode[0] != '-' ? std::atoi(argv[3]) : 2);
-    if (merged) window.planPane->mergedButton->click();
+    if (merged) window.Plan().mergedButton->click();
     window.ShowStatusText("Ready");
     // The pane at a size where a level's rooms can be told apart, as a user would widen the window for it.
     window.show();
@@ -151,9 +153,9 @@ int main(int argc, char* argv[]) {
     else
         window.resize(990, window.height());
     // The plan's maps load on their own thread; the picture shows them loaded.
-    while (window.planPane->Loading()) {
+    while (window.Plan().Loading()) {
         QEventLoop loop;
-        QObject::connect(window.planPane, &duvra::ui::PlanPane::LoadFinished, &loop, &QEventLoop::quit);
+        QObject::connect(&window.Plan(), &duvra::ui::PlanPane::LoadFinished, &loop, &QEventLoop::quit);
         loop.exec();
     }
     QApplication::processEvents();

@@ -10,13 +10,18 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,15 @@
 #include "support/TestSupport.h"
 
 namespace uitest {
+
+// The control under root with this object name, as a user's tool finds it; a missing one fails the test
+// (the exception is reported as the test's failure).
+template <typename Control>
+Control* Find(const QObject& root, const char* objectName) {
+    auto* found = root.findChild<Control*>(QString::fromLatin1(objectName));
+    if (!found) throw std::runtime_error(std::string("no control named ") + objectName);
+    return found;
+}
 
 struct Shown {
     std::string text;
@@ -131,8 +145,12 @@ struct Window {
     std::string Map(const std::string& name) const {
         return dir.Write(name, "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"info_player_deathmatch\"\n}\n");
     }
-    int Rows() const { return w->fileList->topLevelItemCount(); }
-    std::string RowText(int i) const { return w->fileList->topLevelItem(i)->text(0).toStdString(); }
+    template <typename Control>
+    Control* Find(const char* objectName) const {
+        return uitest::Find<Control>(*w, objectName);
+    }
+    int Rows() const { return w->FileList().topLevelItemCount(); }
+    std::string RowText(int i) const { return w->FileList().topLevelItem(i)->text(0).toStdString(); }
     std::string Caption() const { return w->windowTitle().toStdString(); }
 };
 
