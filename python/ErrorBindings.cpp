@@ -123,12 +123,12 @@ PyObject* Keep(const py::dict& scope, const char* name, py::module_& m) {
 // Thrown by the bindings where a name lookup fails; the library's own error, told apart by its type.
 class NameNotFound : public Error {
   public:
-    NameNotFound() : Error(RuntimeErrors::InvalidProcedureCall, "Velkor", "Invalid procedure call or argument") {}
+    NameNotFound() : Error(velkor::ToError(velkor::ErrorCode::InvalidArgument)) {}
 };
 
 }  // namespace
 
-void RaiseIndexError() { RaiseRuntimeError(RuntimeErrors::SubscriptOutOfRange); }
+void RaiseIndexError() { velkor::Raise(velkor::ErrorCode::IndexOutOfRange); }
 
 void RaiseKeyError() { throw NameNotFound(); }
 
@@ -160,7 +160,7 @@ void BindErrors(py::module_& m) {
                 PyObject* cls = PyDict_GetItem(systemClasses, py::int_(e.Number()).ptr());
                 Raise(cls ? cls : systemClass, e, FileNamed(e));
             }
-            else if (e.Number() == RuntimeErrors::SubscriptOutOfRange)
+            else if (e.Number() == velkor::ToError(velkor::ErrorCode::IndexOutOfRange).Number())
                 Raise(indexClass, e);
             else
                 Raise(errorClass, e);
