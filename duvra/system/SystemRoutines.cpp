@@ -19,7 +19,7 @@ namespace duvra::osroutines {
 
 namespace {
 
-bool DefaultShellOpen(const std::string& path, std::function<void()> laterFailure) {
+bool StartOpener(const std::string& path, std::function<void()> laterFailure) {
     const QString target = QString::fromLocal8Bit(path);
 #if defined(_WIN32)
     (void)laterFailure;
@@ -46,11 +46,6 @@ bool DefaultShellOpen(const std::string& path, std::function<void()> laterFailur
     delete opener;
     return false;
 #endif
-}
-
-ShellOpenHandler& Handler() {
-    static ShellOpenHandler handler;
-    return handler;
 }
 
 }  // namespace
@@ -96,18 +91,7 @@ std::string FormatFileSize(double bytes) {
 }
 
 bool ShellOpen(const std::string& path, std::function<void()> laterFailure) {
-    try {
-        if (Handler()) return Handler()(path);
-        return DefaultShellOpen(path, std::move(laterFailure));
-    } catch (...) {
-        return false;
-    }
-}
-
-ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler) {
-    ShellOpenHandler previous = std::move(Handler());
-    Handler() = std::move(handler);
-    return previous;
+    return StartOpener(path, std::move(laterFailure));
 }
 
 }  // namespace duvra::osroutines

@@ -32,13 +32,10 @@ ReadFileHandle OpenFileForReading(const std::string& path, std::error_code& why)
 // grouped with the locale's separator: 2,000,000 bytes give "1,953KB".
 std::string FormatFileSize(double bytes);
 
-// Opens a document or link with the desktop's "open" action; false when that could not be started.
-// Without an installed handler the platform's opener program is started and nothing is waited for; where
-// that opener reports later that it found no program for the document (xdg-open's exit status),
-// laterFailure is called on the thread's event loop.
-using ShellOpenHandler = std::function<bool(const std::string& path)>;
+// Opens a document or link with the platform's opener program (xdg-open, open, start); false when it could not
+// be started. Nothing is waited for; where the opener reports later that it found no program for the document
+// (xdg-open's exit status), laterFailure is called on the thread's event loop. The window reaches this through
+// its Prompts, which tests answer.
 bool ShellOpen(const std::string& path, std::function<void()> laterFailure = {});
-// Installs handler (an empty one restores the default) and returns the one it replaces.
-ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler);
 
 }  // namespace duvra::osroutines

@@ -125,7 +125,7 @@ QString AboutDialog::PlatformLine() {
 namespace {
 
 // The contact address as a link the desktop opens, by mouse or keyboard.
-QLabel* ContactLink(QWidget* parent) {
+QLabel* ContactLink(QWidget* parent, std::function<void(const std::string&)> openLink) {
     const QString contact = QString::fromLatin1(AboutDialog::kContact);
     auto* link = Named(new QLabel(parent), "contactLink");
     link->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000c0\">%2</a>").arg(contact, contact.mid(7)));
@@ -133,13 +133,16 @@ QLabel* ContactLink(QWidget* parent) {
     link->setCursor(Qt::PointingHandCursor);
     link->setProperty("tag", contact);
     link->setAccessibleName(QStringLiteral("Contact"));
-    QObject::connect(link, &QLabel::linkActivated, link, [](const QString& url) { osroutines::ShellOpen(S(url)); });
+    QObject::connect(link, &QLabel::linkActivated, link, [openLink = std::move(openLink)](const QString& url) {
+        if (openLink) openLink(S(url));
+    });
     return link;
 }
 
 }  // namespace
 
-AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
+AboutDialog::AboutDialog(QWidget* owner, std::function<void(const std::string&)> openLink)
+    : QDialog(owner), openLink_(std::move(openLink)) {
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(ProgramTitle));
     DialogFrame(this, owner);
@@ -210,7 +213,7 @@ QVBoxLayout* AboutDialog::BuildTexts(const FontUnits& units) {
     copyrightLabel =
         Named(new QLabel(QString::fromLatin1(version::Copyright), descriptionArea), "copyrightLabel");
     copyrightLabel->setWordWrap(true);
-    contactLink = ContactLink(descriptionArea);
+    contactLink = ContactLink(descriptionArea, openLink_);
     licenceLabel =
         Named(new QLabel(QStringLiteral("Free software: use, copy and change it as you like, at your own "
                                         "risk. Back up your maps before you convert them."),

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,7 +48,8 @@ public:
 // "About Duvra :::".
 class AboutDialog : public QDialog {
 public:
-    explicit AboutDialog(QWidget* owner);
+    // openLink opens the contact link with the desktop's program for it.
+    explicit AboutDialog(QWidget* owner, std::function<void(const std::string&)> openLink = {});
 
     // "Duvra ::: 2.0 (build 1)".
     static QString ProductLine();
@@ -72,6 +74,8 @@ public:
 
   private:
     QVBoxLayout* BuildTexts(const FontUnits& units);
+
+    std::function<void(const std::string&)> openLink_;
 };
 
 // One pair of names. Cancel, Esc and the close button leave both fields empty.

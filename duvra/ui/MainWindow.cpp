@@ -255,7 +255,7 @@ std::string MainWindow::HelpDocument(const std::string& name) {
 }
 
 void MainWindow::ShowAbout() {
-    AboutDialog dialog(this);
+    AboutDialog dialog(this, [this](const std::string& link) { prompts_->OpenDocument(link); });
     prompts_->RunDialog(dialog);
 }
 
@@ -274,7 +274,7 @@ void MainWindow::OpenWithDesktop(const std::string& path) {
             msg::MsgBox(*window, "The desktop could not open \"" + path + "\". Open it in a web browser.",
                         {MessageButtons::Ok, MessageIcon::Warning});
     };
-    if (!osroutines::ShellOpen(path, couldNotOpen)) couldNotOpen();
+    if (!prompts_->OpenDocument(path, couldNotOpen)) couldNotOpen();
 }
 
 void MainWindow::ShowMapProperties() { conversion_->ShowMapProperties(); }

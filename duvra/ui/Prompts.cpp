@@ -1,11 +1,14 @@
 #include "duvra/ui/Prompts.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
+#include "duvra/system/SystemRoutines.h"
 #include "duvra/text/TextEncoding.h"
 
 namespace duvra::ui {
@@ -26,6 +29,17 @@ std::optional<std::string> Chosen(const QString& path) {
 int Prompts::RunDialog(QDialog& dialog) { return dialog.exec(); }
 
 void Prompts::CloseMessageBoxes(const std::string&) {}
+
+bool Prompts::OpenDocument(const std::string& path, std::function<void()> laterFailure) {
+#if defined(_WIN32) || defined(__APPLE__)
+    // Elsewhere xdg-open is started directly: only its exit status tells that no program took a document.
+    (void)laterFailure;
+    const QString text = QString::fromLocal8Bit(path);
+    return QDesktopServices::openUrl(text.startsWith(QLatin1String("mailto:")) ? QUrl(text) : QUrl::fromLocalFile(text));
+#else
+    return osroutines::ShellOpen(path, std::move(laterFailure));
+#endif
+}
 
 QString QtNameFilters(const std::string& filter) {
     const QStringList parts = Text(filter).split(QLatin1Char('|'));

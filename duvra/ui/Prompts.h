@@ -1,4 +1,5 @@
-// The questions the desktop program puts to the user: message boxes and the open and save dialogs. The
+// What the desktop program asks of the user and the desktop: message boxes, the open and save dialogs, and
+// the desktop's program for a document. The
 // program uses DesktopPrompts; tests answer through their own implementation, so nothing waits on a modal
 // window.
 #pragma once
@@ -6,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ public:
     // ("Application busy..." once the work has ended). Their ShowMessageBox returns as for a closed box.
     // Without boxes of its own (a test, a screenshot run), nothing to close.
     virtual void CloseMessageBoxes(const std::string& text);
+    // Opens a document or link with the desktop's program for it; false when that could not be started.
+    // Where the desktop tells only later that no program took it, laterFailure runs on this thread's loop.
+    virtual bool OpenDocument(const std::string& path, std::function<void()> laterFailure = {});
 };
 
 // The desktop's own message boxes and file dialogs, owned by a window.

@@ -24,14 +24,6 @@ int main(int argc, char* argv[]) {
         channel.Listen();  // it ended meanwhile
     }
 
-#if defined(_WIN32) || defined(__APPLE__)
-    // Elsewhere the core starts xdg-open itself: only its exit status tells that no program took a document.
-    duvra::osroutines::SetShellOpenHandler([](const std::string& path) {
-        const QString text = QString::fromLocal8Bit(path);
-        const QUrl url = text.startsWith(QLatin1String("mailto:")) ? QUrl(text) : QUrl::fromLocalFile(text);
-        return QDesktopServices::openUrl(url);
-    });
-#endif
     const std::string folder = duvra::ui::PrepareProgramFolder();
     auto prompts = std::make_shared<duvra::ui::DesktopPrompts>(nullptr);
     duvra::ui::MainWindow window(settings, prompts, folder);

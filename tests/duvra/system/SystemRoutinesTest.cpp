@@ -59,19 +59,6 @@ TEST(SystemRoutines, FileExistsForFilesAndFoldersOnly) {
     EXPECT_FALSE(FileExists((dir.path() / "a.map" / "under a file").string()));
 }
 
-TEST(SystemRoutines, ShellOpenGoesThroughTheInstalledHandler) {
-    std::string opened;
-    auto previous = SetShellOpenHandler([&](const std::string& path) {
-        opened = path;
-        return true;
-    });
-    EXPECT_TRUE(ShellOpen("/docs/readme.rtf"));
-    EXPECT_EQ(opened, "/docs/readme.rtf");
-    SetShellOpenHandler([](const std::string&) -> bool { throw std::runtime_error("no desktop"); });
-    EXPECT_FALSE(ShellOpen("/docs/fixes.rtf"));
-    SetShellOpenHandler(std::move(previous));
-}
-
 TEST(SystemRoutines, StripAtNullAndSplitHead) {
     using namespace duvra::strings;
     EXPECT_EQ(StripAtNull("whole"), "whole");

@@ -271,10 +271,7 @@ TEST(MainWindow, ViewLogOpensTheLogOrSaysWhereItIs) {
         const std::string log = t.folder + "/html/conversionlog.html";
         EXPECT_EQ(t.w->LogPath, log);
         if (c.logExists) t.dir.Write("program/html/conversionlog.html", "<html></html>");
-        duvra::osroutines::SetShellOpenHandler([&](const std::string& path) {
-            t.opened.push_back(path);
-            return c.desktopOpens;
-        });
+        t.prompts->desktopOpens = c.desktopOpens;
         t.Find<QPushButton>("viewLogButton")->click();
         EXPECT_EQ(t.opened, c.opened ? std::vector<std::string>{log} : std::vector<std::string>{});
         if (!c.message) {
@@ -306,7 +303,7 @@ TEST(MainWindow, ViewLogSaysWhereTheLogIsWhenTheOpenerFindsNoProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window t;
-        duvra::osroutines::SetShellOpenHandler({});  // the platform's own opener
+        t.prompts->platformOpener = true;
         const std::string log = t.dir.Write("program/html/conversionlog.html", "<html></html>");
         const std::filesystem::path bin = t.dir.path() / "bin";
         std::filesystem::create_directory(bin);

@@ -65,7 +65,15 @@ public:
     // closed as its close button would.
     std::function<int(QDialog&)> onDialog;
     std::vector<std::string> dialogs;  // the object names of the dialogs shown
+    std::vector<std::string> opened;   // paths handed to the desktop's "open"
+    bool desktopOpens = true;          // what the desktop answers
+    bool platformOpener = false;       // hand them to the platform's opener program instead
 
+    bool OpenDocument(const std::string& path, std::function<void()> laterFailure) override {
+        if (platformOpener) return Prompts::OpenDocument(path, std::move(laterFailure));
+        opened.push_back(path);
+        return desktopOpens;
+    }
     duvra::MessageAnswer ShowMessageBox(const std::string& text, duvra::MessageStyle style, const std::string& caption) override {
         int beneath = 0;
         for (const std::size_t i : open_) beneath += shown[i].closed ? 0 : 1;
@@ -124,21 +132,16 @@ struct Window {
     std::shared_ptr<duvra::MemorySettingsStore> settings = std::make_shared<duvra::MemorySettingsStore>();
     std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
     std::string folder = (dir.path() / "program").string();
-    std::vector<std::string> opened;  // paths handed to the desktop's "open"
+    std::vector<std::string>& opened = prompts->opened;  // paths handed to the desktop's "open"
     std::unique_ptr<duvra::ui::MainWindow> w;
 
     explicit Window(bool load = true) {
         duvra::ui::PrepareProgramFolder(folder);
-        duvra::osroutines::SetShellOpenHandler([this](const std::string& path) {
-            opened.push_back(path);
-            return true;
-        });
         w = std::make_unique<duvra::ui::MainWindow>(settings, prompts, folder);
         if (load) w->Load();
     }
     ~Window() {
         w.reset();
-        duvra::osroutines::SetShellOpenHandler({});
     }
 
     // A small valid map file in the test folder.
