@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,19 +24,6 @@
 #include "velkor/model/PatchDef2.h"
 
 namespace duvra::plan {
-
-namespace {
-
-QPolygonF Projected(std::span<const velkor::vec3_t> points, View view) {
-    QPolygonF polygon;
-    polygon.reserve(static_cast<qsizetype>(points.size()));
-    for (const auto& p : points) polygon << Project(p, view);
-    return polygon;
-}
-
-
-
-}  // namespace
 
 QPointF Project(const velkor::vec3_t& point, View view) {
     switch (view) {
@@ -63,57 +51,6 @@ Team TeamOf(const std::string& classname) {
     if (std::find(red.begin(), red.end(), classname) != red.end()) return Team::red;
     if (std::find(blue.begin(), blue.end(), classname) != blue.end()) return Team::blue;
     return Team::none;
-}
-
-PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer, const std::function<bool()>& stopped) {
-    PlanShapes shapes;
-    shapes.layer = layer;
-    std::size_t untilAsked = 0;
-    Extent extent;
-    const auto addAll = [&extent](const QPolygonF& polygon) {
-        for (const QPointF& p : polygon) extent.Add(p);
-    };
-    for (const auto& entity : entities) {
-        if (!entity) continue;
-        bool hasItems = false;
-        if (const velkor::Brushes* items = entity->BrushesIfAny()) {
-            for (const auto& item : *items) {
-                if (!item) continue;
-                hasItems = true;
-                // A merged level's world holds nearly every brush: ask within it, not only between entities.
-                if (stopped && untilAsked-- == 0) {
-                    if (stopped()) return shapes;
-                    untilAsked = 1024;
-                }
-                velkor::geometry::BrushShape brush;
-                if (auto* classic = dynamic_cast<velkor::Brush*>(item.get())) {
-                    brush = velkor::geometry::BrushWindings(*classic);
-                } else if (auto* def = dynamic_cast<velkor::BrushDef*>(item.get())) {
-                    brush = velkor::geometry::BrushWindings(*def);
-                } else if (auto* patch = dynamic_cast<velkor::PatchDef2*>(item.get())) {
-                    QPolygonF outline = Projected(velkor::geometry::PatchOutline(*patch).outline, view);
-                    addAll(outline);
-                    shapes.patches.push_back(std::move(outline));
-                    continue;
-                }
-                for (std::size_t i = 0; i < brush.FaceCount(); ++i) {
-                    QPolygonF face = Projected(brush.Face(i), view);
-                    if (face.size() < 3 || !EnclosesArea(face)) continue;
-                    addAll(face);
-                    shapes.brushFaces.push_back(std::move(face));
-                }
-            }
-        }
-        if (hasItems) continue;
-        velkor::vec3_t origin;
-        const auto key = entity->FindKey("origin");
-        if (!key || !velkor::geometry::ReadOrigin(key->Value(), origin)) continue;
-        const QPointF at = Project(origin, view);
-        extent.Add(at);
-        shapes.marks.push_back({at, TeamOf(entity->Classname())});
-    }
-    if (!extent.empty) shapes.bounds = extent.Rect();
-    return shapes;
 }
 
 PlanFrame::PlanFrame(const std::vector<PlanShapes>& maps, int width) : width_(std::max(width, 16)) {
@@ -374,34 +311,11 @@ std::vector<DrawnMark> LayOutMarks(const std::vector<PlanShapes>& maps, const QT
     return greys;
 }
 
-void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
-               const QRect& area, double largestMarkRadius) {
-    painter.save();
-    // Each map's faces in pixels once, for the fill, the overlap and the edges.
-    std::vector<std::vector<QPolygonF>> faces(maps.size());
-    for (std::size_t i = 0; i < maps.size(); ++i) {
-        std::unordered_set<FaceKey, FaceKeyHash> seen;
-        seen.reserve(maps[i].brushFaces.size());
-        faces[i].reserve(maps[i].brushFaces.size());
-        for (const auto& face : maps[i].brushFaces) {
-            QPolygonF pixels = toPixels.map(face);
-            // Wholly outside what is painted: a zoomed view skips most of a level.
-            if (!pixels.boundingRect().intersects(area) || !seen.insert(KeyOf(pixels)).second) continue;
-            faces[i].push_back(std::move(pixels));
-        }
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    if (!area.isEmpty()) painter.drawImage(area.topLeft(), FillLayer(maps, faces, area));
-    // Filled alone, a level is one blot under its sky and floors: the faces' edges show its walls and rooms.
-    // They are thousands of hairlines, drawn unsmoothed as a cosmetic pen's lines: stroked as outlines or
-    // smoothed, they would cost the redraw several times over.
-    for (std::size_t i = 0; i < maps.size(); ++i) {
-        QPen edge(EdgeColour(maps[i].layer), 1);
-        edge.setCosmetic(true);
-        painter.setPen(edge);
-        painter.setBrush(Qt::NoBrush);
-        for (const auto& face : faces[i]) painter.drawPolygon(face);
-    }
+namespace {
+
+// What lies over the brushes: patches, marks and guides, smoothed.
+void PaintOverlays(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
+                   const QRect& area, double largestMarkRadius) {
     painter.setRenderHint(QPainter::Antialiasing);
     for (const auto& map : maps) {
         painter.setPen(QPen(PatchColour(map.layer), 1.5));
@@ -436,7 +350,205 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
             }
         }
     }
+}
+
+}  // namespace
+
+void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
+               const QRect& area, double largestMarkRadius) {
+    painter.save();
+    // Each map's faces in pixels once, for the fill, the overlap and the edges.
+    std::vector<std::vector<QPolygonF>> faces(maps.size());
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        std::unordered_set<FaceKey, FaceKeyHash> seen;
+        seen.reserve(maps[i].brushFaces.size());
+        faces[i].reserve(maps[i].brushFaces.size());
+        for (const auto& face : maps[i].brushFaces) {
+            QPolygonF pixels = toPixels.map(face);
+            // Wholly outside what is painted: a zoomed view skips most of a level.
+            if (!pixels.boundingRect().intersects(area) || !seen.insert(KeyOf(pixels)).second) continue;
+            faces[i].push_back(std::move(pixels));
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (!area.isEmpty()) painter.drawImage(area.topLeft(), FillLayer(maps, faces, area));
+    // Filled alone, a level is one blot under its sky and floors: the faces' edges show its walls and rooms.
+    // They are thousands of hairlines, drawn unsmoothed as a cosmetic pen's lines: stroked as outlines or
+    // smoothed, they would cost the redraw several times over.
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        QPen edge(EdgeColour(maps[i].layer), 1);
+        edge.setCosmetic(true);
+        painter.setPen(edge);
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& face : faces[i]) painter.drawPolygon(face);
+    }
+    PaintOverlays(painter, maps, toPixels, area, largestMarkRadius);
     painter.restore();
+}
+
+namespace {
+
+// Pixels whose centre lies inside a convex polygon, given in pixels, row by row to span(y, first, last), within
+// width x height. A polygon that covers no pixel centre (a brush smaller than a pixel) gives the pixel its middle
+// falls in, so that small details still show. Points and lines give nothing.
+template <typename Span>
+void FillConvex(const QPointF* points, std::size_t n, int width, int height, Span&& span) {
+    if (n < 3) return;
+    double minY = points[0].y(), maxY = minY, sumX = 0, sumY = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        minY = std::min(minY, points[i].y());
+        maxY = std::max(maxY, points[i].y());
+        sumX += points[i].x();
+        sumY += points[i].y();
+    }
+    const int firstRow = std::max(0, static_cast<int>(std::ceil(minY - 0.5)));
+    const int lastRow = std::min(height - 1, static_cast<int>(std::ceil(maxY - 0.5)) - 1);
+    bool covered = false;
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const double centre = y + 0.5;
+        double left = std::numeric_limits<double>::infinity(), right = -left;
+        for (std::size_t i = 0; i < n; ++i) {
+            const QPointF a = points[i], b = points[(i + 1) % n];
+            if ((a.y() <= centre) == (b.y() <= centre)) continue;
+            const double x = a.x() + (centre - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (left > right) continue;
+        const int first = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
+        const int last = std::min(width - 1, static_cast<int>(std::ceil(right - 0.5)) - 1);
+        if (first > last) continue;
+        covered = true;
+        span(y, first, last);
+    }
+    if (covered) return;
+    const int x = static_cast<int>(std::floor(sumX / static_cast<double>(n)));
+    const int y = static_cast<int>(std::floor(sumY / static_cast<double>(n)));
+    if (x >= 0 && x < width && y >= 0 && y < height) span(y, x, x);
+}
+
+// A one-pixel line from a to b, clipped to width x height, to plot(x, y).
+template <typename Plot>
+void DrawLine(QPointF a, QPointF b, int width, int height, Plot&& plot) {
+    // Liang-Barsky against the picture grown by a pixel: a zoomed-in edge may be far longer than the picture.
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const auto clip = [&t0, &t1](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!clip(-dx, a.x() + 1) || !clip(dx, width + 1 - a.x()) || !clip(-dy, a.y() + 1) ||
+        !clip(dy, height + 1 - a.y()))
+        return;
+    const QPointF from(a.x() + t0 * dx, a.y() + t0 * dy), to(a.x() + t1 * dx, a.y() + t1 * dy);
+    const double ddx = to.x() - from.x(), ddy = to.y() - from.y();
+    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(ddx), std::fabs(ddy))));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = steps == 0 ? 0 : static_cast<double>(i) / steps;
+        const int x = static_cast<int>(std::floor(from.x() + t * ddx));
+        const int y = static_cast<int>(std::floor(from.y() + t * ddy));
+        if (x >= 0 && x < width && y >= 0 && y < height) plot(x, y);
+    }
+}
+
+}  // namespace
+
+QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixels, QSize size,
+                   double largestMarkRadius, const std::function<bool()>& stopped) {
+    const int width = std::max(size.width(), 1), height = std::max(size.height(), 1);
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const QRectF area(0, 0, width, height);
+    std::size_t untilAsked = 0;
+    const auto stop = [&stopped, &untilAsked] {
+        if (!stopped || untilAsked-- > 0) return false;
+        untilAsked = 2048;
+        return stopped();
+    };
+
+    // Each map's outlines in pixels once, for the fill and the edges; those wholly outside are left out.
+    std::vector<std::vector<QPointF>> points(maps.size());
+    std::vector<std::vector<std::uint32_t>> ends(maps.size());
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        for (const QPolygonF& outline : maps[m].brushFaces) {
+            if (stop()) return {};
+            const std::size_t begin = points[m].size();
+            Extent box;
+            for (const QPointF& p : outline) {
+                const QPointF at = toPixels.map(p);
+                box.Add(at);
+                points[m].push_back(at);
+            }
+            if (box.empty || box.maxX < 0 || box.maxY < 0 || box.minX > width || box.minY > height) {
+                points[m].resize(begin);
+                continue;
+            }
+            ends[m].push_back(static_cast<std::uint32_t>(points[m].size()));
+        }
+    }
+
+    // Each map's colour where it alone covers a pixel, the tint where two or more do; a map's own outlines over
+    // each other count once.
+    std::vector<std::uint8_t> count(pixels), owner(pixels), mine(pixels);
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        std::fill(mine.begin(), mine.end(), 0);
+        const auto index = static_cast<std::uint8_t>(std::min<std::size_t>(m, 255));
+        std::uint32_t begin = 0;
+        for (const std::uint32_t end : ends[m]) {
+            if (stop()) return {};
+            FillConvex(points[m].data() + begin, end - begin, width, height, [&](int y, int first, int last) {
+                const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+                for (std::size_t at = row + static_cast<std::size_t>(first); at <= row + static_cast<std::size_t>(last);
+                     ++at) {
+                    if (mine[at]) continue;
+                    mine[at] = 1;
+                    if (count[at] < 2) ++count[at];
+                    owner[at] = index;
+                }
+            });
+            begin = end;
+        }
+    }
+    QImage picture(width, height, QImage::Format_RGB32);
+    std::vector<QRgb> colours;
+    for (const auto& map : maps) colours.push_back(BrushColour(map.layer).rgb());
+    const QRgb background = Background().rgb(), tint = OverlapTint().rgb();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = row + static_cast<std::size_t>(x);
+            line[x] = count[at] == 0 ? background : (count[at] == 1 ? colours[owner[at]] : tint);
+        }
+    }
+    // The outlines' edges show the walls and rooms; an outline within a pixel is that pixel already.
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        const QRgb edge = EdgeColour(maps[m].layer).rgb();
+        const auto plot = [&picture, edge](int x, int y) { reinterpret_cast<QRgb*>(picture.scanLine(y))[x] = edge; };
+        std::uint32_t begin = 0;
+        for (const std::uint32_t end : ends[m]) {
+            if (stop()) return {};
+            const QPointF* outline = points[m].data() + begin;
+            const std::size_t n = end - begin;
+            begin = end;
+            Extent box;
+            for (std::size_t i = 0; i < n; ++i) box.Add(outline[i]);
+            if (box.maxX - box.minX < 1.5 && box.maxY - box.minY < 1.5) continue;
+            for (std::size_t i = 0; i < n; ++i) DrawLine(outline[i], outline[(i + 1) % n], width, height, plot);
+        }
+    }
+    if (stop()) return {};
+    QPainter painter(&picture);
+    PaintOverlays(painter, maps, toPixels, area.toRect(), largestMarkRadius);
+    painter.end();
+    return picture;
 }
 
 QImage DrawImage(const std::vector<PlanShapes>& maps, int width) {
