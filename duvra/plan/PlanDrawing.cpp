@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -215,17 +217,23 @@ constexpr double kSmallestTeam = 3;
 // The rotation origin's ring, in pixels.
 constexpr double kGuideRadius = 7;
 
-// Marks placed so far, by the cell of a grid of pixels they lie in, for asking whether a new one overlaps.
+// Marks placed so far, by the cell of a grid of pixels over the box they lie in, for asking whether a new one
+// overlaps. A cell is at least a mark across, so that an overlapping mark lies in one of the nine cells round a
+// mark's own.
 class MarkGrid {
 public:
-    explicit MarkGrid(double cell) : cell_(std::max(cell, 1.0)) {}
+    MarkGrid(double cell, const QRectF& area)
+        : cell_(std::max(cell, 1.0)),
+          left_(area.left() - cell_),
+          top_(area.top() - cell_),
+          columns_(static_cast<std::int64_t>(std::ceil(area.width() / cell_)) + 3),
+          rows_(static_cast<std::int64_t>(std::ceil(area.height() / cell_)) + 3),
+          cells_(static_cast<std::size_t>(columns_ * rows_)) {}
     bool Overlaps(const DrawnMark& mark) const {
         const auto [cx, cy] = Cell(mark.at);
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
-            for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
-                const auto found = cells_.find(Key(x, y));
-                if (found == cells_.end()) continue;
-                for (const DrawnMark& other : found->second) {
+        for (std::int64_t x = std::max<std::int64_t>(cx - 1, 0); x <= std::min(cx + 1, columns_ - 1); ++x) {
+            for (std::int64_t y = std::max<std::int64_t>(cy - 1, 0); y <= std::min(cy + 1, rows_ - 1); ++y) {
+                for (const DrawnMark& other : cells_[static_cast<std::size_t>(y * columns_ + x)]) {
                     const double reach = mark.radius + other.radius;
                     const QPointF d = mark.at - other.at;
                     if (d.x() * d.x() + d.y() * d.y() < reach * reach) return true;
@@ -236,17 +244,17 @@ public:
     }
     void Add(const DrawnMark& mark) {
         const auto [x, y] = Cell(mark.at);
-        cells_[Key(x, y)].push_back(mark);
+        cells_[static_cast<std::size_t>(y * columns_ + x)].push_back(mark);
     }
 
 private:
     std::pair<std::int64_t, std::int64_t> Cell(QPointF p) const {
-        return {static_cast<std::int64_t>(std::floor(p.x() / cell_)),
-                static_cast<std::int64_t>(std::floor(p.y() / cell_))};
+        return {std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((p.x() - left_) / cell_)), 0, columns_ - 1),
+                std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((p.y() - top_) / cell_)), 0, rows_ - 1)};
     }
-    static std::int64_t Key(std::int64_t x, std::int64_t y) { return x * 2000003 + y; }
-    double cell_;
-    std::unordered_map<std::int64_t, std::vector<DrawnMark>> cells_;
+    double cell_, left_, top_;
+    std::int64_t columns_, rows_;
+    std::vector<std::vector<DrawnMark>> cells_;
 };
 
 }  // namespace
@@ -287,25 +295,28 @@ std::vector<DrawnMark> LayOutMarks(const std::vector<PlanShapes>& maps, const QT
     const auto inView = [&area](const DrawnMark& mark) {
         return area.adjusted(-mark.radius, -mark.radius, mark.radius, mark.radius).contains(mark.at);
     };
-    std::vector<DrawnMark> teams, greys;
-    MarkGrid placed(2 * std::max(teamRadius, greyRadius));
+    std::vector<DrawnMark> teams, candidates, greys;
+    Extent reach;
     for (const auto& map : maps) {
         for (const auto& mark : map.marks) {
-            if (mark.team == Team::none) continue;
-            const DrawnMark drawn{toPixels.map(mark.at), teamRadius, mark.team};
+            const bool team = mark.team != Team::none;
+            const DrawnMark drawn{toPixels.map(mark.at), team ? teamRadius : greyRadius, mark.team};
             if (!inView(drawn)) continue;
-            teams.push_back(drawn);
-            placed.Add(drawn);
+            (team ? teams : candidates).push_back(drawn);
+            reach.Add(drawn.at);
         }
     }
-    for (const auto& map : maps) {
-        for (const auto& mark : map.marks) {
-            if (mark.team != Team::none) continue;
-            const DrawnMark drawn{toPixels.map(mark.at), greyRadius, Team::none};
-            if (!inView(drawn) || placed.Overlaps(drawn)) continue;
-            greys.push_back(drawn);
-            placed.Add(drawn);
-        }
+    if (reach.empty) return {};
+    // The grid covers the marks shown, in at most a few cells per mark however far apart they lie.
+    const QRectF box = reach.Rect().adjusted(-1, -1, 1, 1);
+    const double fewCells = 4.0 * static_cast<double>(teams.size() + candidates.size()) + 1024;
+    MarkGrid placed(std::max(2 * std::max(teamRadius, greyRadius), std::sqrt(box.width() * box.height() / fewCells)),
+                    box);
+    for (const DrawnMark& drawn : teams) placed.Add(drawn);
+    for (const DrawnMark& drawn : candidates) {
+        if (placed.Overlaps(drawn)) continue;
+        greys.push_back(drawn);
+        placed.Add(drawn);
     }
     greys.insert(greys.end(), teams.begin(), teams.end());
     return greys;
@@ -314,20 +325,43 @@ std::vector<DrawnMark> LayOutMarks(const std::vector<PlanShapes>& maps, const QT
 namespace {
 
 // What lies over the brushes: patches, marks and guides, smoothed.
+// quick: the patches are drawn already, and each mark is a copy of one drawn once per colour and size, placed
+// to the pixel; thousands of smoothed ellipses would cost a picture that follows typing many times over.
 void PaintOverlays(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
-                   const QRect& area, double largestMarkRadius) {
+                   const QRect& area, double largestMarkRadius, bool quick = false) {
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& map : maps) {
-        painter.setPen(QPen(PatchColour(map.layer), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        for (const auto& patch : map.patches) painter.drawPolygon(toPixels.map(patch));
+    if (!quick) {
+        for (const auto& map : maps) {
+            painter.setPen(QPen(PatchColour(map.layer), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            for (const auto& patch : map.patches) painter.drawPolygon(toPixels.map(patch));
+        }
     }
     // Grey marks outlined lightly: many of them, they would otherwise darken the level they stand on.
     const QPen teamOutline(QColor(20, 20, 20), 1), greyOutline(QColor(70, 70, 70), 0.75);
+    const auto paintMark = [&](QPainter& on, const DrawnMark& mark) {
+        on.setPen(mark.team == Team::none ? greyOutline : teamOutline);
+        on.setBrush(MarkColour(mark.team));
+        on.drawEllipse(mark.at, mark.radius, mark.radius);
+    };
+    std::map<std::pair<Team, double>, QImage> copies;
     for (const DrawnMark& mark : LayOutMarks(maps, toPixels, area, largestMarkRadius)) {
-        painter.setPen(mark.team == Team::none ? greyOutline : teamOutline);
-        painter.setBrush(MarkColour(mark.team));
-        painter.drawEllipse(mark.at, mark.radius, mark.radius);
+        if (!quick) {
+            paintMark(painter, mark);
+            continue;
+        }
+        const int half = static_cast<int>(std::ceil(mark.radius)) + 2;
+        QImage& copy = copies[{mark.team, mark.radius}];
+        if (copy.isNull()) {
+            copy = QImage(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
+            copy.fill(Qt::transparent);
+            QPainter on(&copy);
+            on.setRenderHint(QPainter::Antialiasing);
+            paintMark(on, {QPointF(half + 0.5, half + 0.5), mark.radius, mark.team});
+        }
+        painter.drawImage(QPoint(static_cast<int>(std::floor(mark.at.x())) - half,
+                                 static_cast<int>(std::floor(mark.at.y())) - half),
+                          copy);
     }
     for (const auto& map : maps) {
         for (const auto& guide : map.guides) {
@@ -448,14 +482,15 @@ void DrawLine(QPointF a, QPointF b, int width, int height, Plot&& plot) {
     if (!clip(-dx, a.x() + 1) || !clip(dx, width + 1 - a.x()) || !clip(-dy, a.y() + 1) ||
         !clip(dy, height + 1 - a.y()))
         return;
-    const QPointF from(a.x() + t0 * dx, a.y() + t0 * dy), to(a.x() + t1 * dx, a.y() + t1 * dy);
-    const double ddx = to.x() - from.x(), ddy = to.y() - from.y();
-    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(ddx), std::fabs(ddy))));
-    for (int i = 0; i <= steps; ++i) {
-        const double t = steps == 0 ? 0 : static_cast<double>(i) / steps;
-        const int x = static_cast<int>(std::floor(from.x() + t * ddx));
-        const int y = static_cast<int>(std::floor(from.y() + t * ddy));
-        if (x >= 0 && x < width && y >= 0 && y < height) plot(x, y);
+    // Stepped a pixel at a time along the longer direction; the clip keeps every point above -1, where adding
+    // one before the cast floors it.
+    double x = a.x() + t0 * dx + 1, y = a.y() + t0 * dy + 1;
+    const double spanX = (t1 - t0) * dx, spanY = (t1 - t0) * dy;
+    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(spanX), std::fabs(spanY))));
+    const double stepX = steps == 0 ? 0 : spanX / steps, stepY = steps == 0 ? 0 : spanY / steps;
+    for (int i = 0; i <= steps; ++i, x += stepX, y += stepY) {
+        const int px = static_cast<int>(x) - 1, py = static_cast<int>(y) - 1;
+        if (px >= 0 && px < width && py >= 0 && py < height) plot(px, py);
     }
 }
 
@@ -499,21 +534,21 @@ QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixe
     std::vector<std::uint8_t> count(pixels), owner(pixels), mine(pixels);
     for (std::size_t m = 0; m < maps.size(); ++m) {
         std::fill(mine.begin(), mine.end(), 0);
-        const auto index = static_cast<std::uint8_t>(std::min<std::size_t>(m, 255));
         std::uint32_t begin = 0;
         for (const std::uint32_t end : ends[m]) {
             if (stop()) return {};
             FillConvex(points[m].data() + begin, end - begin, width, height, [&](int y, int first, int last) {
-                const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-                for (std::size_t at = row + static_cast<std::size_t>(first); at <= row + static_cast<std::size_t>(last);
-                     ++at) {
-                    if (mine[at]) continue;
-                    mine[at] = 1;
-                    if (count[at] < 2) ++count[at];
-                    owner[at] = index;
-                }
+                const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                       static_cast<std::size_t>(first);
+                std::memset(mine.data() + at, 1, static_cast<std::size_t>(last - first + 1));
             });
             begin = end;
+        }
+        const auto index = static_cast<std::uint8_t>(std::min<std::size_t>(m, 255));
+        for (std::size_t at = 0; at < pixels; ++at) {
+            if (!mine[at]) continue;
+            if (count[at] < 2) ++count[at];
+            owner[at] = index;
         }
     }
     QImage picture(width, height, QImage::Format_RGB32);
@@ -528,10 +563,13 @@ QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixe
             line[x] = count[at] == 0 ? background : (count[at] == 1 ? colours[owner[at]] : tint);
         }
     }
+    // Written straight into the picture's pixels: asking for a line each time would check for sharing each time.
+    QRgb* const bits = reinterpret_cast<QRgb*>(picture.bits());
+    const qsizetype stride = picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     // The outlines' edges show the walls and rooms; an outline within a pixel is that pixel already.
     for (std::size_t m = 0; m < maps.size(); ++m) {
         const QRgb edge = EdgeColour(maps[m].layer).rgb();
-        const auto plot = [&picture, edge](int x, int y) { reinterpret_cast<QRgb*>(picture.scanLine(y))[x] = edge; };
+        const auto plot = [bits, stride, edge](int x, int y) { bits[y * stride + x] = edge; };
         std::uint32_t begin = 0;
         for (const std::uint32_t end : ends[m]) {
             if (stop()) return {};
@@ -544,9 +582,22 @@ QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixe
             for (std::size_t i = 0; i < n; ++i) DrawLine(outline[i], outline[(i + 1) % n], width, height, plot);
         }
     }
+    // Patches as plain lines: at a level's scale their smoothing shows nothing.
+    for (const auto& map : maps) {
+        const QRgb colour = PatchColour(map.layer).rgb();
+        const auto plot = [bits, stride, colour](int x, int y) { bits[y * stride + x] = colour; };
+        for (const QPolygonF& patch : map.patches) {
+            if (stop()) return {};
+            const QPolygonF inPixels = toPixels.map(patch);
+            const QRectF box = inPixels.boundingRect();
+            if (box.right() < 0 || box.bottom() < 0 || box.left() > width || box.top() > height) continue;
+            for (qsizetype i = 0; i < inPixels.size(); ++i)
+                DrawLine(inPixels[i], inPixels[(i + 1) % inPixels.size()], width, height, plot);
+        }
+    }
     if (stop()) return {};
     QPainter painter(&picture);
-    PaintOverlays(painter, maps, toPixels, area.toRect(), largestMarkRadius);
+    PaintOverlays(painter, maps, toPixels, area.toRect(), largestMarkRadius, true);
     painter.end();
     return picture;
 }

@@ -525,6 +525,11 @@ void PlanPane::Redraw() {
 
     // Placing a large level takes longer than a key press: it runs on the placing thread, and a newer change
     // overtakes it. Nothing to place is shown at once.
+    std::vector<std::tuple<std::shared_ptr<const plan::MapGeometry>, File, int>> asked;
+    for (const Part& part : parts) asked.emplace_back(part.geometry, part.entry, part.layer);
+    if (!parts.empty() && asked == lastAsked_ && view_ == lastAskedView_) return;
+    lastAsked_ = std::move(asked);
+    lastAskedView_ = view_;
     const std::uint64_t number = ++placeRequested_;
     if (parts.empty()) {
         placed_ = number;
@@ -535,11 +540,21 @@ void PlanPane::Redraw() {
                      const std::function<bool()>& overtaken) {
         if (started) started(overtaken);
         std::vector<plan::PlanShapes> maps;
+        std::vector<PlacedPart> placedParts;
         for (const Part& part : parts) {
             if (overtaken()) return;
-            maps.push_back(plan::PlacedOutlines(*part.geometry, part.entry, view, part.layer, overtaken));
+            const auto same = std::find_if(lastPlaced_.begin(), lastPlaced_.end(), [&](const PlacedPart& last) {
+                return last.geometry == part.geometry && last.view == view && last.entry == part.entry;
+            });
+            plan::PlanShapes shapes = same != lastPlaced_.end()
+                                          ? same->shapes
+                                          : plan::PlacedOutlines(*part.geometry, part.entry, view, 0, overtaken);
+            placedParts.push_back({part.geometry, part.entry, view, shapes});
+            shapes.layer = part.layer;
+            maps.push_back(std::move(shapes));
         }
         if (overtaken()) return;
+        lastPlaced_ = std::move(placedParts);
         {
             const std::lock_guard lock(handOverLock_);
             placement_ = Placed{number, std::move(maps)};

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "duvra/jobs/File.h"
@@ -203,6 +204,19 @@ private:
         std::vector<plan::PlanShapes> maps;
     };
     std::optional<Placed> placement_;
+    // The last placement's maps, used only on the placing thread: while the user types one entry's options, the
+    // other entries shown keep theirs.
+    struct PlacedPart {
+        std::shared_ptr<const plan::MapGeometry> geometry;
+        File entry;
+        plan::View view = plan::View::top;
+        plan::PlanShapes shapes;
+    };
+    std::vector<PlacedPart> lastPlaced_;
+    // What the last placement asked for: asking again for the same (the window disabling its pages while it
+    // converts) wakes no thread.
+    std::vector<std::tuple<std::shared_ptr<const plan::MapGeometry>, File, int>> lastAsked_;
+    plan::View lastAskedView_ = plan::View::top;
     NewestTaskThread placer_;
 };
 
