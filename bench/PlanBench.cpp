@@ -58,6 +58,37 @@ void BM_MergeReportPlan(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeReportPlan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// What the pane's threads do for one key typed on the generated 50 MB level with every entry shown (the level, and
+// its copy turned): one convex outline per brush placed (range 0), and the picture of them drawn at the pane's
+// size (range 1), or both (range 2).
+void BM_PaneRedraw50MB(benchmark::State& state) {
+    const auto geometry = Geometry(bench::GeneratedMap(50u << 20));
+    const QSize size(400, 380);
+    double degrees = 0;
+    std::vector<duvra::plan::PlanShapes> maps;
+    const auto place = [&] {
+        degrees = degrees >= 359 ? 0 : degrees + 7;
+        maps.clear();
+        maps.push_back(duvra::plan::PlacedOutlines(*geometry, duvra::File(), duvra::plan::View::top, 0));
+        maps.push_back(duvra::plan::PlacedOutlines(*geometry, Turned(degrees), duvra::plan::View::top, 1));
+    };
+    const auto draw = [&] {
+        const auto shown = duvra::plan::ExtentToShow(maps).value_or(QRectF(0, 0, 1, 1));
+        const double scale = std::min(size.width() / shown.width(), size.height() / shown.height());
+        const QTransform toPixels(scale, 0, 0, -scale, size.width() / 2.0 - shown.center().x() * scale,
+                                  size.height() / 2.0 + shown.center().y() * scale);
+        return duvra::plan::DrawPicture(maps, toPixels, size, 10);
+    };
+    place();
+    for (auto _ : state) {
+        if (state.range(0) != 1) place();
+        if (state.range(0) != 0) benchmark::DoNotOptimize(draw().constBits());
+    }
+    state.counters["outlines per map"] = static_cast<double>(maps.back().brushFaces.size());
+    state.counters["marks per map"] = static_cast<double>(maps.back().marks.size());
+}
+BENCHMARK(BM_PaneRedraw50MB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // Each iteration types another angle, so nothing is drawn twice the same.
 void Redraw(benchmark::State& state, const fs::path& path, bool merged) {
     const auto geometry = Geometry(path);

@@ -3,6 +3,8 @@
 // passes only show what it reports), and how soon Abort ends the job. The
 // project lists the generated 50 MB map twice, the second copy turned 180 degrees about z with texture lock
 // and team-converted, as a level author's twin project would.
+// The same with the plan pane showing "All entries" (its pictures are drawn off the window's thread), and the time
+// from one key typed into Degrees to the plan's new picture on screen.
 // With DUVRA_BENCH_GAPS set, every gap over 50 ms is printed with the status text shown after it.
 #include <benchmark/benchmark.h>
 
@@ -11,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QToolButton>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +25,8 @@
 #include "Bars.h"
 #include "MapGenerator.h"
 #include "duvra/ui/ConversionController.h"
+#include "duvra/ui/EntryOptions.h"
+#include "duvra/ui/PlanPane.h"
 #include "duvra/ui/ProgramFolder.h"
 #include "duvra/ui/MainWindow.h"
 
@@ -93,30 +99,124 @@ struct TwinWindow {
     static void PrepareFolder(const QTemporaryDir& dir) { duvra::ui::PrepareProgramFolder(dir.path().toStdString()); }
 };
 
+// The longest time between two passes of the window's event loop while it runs: a zero timer fires once in
+// every pass.
+class LoopGaps {
+public:
+    explicit LoopGaps(const duvra::ui::MainWindow& window) {
+        pass_.setInterval(0);
+        QObject::connect(&pass_, &QTimer::timeout, [this, &window] {
+            const auto now = Clock::now();
+            const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+            if (gap > 50 && std::getenv("DUVRA_BENCH_GAPS"))
+                std::fprintf(stderr, "gap %.0f ms before: %s\n", gap, window.StatusText().c_str());
+            longest_ = std::max(longest_, gap);
+            last_ = now;
+        });
+    }
+    void Start() {
+        last_ = Clock::now();
+        pass_.start();
+    }
+    void Stop() { pass_.stop(); }
+    double Longest() const { return longest_; }
+
+private:
+    QTimer pass_;
+    Clock::time_point last_;
+    double longest_ = 0;
+};
+
+// A key typed as the user types it: pressed and released on the focused box.
+void Type(QWidget* box, Qt::Key key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &release);
+}
+
+// Runs the window's events until the plan pane has read its maps and shows the picture of the latest change.
+void WaitForPlan(duvra::ui::PlanPane& pane) {
+    while (pane.Loading() || pane.Drawing()) {
+        QEventLoop loop;
+        QObject::connect(&pane, &duvra::ui::PlanPane::LoadFinished, &loop, &QEventLoop::quit);
+        QObject::connect(pane.planView, &duvra::ui::PlanView::PictureShown, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 void BM_WindowConvert(benchmark::State& state) {
     EnsureApplication();
     TwinWindow twin;
-    double longest = 0;
-    Clock::time_point last;
-    QTimer pass;  // a zero timer fires once in every pass of the event loop
-    pass.setInterval(0);
-    QObject::connect(&pass, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        const double gap = std::chrono::duration<double, std::milli>(now - last).count();
-        if (gap > 50 && std::getenv("DUVRA_BENCH_GAPS")) std::fprintf(stderr, "gap %.0f ms before: %s\n", gap, twin.window.StatusText().c_str());
-        longest = std::max(longest, gap);
-        last = now;
-    });
+    LoopGaps gaps(twin.window);
     for (auto _ : state) {
-        last = Clock::now();
-        pass.start();
+        gaps.Start();
         ConvertAndWait(twin.window);
-        pass.stop();
+        gaps.Stop();
     }
     if (twin.window.StatusText().rfind("Done...", 0) != 0) state.SkipWithError(twin.window.StatusText().c_str());
-    state.counters["longest_gap_ms"] = longest;
+    state.counters["longest_gap_ms"] = gaps.Longest();
 }
 BENCHMARK(BM_WindowConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The same conversion with the plan pane showing every entry: from Convert until the pane shows the maps again
+// after "Done".
+void BM_WindowConvertWithPlan(benchmark::State& state) {
+    EnsureApplication();
+    TwinWindow twin;
+    twin.window.resize(1100, 660);
+    twin.window.Plan().mergedButton->click();
+    WaitForPlan(twin.window.Plan());
+    LoopGaps gaps(twin.window);
+    for (auto _ : state) {
+        gaps.Start();
+        ConvertAndWait(twin.window);
+        WaitForPlan(twin.window.Plan());
+        gaps.Stop();
+    }
+    if (twin.window.StatusText().rfind("Done...", 0) != 0) state.SkipWithError(twin.window.StatusText().c_str());
+    state.counters["longest_gap_ms"] = gaps.Longest();
+}
+BENCHMARK(BM_WindowConvertWithPlan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// One key typed into Degrees with the 50 MB map's entry selected and every entry shown: the time until the
+// plan's new picture is on screen, and the longest pass of the window's event loop meanwhile.
+void BM_PlanKeystroke(benchmark::State& state) {
+    EnsureApplication();
+    TwinWindow twin;
+    twin.window.resize(1100, 660);
+    twin.window.Plan().mergedButton->click();
+    WaitForPlan(twin.window.Plan());
+    // The turned copy's entry, its Degrees at 18.
+    twin.window.fileList->SelectRow(2);
+    twin.window.SelectionChanged();
+    QLineEdit* degrees = twin.window.findChild<QLineEdit*>(QStringLiteral("rotateDegreesEdit"));
+    degrees->setFocus();
+    degrees->end(false);
+    Type(degrees, Qt::Key_Backspace, QString());
+    WaitForPlan(twin.window.Plan());
+    LoopGaps gaps(twin.window);
+    double longest = 0;
+    int typed = 0;
+    for (auto _ : state) {
+        // 180, 18, 180, ...: a key added, then taken away.
+        const auto start = Clock::now();
+        gaps.Start();
+        if (typed++ % 2 == 0)
+            Type(degrees, Qt::Key_0, QStringLiteral("0"));
+        else
+            Type(degrees, Qt::Key_Backspace, QString());
+        WaitForPlan(twin.window.Plan());
+        gaps.Stop();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    if (degrees->text() != QStringLiteral("18") && degrees->text() != QStringLiteral("180"))
+        state.SkipWithError(("Degrees reads " + degrees->text()).toStdString().c_str());
+    state.counters["key_to_picture_ms"] = longest;
+    if (const char* picture = std::getenv("DUVRA_BENCH_PICTURE")) twin.window.grab().save(QString::fromLocal8Bit(picture));
+    state.counters["longest_gap_ms"] = gaps.Longest();
+}
+BENCHMARK(BM_PlanKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // Abort pressed half a second into the job (while the first map loads): the time until the job has ended.
 void BM_WindowAbort(benchmark::State& state) {
@@ -142,6 +242,10 @@ const bool kBars[] = {
     bench::AddBar({"Window: longest gap between event-loop passes during a convert (ms)",
                    {"BM_WindowConvert", "longest_gap_ms"}, {}, 50, Bar::AtMost}),
     bench::AddBar({"Window: Abort to job ended (ms)", {"BM_WindowAbort", "abort_latency_ms"}, {}, 100, Bar::AtMost}),
+    bench::AddBar({"Window with the plan of all entries: longest gap between event-loop passes during a convert (ms)",
+                   {"BM_WindowConvertWithPlan", "longest_gap_ms"}, {}, 50, Bar::AtMost}),
+    bench::AddBar({"Plan of all entries: one key in Degrees to the new picture, 50 MB map (ms)",
+                   {"BM_PlanKeystroke", "key_to_picture_ms"}, {}, 50, Bar::AtMost}),
 };
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPen>
 
+#include "duvra/plan/MapGeometry.h"
 #include "velkor/geometry/BrushGeometry.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Entity.h"
+#include "velkor/model/Error.h"
 #include "velkor/model/Key.h"
 
 namespace duvra::plan {
@@ -87,17 +89,36 @@ void DrawWarnings(QImage& image, const PlanFrame& frame, const std::vector<Warni
 
 double RingRadius(const PlanFrame& frame) { return frame.MarkRadius() * 2.5; }
 
-MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width, const std::function<bool()>& stopped) {
+MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width,
+                          const std::shared_ptr<const velkor::OperationControl>& control) {
     MergedPlan plan;
     if (!merged.Map) return plan;
     const auto entities = merged.Map->Entities();
     if (!entities) return plan;
-    std::vector<PlanShapes> shapes{ShapesOf(*entities, View::top, 0, stopped)};
-    if (stopped && stopped()) return plan;
+    const auto cancelled = [&control] { return control && control->Cancelled(); };
+    // The brushes' windings take most of the time, the picture the rest: one sweep of the bar for both.
+    const velkor::OperationControl pass(
+        [&control](std::uint8_t percent) {
+            if (control) control->Report(static_cast<std::uint8_t>(percent * 17 / 20));
+        },
+        control);
+    std::vector<PlanShapes> shapes;
+    try {
+        const MapGeometry geometry = GeometryOf(*entities, &pass);
+        // One outline per brush: a picture of a whole level shows no more, and is drawn in a fraction of the time.
+        shapes.push_back(PlacedOutlines(geometry, File(), View::top, 0, cancelled));
+    } catch (const velkor::Error&) {
+        if (cancelled()) return plan;
+        throw;
+    }
+    if (cancelled()) return plan;
     plan.marks = WarningMarksOf(*entities, merged.EntityEntries, merged.Findings, View::top);
     const PlanFrame frame(shapes, width);
-    plan.picture = DrawImage(shapes, width);
+    plan.picture = DrawPicture(shapes, frame.Transform(), QSize(frame.Width(), frame.Height()), frame.MarkRadius(),
+                               cancelled);
+    if (plan.picture.isNull()) return {};
     DrawWarnings(plan.picture, frame, plan.marks);
+    if (control) control->Report(100);
     return plan;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <QPointF>
 
 #include "duvra/plan/PlanDrawing.h"
+#include "velkor/control/OperationControl.h"
 #include "velkor/merge/MapMerge.h"
 
 namespace duvra::plan {
@@ -39,7 +41,9 @@ struct MergedPlan {
     QImage picture;
     std::vector<WarningMark> marks;
 };
-// An empty plan once stopped (when given) answers true: a conversion aborted meanwhile.
-MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width, const std::function<bool()>& stopped = {});
+// control, when given, hears the progress (0 to 100) and stops the drawing: an empty plan once it is cancelled,
+// a conversion aborted meanwhile.
+MergedPlan DrawMergedPlan(const velkor::MergeResult& merged, int width,
+                          const std::shared_ptr<const velkor::OperationControl>& control = nullptr);
 
 }  // namespace duvra::plan

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,19 +26,6 @@
 #include "velkor/model/PatchDef2.h"
 
 namespace duvra::plan {
-
-namespace {
-
-QPolygonF Projected(std::span<const velkor::vec3_t> points, View view) {
-    QPolygonF polygon;
-    polygon.reserve(static_cast<qsizetype>(points.size()));
-    for (const auto& p : points) polygon << Project(p, view);
-    return polygon;
-}
-
-
-
-}  // namespace
 
 QPointF Project(const velkor::vec3_t& point, View view) {
     switch (view) {
@@ -63,57 +53,6 @@ Team TeamOf(const std::string& classname) {
     if (std::find(red.begin(), red.end(), classname) != red.end()) return Team::red;
     if (std::find(blue.begin(), blue.end(), classname) != blue.end()) return Team::blue;
     return Team::none;
-}
-
-PlanShapes ShapesOf(const velkor::Entities& entities, View view, int layer, const std::function<bool()>& stopped) {
-    PlanShapes shapes;
-    shapes.layer = layer;
-    std::size_t untilAsked = 0;
-    Extent extent;
-    const auto addAll = [&extent](const QPolygonF& polygon) {
-        for (const QPointF& p : polygon) extent.Add(p);
-    };
-    for (const auto& entity : entities) {
-        if (!entity) continue;
-        bool hasItems = false;
-        if (const velkor::Brushes* items = entity->BrushesIfAny()) {
-            for (const auto& item : *items) {
-                if (!item) continue;
-                hasItems = true;
-                // A merged level's world holds nearly every brush: ask within it, not only between entities.
-                if (stopped && untilAsked-- == 0) {
-                    if (stopped()) return shapes;
-                    untilAsked = 1024;
-                }
-                velkor::geometry::BrushShape brush;
-                if (auto* classic = dynamic_cast<velkor::Brush*>(item.get())) {
-                    brush = velkor::geometry::BrushWindings(*classic);
-                } else if (auto* def = dynamic_cast<velkor::BrushDef*>(item.get())) {
-                    brush = velkor::geometry::BrushWindings(*def);
-                } else if (auto* patch = dynamic_cast<velkor::PatchDef2*>(item.get())) {
-                    QPolygonF outline = Projected(velkor::geometry::PatchOutline(*patch).outline, view);
-                    addAll(outline);
-                    shapes.patches.push_back(std::move(outline));
-                    continue;
-                }
-                for (std::size_t i = 0; i < brush.FaceCount(); ++i) {
-                    QPolygonF face = Projected(brush.Face(i), view);
-                    if (face.size() < 3 || !EnclosesArea(face)) continue;
-                    addAll(face);
-                    shapes.brushFaces.push_back(std::move(face));
-                }
-            }
-        }
-        if (hasItems) continue;
-        velkor::vec3_t origin;
-        const auto key = entity->FindKey("origin");
-        if (!key || !velkor::geometry::ReadOrigin(key->Value(), origin)) continue;
-        const QPointF at = Project(origin, view);
-        extent.Add(at);
-        shapes.marks.push_back({at, TeamOf(entity->Classname())});
-    }
-    if (!extent.empty) shapes.bounds = extent.Rect();
-    return shapes;
 }
 
 PlanFrame::PlanFrame(const std::vector<PlanShapes>& maps, int width) : width_(std::max(width, 16)) {
@@ -278,17 +217,23 @@ constexpr double kSmallestTeam = 3;
 // The rotation origin's ring, in pixels.
 constexpr double kGuideRadius = 7;
 
-// Marks placed so far, by the cell of a grid of pixels they lie in, for asking whether a new one overlaps.
+// Marks placed so far, by the cell of a grid of pixels over the box they lie in, for asking whether a new one
+// overlaps. A cell is at least a mark across, so that an overlapping mark lies in one of the nine cells round a
+// mark's own.
 class MarkGrid {
 public:
-    explicit MarkGrid(double cell) : cell_(std::max(cell, 1.0)) {}
+    MarkGrid(double cell, const QRectF& area)
+        : cell_(std::max(cell, 1.0)),
+          left_(area.left() - cell_),
+          top_(area.top() - cell_),
+          columns_(static_cast<std::int64_t>(std::ceil(area.width() / cell_)) + 3),
+          rows_(static_cast<std::int64_t>(std::ceil(area.height() / cell_)) + 3),
+          cells_(static_cast<std::size_t>(columns_ * rows_)) {}
     bool Overlaps(const DrawnMark& mark) const {
         const auto [cx, cy] = Cell(mark.at);
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
-            for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
-                const auto found = cells_.find(Key(x, y));
-                if (found == cells_.end()) continue;
-                for (const DrawnMark& other : found->second) {
+        for (std::int64_t x = std::max<std::int64_t>(cx - 1, 0); x <= std::min(cx + 1, columns_ - 1); ++x) {
+            for (std::int64_t y = std::max<std::int64_t>(cy - 1, 0); y <= std::min(cy + 1, rows_ - 1); ++y) {
+                for (const DrawnMark& other : cells_[static_cast<std::size_t>(y * columns_ + x)]) {
                     const double reach = mark.radius + other.radius;
                     const QPointF d = mark.at - other.at;
                     if (d.x() * d.x() + d.y() * d.y() < reach * reach) return true;
@@ -299,17 +244,17 @@ public:
     }
     void Add(const DrawnMark& mark) {
         const auto [x, y] = Cell(mark.at);
-        cells_[Key(x, y)].push_back(mark);
+        cells_[static_cast<std::size_t>(y * columns_ + x)].push_back(mark);
     }
 
 private:
     std::pair<std::int64_t, std::int64_t> Cell(QPointF p) const {
-        return {static_cast<std::int64_t>(std::floor(p.x() / cell_)),
-                static_cast<std::int64_t>(std::floor(p.y() / cell_))};
+        return {std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((p.x() - left_) / cell_)), 0, columns_ - 1),
+                std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((p.y() - top_) / cell_)), 0, rows_ - 1)};
     }
-    static std::int64_t Key(std::int64_t x, std::int64_t y) { return x * 2000003 + y; }
-    double cell_;
-    std::unordered_map<std::int64_t, std::vector<DrawnMark>> cells_;
+    double cell_, left_, top_;
+    std::int64_t columns_, rows_;
+    std::vector<std::vector<DrawnMark>> cells_;
 };
 
 }  // namespace
@@ -350,29 +295,98 @@ std::vector<DrawnMark> LayOutMarks(const std::vector<PlanShapes>& maps, const QT
     const auto inView = [&area](const DrawnMark& mark) {
         return area.adjusted(-mark.radius, -mark.radius, mark.radius, mark.radius).contains(mark.at);
     };
-    std::vector<DrawnMark> teams, greys;
-    MarkGrid placed(2 * std::max(teamRadius, greyRadius));
+    std::vector<DrawnMark> teams, candidates, greys;
+    Extent reach;
     for (const auto& map : maps) {
         for (const auto& mark : map.marks) {
-            if (mark.team == Team::none) continue;
-            const DrawnMark drawn{toPixels.map(mark.at), teamRadius, mark.team};
+            const bool team = mark.team != Team::none;
+            const DrawnMark drawn{toPixels.map(mark.at), team ? teamRadius : greyRadius, mark.team};
             if (!inView(drawn)) continue;
-            teams.push_back(drawn);
-            placed.Add(drawn);
+            (team ? teams : candidates).push_back(drawn);
+            reach.Add(drawn.at);
         }
     }
-    for (const auto& map : maps) {
-        for (const auto& mark : map.marks) {
-            if (mark.team != Team::none) continue;
-            const DrawnMark drawn{toPixels.map(mark.at), greyRadius, Team::none};
-            if (!inView(drawn) || placed.Overlaps(drawn)) continue;
-            greys.push_back(drawn);
-            placed.Add(drawn);
-        }
+    if (reach.empty) return {};
+    // The grid covers the marks shown, in at most a few cells per mark however far apart they lie.
+    const QRectF box = reach.Rect().adjusted(-1, -1, 1, 1);
+    const double fewCells = 4.0 * static_cast<double>(teams.size() + candidates.size()) + 1024;
+    MarkGrid placed(std::max(2 * std::max(teamRadius, greyRadius), std::sqrt(box.width() * box.height() / fewCells)),
+                    box);
+    for (const DrawnMark& drawn : teams) placed.Add(drawn);
+    for (const DrawnMark& drawn : candidates) {
+        if (placed.Overlaps(drawn)) continue;
+        greys.push_back(drawn);
+        placed.Add(drawn);
     }
     greys.insert(greys.end(), teams.begin(), teams.end());
     return greys;
 }
+
+namespace {
+
+// What lies over the brushes: patches, marks and guides, smoothed.
+// quick: the patches are drawn already, and each mark is a copy of one drawn once per colour and size, placed
+// to the pixel; thousands of smoothed ellipses would cost a picture that follows typing many times over.
+void PaintOverlays(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
+                   const QRect& area, double largestMarkRadius, bool quick = false) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!quick) {
+        for (const auto& map : maps) {
+            painter.setPen(QPen(PatchColour(map.layer), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            for (const auto& patch : map.patches) painter.drawPolygon(toPixels.map(patch));
+        }
+    }
+    // Grey marks outlined lightly: many of them, they would otherwise darken the level they stand on.
+    const QPen teamOutline(QColor(20, 20, 20), 1), greyOutline(QColor(70, 70, 70), 0.75);
+    const auto paintMark = [&](QPainter& on, const DrawnMark& mark) {
+        on.setPen(mark.team == Team::none ? greyOutline : teamOutline);
+        on.setBrush(MarkColour(mark.team));
+        on.drawEllipse(mark.at, mark.radius, mark.radius);
+    };
+    std::map<std::pair<Team, double>, QImage> copies;
+    for (const DrawnMark& mark : LayOutMarks(maps, toPixels, area, largestMarkRadius)) {
+        if (!quick) {
+            paintMark(painter, mark);
+            continue;
+        }
+        const int half = static_cast<int>(std::ceil(mark.radius)) + 2;
+        QImage& copy = copies[{mark.team, mark.radius}];
+        if (copy.isNull()) {
+            copy = QImage(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
+            copy.fill(Qt::transparent);
+            QPainter on(&copy);
+            on.setRenderHint(QPainter::Antialiasing);
+            paintMark(on, {QPointF(half + 0.5, half + 0.5), mark.radius, mark.team});
+        }
+        painter.drawImage(QPoint(static_cast<int>(std::floor(mark.at.x())) - half,
+                                 static_cast<int>(std::floor(mark.at.y())) - half),
+                          copy);
+    }
+    for (const auto& map : maps) {
+        for (const auto& guide : map.guides) {
+            const QColor colour = GuideColour(guide.kind);
+            const QPointF at = toPixels.map(guide.at);
+            if (guide.direction) {
+                QPen pen(colour, 1.5, Qt::DashLine);
+                painter.setPen(pen);
+                const QPointF along = toPixels.map(guide.at + *guide.direction) - at;
+                painter.drawLine(AcrossArea(at, along, area));
+            }
+            if (guide.kind == PlanShapes::Guide::Kind::rotation) {
+                // The turning point: a ring with a cross, big enough to find on a crowded level.
+                const double r = kGuideRadius;
+                painter.setPen(QPen(colour, 1.5));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(at, r, r);
+                painter.drawLine(at - QPointF(r * 1.6, 0), at + QPointF(r * 1.6, 0));
+                painter.drawLine(at - QPointF(0, r * 1.6), at + QPointF(0, r * 1.6));
+            }
+        }
+    }
+}
+
+}  // namespace
 
 void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
                const QRect& area, double largestMarkRadius) {
@@ -402,41 +416,190 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
         painter.setBrush(Qt::NoBrush);
         for (const auto& face : faces[i]) painter.drawPolygon(face);
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& map : maps) {
-        painter.setPen(QPen(PatchColour(map.layer), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        for (const auto& patch : map.patches) painter.drawPolygon(toPixels.map(patch));
+    PaintOverlays(painter, maps, toPixels, area, largestMarkRadius);
+    painter.restore();
+}
+
+namespace {
+
+// Pixels whose centre lies inside a convex polygon, given in pixels, row by row to span(y, first, last), within
+// width x height. A polygon that covers no pixel centre (a brush smaller than a pixel) gives the pixel its middle
+// falls in, so that small details still show. Points and lines give nothing.
+template <typename Span>
+void FillConvex(const QPointF* points, std::size_t n, int width, int height, Span&& span) {
+    if (n < 3) return;
+    double minY = points[0].y(), maxY = minY, sumX = 0, sumY = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        minY = std::min(minY, points[i].y());
+        maxY = std::max(maxY, points[i].y());
+        sumX += points[i].x();
+        sumY += points[i].y();
     }
-    // Grey marks outlined lightly: many of them, they would otherwise darken the level they stand on.
-    const QPen teamOutline(QColor(20, 20, 20), 1), greyOutline(QColor(70, 70, 70), 0.75);
-    for (const DrawnMark& mark : LayOutMarks(maps, toPixels, area, largestMarkRadius)) {
-        painter.setPen(mark.team == Team::none ? greyOutline : teamOutline);
-        painter.setBrush(MarkColour(mark.team));
-        painter.drawEllipse(mark.at, mark.radius, mark.radius);
+    const int firstRow = std::max(0, static_cast<int>(std::ceil(minY - 0.5)));
+    const int lastRow = std::min(height - 1, static_cast<int>(std::ceil(maxY - 0.5)) - 1);
+    bool covered = false;
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const double centre = y + 0.5;
+        double left = std::numeric_limits<double>::infinity(), right = -left;
+        for (std::size_t i = 0; i < n; ++i) {
+            const QPointF a = points[i], b = points[(i + 1) % n];
+            if ((a.y() <= centre) == (b.y() <= centre)) continue;
+            const double x = a.x() + (centre - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (left > right) continue;
+        const int first = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
+        const int last = std::min(width - 1, static_cast<int>(std::ceil(right - 0.5)) - 1);
+        if (first > last) continue;
+        covered = true;
+        span(y, first, last);
     }
-    for (const auto& map : maps) {
-        for (const auto& guide : map.guides) {
-            const QColor colour = GuideColour(guide.kind);
-            const QPointF at = toPixels.map(guide.at);
-            if (guide.direction) {
-                QPen pen(colour, 1.5, Qt::DashLine);
-                painter.setPen(pen);
-                const QPointF along = toPixels.map(guide.at + *guide.direction) - at;
-                painter.drawLine(AcrossArea(at, along, area));
+    if (covered) return;
+    const int x = static_cast<int>(std::floor(sumX / static_cast<double>(n)));
+    const int y = static_cast<int>(std::floor(sumY / static_cast<double>(n)));
+    if (x >= 0 && x < width && y >= 0 && y < height) span(y, x, x);
+}
+
+// A one-pixel line from a to b, clipped to width x height, to plot(x, y).
+template <typename Plot>
+void DrawLine(QPointF a, QPointF b, int width, int height, Plot&& plot) {
+    // Liang-Barsky against the picture grown by a pixel: a zoomed-in edge may be far longer than the picture.
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const auto clip = [&t0, &t1](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!clip(-dx, a.x() + 1) || !clip(dx, width + 1 - a.x()) || !clip(-dy, a.y() + 1) ||
+        !clip(dy, height + 1 - a.y()))
+        return;
+    // Stepped a pixel at a time along the longer direction; the clip keeps every point above -1, where adding
+    // one before the cast floors it.
+    double x = a.x() + t0 * dx + 1, y = a.y() + t0 * dy + 1;
+    const double spanX = (t1 - t0) * dx, spanY = (t1 - t0) * dy;
+    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(spanX), std::fabs(spanY))));
+    const double stepX = steps == 0 ? 0 : spanX / steps, stepY = steps == 0 ? 0 : spanY / steps;
+    for (int i = 0; i <= steps; ++i, x += stepX, y += stepY) {
+        const int px = static_cast<int>(x) - 1, py = static_cast<int>(y) - 1;
+        if (px >= 0 && px < width && py >= 0 && py < height) plot(px, py);
+    }
+}
+
+}  // namespace
+
+QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixels, QSize size,
+                   double largestMarkRadius, const std::function<bool()>& stopped) {
+    const int width = std::max(size.width(), 1), height = std::max(size.height(), 1);
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const QRectF area(0, 0, width, height);
+    std::size_t untilAsked = 0;
+    const auto stop = [&stopped, &untilAsked] {
+        if (!stopped || untilAsked-- > 0) return false;
+        untilAsked = 2048;
+        return stopped();
+    };
+
+    // Each map's outlines in pixels once, for the fill and the edges; those wholly outside are left out.
+    std::vector<std::vector<QPointF>> points(maps.size());
+    std::vector<std::vector<std::uint32_t>> ends(maps.size());
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        for (const QPolygonF& outline : maps[m].brushFaces) {
+            if (stop()) return {};
+            const std::size_t begin = points[m].size();
+            Extent box;
+            for (const QPointF& p : outline) {
+                const QPointF at = toPixels.map(p);
+                box.Add(at);
+                points[m].push_back(at);
             }
-            if (guide.kind == PlanShapes::Guide::Kind::rotation) {
-                // The turning point: a ring with a cross, big enough to find on a crowded level.
-                const double r = kGuideRadius;
-                painter.setPen(QPen(colour, 1.5));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawEllipse(at, r, r);
-                painter.drawLine(at - QPointF(r * 1.6, 0), at + QPointF(r * 1.6, 0));
-                painter.drawLine(at - QPointF(0, r * 1.6), at + QPointF(0, r * 1.6));
+            if (box.empty || box.maxX < 0 || box.maxY < 0 || box.minX > width || box.minY > height) {
+                points[m].resize(begin);
+                continue;
             }
+            ends[m].push_back(static_cast<std::uint32_t>(points[m].size()));
         }
     }
-    painter.restore();
+
+    // Each map's colour where it alone covers a pixel, the tint where two or more do; a map's own outlines over
+    // each other count once.
+    std::vector<std::uint8_t> count(pixels), owner(pixels), mine(pixels);
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        std::fill(mine.begin(), mine.end(), 0);
+        std::uint32_t begin = 0;
+        for (const std::uint32_t end : ends[m]) {
+            if (stop()) return {};
+            FillConvex(points[m].data() + begin, end - begin, width, height, [&](int y, int first, int last) {
+                const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                       static_cast<std::size_t>(first);
+                std::memset(mine.data() + at, 1, static_cast<std::size_t>(last - first + 1));
+            });
+            begin = end;
+        }
+        const auto index = static_cast<std::uint8_t>(std::min<std::size_t>(m, 255));
+        for (std::size_t at = 0; at < pixels; ++at) {
+            if (!mine[at]) continue;
+            if (count[at] < 2) ++count[at];
+            owner[at] = index;
+        }
+    }
+    QImage picture(width, height, QImage::Format_RGB32);
+    std::vector<QRgb> colours;
+    for (const auto& map : maps) colours.push_back(BrushColour(map.layer).rgb());
+    const QRgb background = Background().rgb(), tint = OverlapTint().rgb();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = row + static_cast<std::size_t>(x);
+            line[x] = count[at] == 0 ? background : (count[at] == 1 ? colours[owner[at]] : tint);
+        }
+    }
+    // Written straight into the picture's pixels: asking for a line each time would check for sharing each time.
+    QRgb* const bits = reinterpret_cast<QRgb*>(picture.bits());
+    const qsizetype stride = picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    // The outlines' edges show the walls and rooms; an outline within a pixel is that pixel already.
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        const QRgb edge = EdgeColour(maps[m].layer).rgb();
+        const auto plot = [bits, stride, edge](int x, int y) { bits[y * stride + x] = edge; };
+        std::uint32_t begin = 0;
+        for (const std::uint32_t end : ends[m]) {
+            if (stop()) return {};
+            const QPointF* outline = points[m].data() + begin;
+            const std::size_t n = end - begin;
+            begin = end;
+            Extent box;
+            for (std::size_t i = 0; i < n; ++i) box.Add(outline[i]);
+            if (box.maxX - box.minX < 1.5 && box.maxY - box.minY < 1.5) continue;
+            for (std::size_t i = 0; i < n; ++i) DrawLine(outline[i], outline[(i + 1) % n], width, height, plot);
+        }
+    }
+    // Patches as plain lines: at a level's scale their smoothing shows nothing.
+    for (const auto& map : maps) {
+        const QRgb colour = PatchColour(map.layer).rgb();
+        const auto plot = [bits, stride, colour](int x, int y) { bits[y * stride + x] = colour; };
+        for (const QPolygonF& patch : map.patches) {
+            if (stop()) return {};
+            const QPolygonF inPixels = toPixels.map(patch);
+            const QRectF box = inPixels.boundingRect();
+            if (box.right() < 0 || box.bottom() < 0 || box.left() > width || box.top() > height) continue;
+            for (qsizetype i = 0; i < inPixels.size(); ++i)
+                DrawLine(inPixels[i], inPixels[(i + 1) % inPixels.size()], width, height, plot);
+        }
+    }
+    if (stop()) return {};
+    QPainter painter(&picture);
+    PaintOverlays(painter, maps, toPixels, area.toRect(), largestMarkRadius, true);
+    painter.end();
+    return picture;
 }
 
 QImage DrawImage(const std::vector<PlanShapes>& maps, int width) {

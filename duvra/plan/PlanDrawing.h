@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRect>
+#include <QSize>
 #include <QRectF>
 #include <QTransform>
 
@@ -104,6 +105,12 @@ std::vector<DrawnMark> LayOutMarks(const std::vector<PlanShapes>& maps, const QT
 // coordinates to the device's; area is the part of the device to paint.
 void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
                const QRect& area, double largestMarkRadius);
+
+// A picture of size pixels as PaintPlan paints it, for a window that follows typing on a large level: the brush
+// faces must be convex outlines (PlacedOutlines gives them), filled and edged by a plain scan of their pixels.
+// stopped, when given, is asked now and then; once it answers true an empty picture is returned.
+QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixels, QSize size,
+                   double largestMarkRadius, const std::function<bool()>& stopped = {});
 
 // The whole of the maps on the background, overlaps tinted.
 QImage DrawImage(const std::vector<PlanShapes>& maps, int width);

@@ -37,10 +37,13 @@ public:
 
     void StatusChanged(const std::string& text) override {
         if (auto* also = controller_.workerObserver_) also->StatusChanged(text);
+        // The merge and the drawing of its plan for the report share the merge's step on the bar.
+        merging_ = text == kMergingStatus;
         Show([&text](Display& shown) { shown.status = text; });
     }
     void PercentChanged(int percent) override {
         if (auto* also = controller_.workerObserver_) also->PercentChanged(percent);
+        if (merging_) percent = percent * kMergeShare / 100;
         Show([percent](Display& shown) { shown.percent = percent; });
     }
     void EntryStarted(int entry) override {
@@ -53,11 +56,29 @@ public:
     }
     void Merged(const velkor::MergeResult& result) override {
         if (auto* also = controller_.workerObserver_) also->Merged(result);
-        // Drawn here while the merged map is at hand; the report window only shows the picture.
-        // Abort is heard while it is drawn: a large level takes a while.
-        auto drawn = std::make_shared<plan::MergedPlan>(plan::DrawMergedPlan(
-            result, kMergedPlanWidth, [this] { return controller_.abortRequested_.load(); }));
+        // Drawn here while the merged map is at hand; the report window only shows the picture. A large level
+        // takes a while: the bar moves on from the merge's share, and Abort is heard.
+        const bool merging = merging_.exchange(false);
+        auto control = std::make_shared<velkor::OperationControl>([this, merging](std::uint8_t percent) {
+            if (merging) Show([percent](Display& shown) { shown.percent = kMergeShare + percent * (100 - kMergeShare) / 100; });
+        });
+        {
+            const std::lock_guard lock(mutex_);
+            drawing_ = control;
+        }
+        if (controller_.abortRequested_) control->Cancel();
+        auto drawn = std::make_shared<plan::MergedPlan>(plan::DrawMergedPlan(result, kMergedPlanWidth, control));
+        {
+            const std::lock_guard lock(mutex_);
+            drawing_.reset();
+        }
         Post([drawn](ConversionController& c) { c.mergedPlan_ = drawn; });
+    }
+
+    // From the window's thread: stops the drawing of the merged plan, if one runs.
+    void CancelDrawing() {
+        const std::lock_guard lock(mutex_);
+        if (drawing_) drawing_->Cancel();
     }
     void Finished(const JobOutcome& outcome) override {
         if (auto* also = controller_.workerObserver_) also->Finished(outcome);
@@ -121,10 +142,16 @@ private:
         }
     }
 
+    // The job's step that merges; its percentages fill the bar up to kMergeShare, the plan's drawing the rest.
+    static constexpr const char* kMergingStatus = "Merging mapfiles...";
+    static constexpr int kMergeShare = 50;
+
     ConversionController& controller_;
     std::mutex mutex_;
     std::deque<Item> queue_;
     bool drainRequested_ = false;
+    std::atomic<bool> merging_{false};
+    std::shared_ptr<velkor::OperationControl> drawing_;  // the merged plan's, while it is drawn
 };
 
 ConversionController::ConversionController(MainWindow& window)
@@ -209,6 +236,7 @@ void ConversionController::StartConversion() {
 
 void ConversionController::Abort() {
     abortRequested_ = true;
+    relay_->CancelDrawing();
     const std::lock_guard lock(mutex_);
     if (job_) job_->Abort();
     if (propertiesMap_) propertiesMap_->Abort();

@@ -78,23 +78,62 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
     setMinimumSize(120, 120);
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    maps_ = std::make_shared<const std::vector<plan::PlanShapes>>();
+}
+
+PlanView::~PlanView() {
+    drawer_.Stop();
 }
 
 void PlanView::Show(std::vector<plan::PlanShapes> maps) {
-    maps_ = std::move(maps);
+    maps_ = std::make_shared<const std::vector<plan::PlanShapes>>(std::move(maps));
     if (fitted_) FitNow();
-    update();
+    RequestPicture();
 }
 
 void PlanView::Fit() {
     fitted_ = true;
     FitNow();
+    RequestPicture();
+}
+
+void PlanView::RequestPicture() {
+    update();  // the last picture, moved to the new zoom at once
+    const std::uint64_t number = ++requested_;
+    const double ratio = devicePixelRatioF();
+    const QSize size = (QSizeF(this->size()) * ratio).toSize();
+    drawer_.Post([this, number, maps = maps_, toPixels = ToPixels(), size, ratio](const auto& overtaken) {
+        QImage picture = plan::DrawPicture(*maps, toPixels * QTransform::fromScale(ratio, ratio), size,
+                                           kLargestMarkRadius * ratio, overtaken);
+        if (overtaken()) return;
+        picture.setDevicePixelRatio(ratio);
+        {
+            const std::lock_guard lock(drawnLock_);
+            drawn_ = Drawn{number, std::move(picture), toPixels};
+        }
+        // Named, not a functor: the call carries no data of ours across the threads, the lock above does.
+        QMetaObject::invokeMethod(this, "TakePicture", Qt::QueuedConnection);
+    });
+}
+
+void PlanView::TakePicture() {
+    std::optional<Drawn> drawn;
+    {
+        const std::lock_guard lock(drawnLock_);
+        drawn.swap(drawn_);
+    }
+    // A newer change is being drawn: this picture shows what it replaced.
+    if (!drawn || drawn->number != requested_) return;
+    picture_ = std::move(drawn->picture);
+    pictureToPixels_ = drawn->toPixels;
+    shown_ = drawn->number;
     update();
+    emit PictureShown();
 }
 
 void PlanView::FitNow() {
     // The rotation origin and the mirror plane too: they are what the user is placing.
-    const auto shown = plan::ExtentToShow(maps_);
+    const auto shown = plan::ExtentToShow(*maps_);
     if (!shown) {
         scale_ = 1;
         centre_ = {};
@@ -118,13 +157,18 @@ void PlanView::ZoomAbout(QPointF pixel, double factor) {
     scale_ = std::clamp(scale_ * factor, 1e-5, 1e3);
     centre_ = {at.x() - (pixel.x() - width() / 2.0) / scale_, at.y() + (pixel.y() - height() / 2.0) / scale_};
     fitted_ = false;
-    update();
+    RequestPicture();
 }
 
 void PlanView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), plan::Background());
-    plan::PaintPlan(painter, maps_, ToPixels(), rect(), kLargestMarkRadius);
+    if (!picture_.isNull()) {
+        painter.save();
+        painter.setTransform(pictureToPixels_.inverted() * ToPixels());
+        painter.drawImage(QPointF(0, 0), picture_);
+        painter.restore();
+    }
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
@@ -134,6 +178,7 @@ void PlanView::paintEvent(QPaintEvent*) {
 
 void PlanView::resizeEvent(QResizeEvent*) {
     if (fitted_) FitNow();
+    RequestPicture();
 }
 
 void PlanView::wheelEvent(QWheelEvent* event) {
@@ -155,7 +200,7 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
     dragFrom_ = event->position();
     centre_ += QPointF(-moved.x() / scale_, moved.y() / scale_);
     fitted_ = false;
-    update();
+    RequestPicture();
 }
 
 void PlanView::mouseReleaseEvent(QMouseEvent*) {
@@ -268,12 +313,16 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
     });
     connect(mergedButton, &QToolButton::toggled, this, [this] { Refresh(); });
     connect(fitButton, &QToolButton::clicked, planView, &PlanView::Fit);
+    connect(planView, &PlanView::PictureShown, this, [this] {
+        if (!Drawing()) emit Drawn();
+    });
     Redraw();
 }
 
 PlanPane::~PlanPane() {
-    // The load and its geometry pass stop at their next check point: the join takes no longer than that.
+    // The load, its geometry pass and a placement stop at their next check point: the joins take no longer.
     if (control_) control_->Cancel();
+    placer_.Stop();
     if (worker_.joinable()) worker_.join();
 }
 
@@ -386,12 +435,11 @@ void PlanPane::StartNextLoad() {
     progress->setValue(0);
     progress->show();
     const FileState state = StateOf(path);
-    // Progress reaches the window queued, only when it changed.
-    auto shown = std::make_shared<std::atomic<int>>(-1);
-    control_ = std::make_shared<velkor::OperationControl>([this, shown](std::uint8_t percent) {
-        if (shown->exchange(percent) == percent) return;
-        QMetaObject::invokeMethod(
-            this, [this, percent] { progress->setValue(percent); }, Qt::QueuedConnection);
+    // Progress reaches the window queued, only when it changed; the window reads the latest.
+    loadPercent_->store(0);
+    control_ = std::make_shared<velkor::OperationControl>([this, percentShown = loadPercent_](std::uint8_t percent) {
+        if (percentShown->exchange(percent) == percent) return;
+        QMetaObject::invokeMethod(this, "ShowLoadProgress", Qt::QueuedConnection);
     });
     worker_ = std::thread([this, path, state, load = Load, control = control_] {
         std::shared_ptr<const plan::MapGeometry> geometry;
@@ -403,10 +451,25 @@ void PlanPane::StartNextLoad() {
         } catch (...) {
             error = "unknown error";
         }
-        QMetaObject::invokeMethod(
-            this, [this, path, state, geometry, error] { LoadEnded(path, state, geometry, error); },
-            Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(handOverLock_);
+            loaded_ = Loaded{path, state, std::move(geometry), error};
+        }
+        QMetaObject::invokeMethod(this, "TakeLoad", Qt::QueuedConnection);
     });
+}
+
+void PlanPane::ShowLoadProgress() {
+    if (loading_) progress->setValue(loadPercent_->load());
+}
+
+void PlanPane::TakeLoad() {
+    std::optional<Loaded> loaded;
+    {
+        const std::lock_guard lock(handOverLock_);
+        loaded.swap(loaded_);
+    }
+    if (loaded) LoadEnded(loaded->path, loaded->state, std::move(loaded->geometry), loaded->error);
 }
 
 void PlanPane::LoadEnded(const std::string& path, FileState state,
@@ -422,7 +485,12 @@ void PlanPane::LoadEnded(const std::string& path, FileState state,
 }
 
 void PlanPane::Redraw() {
-    std::vector<plan::PlanShapes> maps;
+    struct Part {
+        std::shared_ptr<const plan::MapGeometry> geometry;
+        File entry;
+        int layer = 0;
+    };
+    std::vector<Part> parts;
     QStringList errors;
     std::int64_t brushes = 0;
     const auto shown = Shown();
@@ -435,13 +503,13 @@ void PlanPane::Redraw() {
             continue;
         }
         try {
-            maps.push_back(plan::PlacedShapes(*found->second.geometry, *entry, view_, position - 1));
+            (void)plan::Placement(*entry);  // what cannot be placed is said here, at once
+            parts.push_back({found->second.geometry, *entry, position - 1});
             brushes += found->second.geometry->brushCount;
         } catch (const std::exception& e) {
             errors << QStringLiteral("Cannot place %1: %2").arg(name, textencoding::ToQString(e.what()));
         }
     }
-    planView->Show(std::move(maps));
     ShowErrors(*errorLabel, errors);
     QString what;
     if (Merged())
@@ -454,6 +522,56 @@ void PlanPane::Redraw() {
                             .arg(ViewName(view_), what)
                             .arg(brushes)
                             .arg(brushes == 1 ? QStringLiteral("brush") : QStringLiteral("brushes")));
+
+    // Placing a large level takes longer than a key press: it runs on the placing thread, and a newer change
+    // overtakes it. Nothing to place is shown at once.
+    std::vector<std::tuple<std::shared_ptr<const plan::MapGeometry>, File, int>> asked;
+    for (const Part& part : parts) asked.emplace_back(part.geometry, part.entry, part.layer);
+    if (!parts.empty() && asked == lastAsked_ && view_ == lastAskedView_) return;
+    lastAsked_ = std::move(asked);
+    lastAskedView_ = view_;
+    const std::uint64_t number = ++placeRequested_;
+    if (parts.empty()) {
+        placed_ = number;
+        planView->Show({});
+        return;
+    }
+    placer_.Post([this, number, parts = std::move(parts), view = view_, started = PlacementStarted](
+                     const std::function<bool()>& overtaken) {
+        if (started) started(overtaken);
+        std::vector<plan::PlanShapes> maps;
+        std::vector<PlacedPart> placedParts;
+        for (const Part& part : parts) {
+            if (overtaken()) return;
+            const auto same = std::find_if(lastPlaced_.begin(), lastPlaced_.end(), [&](const PlacedPart& last) {
+                return last.geometry == part.geometry && last.view == view && last.entry == part.entry;
+            });
+            plan::PlanShapes shapes = same != lastPlaced_.end()
+                                          ? same->shapes
+                                          : plan::PlacedOutlines(*part.geometry, part.entry, view, 0, overtaken);
+            placedParts.push_back({part.geometry, part.entry, view, shapes});
+            shapes.layer = part.layer;
+            maps.push_back(std::move(shapes));
+        }
+        if (overtaken()) return;
+        lastPlaced_ = std::move(placedParts);
+        {
+            const std::lock_guard lock(handOverLock_);
+            placement_ = Placed{number, std::move(maps)};
+        }
+        QMetaObject::invokeMethod(this, "TakePlacement", Qt::QueuedConnection);
+    });
+}
+
+void PlanPane::TakePlacement() {
+    std::optional<Placed> placement;
+    {
+        const std::lock_guard lock(handOverLock_);
+        placement.swap(placement_);
+    }
+    if (!placement || placement->number != placeRequested_) return;
+    placed_ = placement->number;
+    planView->Show(std::move(placement->maps));
 }
 
 }  // namespace duvra::ui

@@ -6,6 +6,7 @@
 
 #include "velkor/model/Error.h"
 #include "velkor/model/SmallArray.h"
+#include "velkor/transforms/PointTransform.h"
 
 namespace velkor::vecmath {
 
@@ -74,22 +75,11 @@ void ApplyScale(const vec3_t& hAxis, const vec3_t& vAxis, vec3_t& p, double hSca
     p = VecAdd(VecScale(hAxis, a), VecScale(vAxis, b));
 }
 
-// Applies a transform description to points. A unit row keeps its component exactly, as the transform
-// means to: (p - o) + o is not always p in floating point.
-class PointMapper {
+// Applies a transform description to points: the public point transform, so that a program placing points
+// as the operations do uses this arithmetic and no copy of it.
+class PointMapper : public PointTransform {
 public:
-    explicit PointMapper(const TransformDescription& t) noexcept
-        : t_(t), keep_{t.R0 == vec3_t{1, 0, 0}, t.R1 == vec3_t{0, 1, 0}, t.R2 == vec3_t{0, 0, 1}} {}
-
-    vec3_t operator()(const vec3_t& p) const noexcept {
-        const vec3_t d = VecSubtract(p, t_.origin);
-        return {keep_[0] ? p.x : VecDot(d, t_.R0) + t_.origin.x, keep_[1] ? p.y : VecDot(d, t_.R1) + t_.origin.y,
-                keep_[2] ? p.z : VecDot(d, t_.R2) + t_.origin.z};
-    }
-
-private:
-    const TransformDescription& t_;
-    bool keep_[3];
+    explicit PointMapper(const TransformDescription& t) noexcept : PointTransform(t.R0, t.R1, t.R2, t.origin) {}
 };
 
 // A locked texture the game can use: finite numbers, and shifts that a later mirror can still wrap.
@@ -513,3 +503,25 @@ std::vector<std::size_t> RotateBrushFaces(std::vector<face_t>& faces, int axis, 
 }
 
 }  // namespace velkor::vecmath
+
+namespace velkor {
+
+PointTransform::PointTransform(const vec3_t& row0, const vec3_t& row1, const vec3_t& row2,
+                               const vec3_t& origin) noexcept
+    : rows_{row0, row1, row2},
+      origin_(origin),
+      keep_{row0 == vec3_t{1, 0, 0}, row1 == vec3_t{0, 1, 0}, row2 == vec3_t{0, 0, 1}} {}
+
+PointTransform PointTransform::Rotation(std::int32_t axis, double Degrees, const vec3_t& Origin) {
+    vecmath::RequireAxis(axis);
+    const auto t = vecmath::RotateTransform(axis, Degrees, Origin);
+    return {t.R0, t.R1, t.R2, t.origin};
+}
+
+PointTransform PointTransform::Mirror(std::int32_t axis, const vec3_t& Origin) {
+    vecmath::RequireAxis(axis);
+    const auto t = vecmath::FlipTransform(axis, Origin);
+    return {t.R0, t.R1, t.R2, t.origin};
+}
+
+}  // namespace velkor

@@ -1,4 +1,5 @@
 // The merge report's plan: each warning ringed where its entity stands in the merged level.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -103,9 +104,17 @@ TEST(MergeWarnings, ALevelWithoutWarningsGetsNoMarks) {
     EXPECT_TRUE(duvra::plan::WarningMarksOf(*result.Map->Entities(), result.EntityEntries, result.Findings,
                                             duvra::plan::View::top)
                     .empty());
-    EXPECT_FALSE(duvra::plan::DrawMergedPlan(result, 400).picture.isNull());
+    // The drawing's progress runs up to 100.
+    std::vector<int> heard;
+    const auto control =
+        std::make_shared<velkor::OperationControl>([&heard](std::uint8_t percent) { heard.push_back(percent); });
+    EXPECT_FALSE(duvra::plan::DrawMergedPlan(result, 400, control).picture.isNull());
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_EQ(heard.back(), 100);
     // An abort heard while drawing leaves no picture.
-    EXPECT_TRUE(duvra::plan::DrawMergedPlan(result, 400, [] { return true; }).picture.isNull());
+    control->Cancel();
+    EXPECT_TRUE(duvra::plan::DrawMergedPlan(result, 400, control).picture.isNull());
 }
 
 // The ring is drawn round the mark, in the colour of its kind, and the team mark inside stays visible.

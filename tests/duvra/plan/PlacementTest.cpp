@@ -80,6 +80,30 @@ void ExpectSameShapes(const PlanShapes& fast, const PlanShapes& slow) {
     }
 }
 
+// One convex outline per brush (the window's cheap picture) covers what the faces cover: the same bounds, marks
+// and patches; a turn across the view works the hulls out again, a turn in its plane moves the cached ones.
+void ExpectOutlinesCoverTheFaces(const PlanShapes& outlines, const PlanShapes& faces) {
+    EXPECT_TRUE(Near(outlines.bounds.topLeft(), faces.bounds.topLeft()));
+    EXPECT_TRUE(Near(outlines.bounds.bottomRight(), faces.bounds.bottomRight()));
+    EXPECT_LT(outlines.brushFaces.size(), faces.brushFaces.size());
+    EXPECT_FALSE(outlines.brushFaces.empty());
+    for (const QPolygonF& outline : outlines.brushFaces) {
+        ASSERT_GE(outline.size(), 3);
+        // Turning the same way at every corner: convex (a mirror in the view turns the other way).
+        int turns = 0;
+        for (qsizetype i = 0; i < outline.size(); ++i) {
+            const QPointF a = outline[i], b = outline[(i + 1) % outline.size()], c = outline[(i + 2) % outline.size()];
+            turns += (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x()) > 0 ? 1 : -1;
+        }
+        ASSERT_EQ(std::abs(turns), outline.size());
+    }
+    ASSERT_EQ(outlines.patches.size(), faces.patches.size());
+    for (std::size_t i = 0; i < faces.patches.size(); ++i)
+        EXPECT_TRUE(SamePolygon(outlines.patches[i], faces.patches[i])) << "patch " << i;
+    ASSERT_EQ(outlines.marks.size(), faces.marks.size());
+    for (std::size_t i = 0; i < faces.marks.size(); ++i) EXPECT_TRUE(Near(outlines.marks[i].at, faces.marks[i].at));
+}
+
 File Entry(bool rotate, int rotateAxis, double degrees, velkor::vec3_t rotateOrigin, bool flip, int flipAxis,
            velkor::vec3_t flipOrigin, bool teamItems = false) {
     File f;
@@ -125,8 +149,9 @@ TEST(PlanPlacement, MatchesTheConversionsTransformOfTheWholeMap) {
             for (const View view : {View::top, View::front, View::side}) {
                 SCOPED_TRACE(std::string(name) + ", " + c.name + ", view " +
                              std::to_string(static_cast<int>(view)));
-                ExpectSameShapes(duvra::plan::PlacedShapes(geometry, c.entry, view, 0),
-                                 Converted(*path, c.entry, view));
+                const PlanShapes faces = duvra::plan::PlacedShapes(geometry, c.entry, view, 0);
+                ExpectSameShapes(faces, Converted(*path, c.entry, view));
+                ExpectOutlinesCoverTheFaces(duvra::plan::PlacedOutlines(geometry, c.entry, view, 0), faces);
             }
         }
     }

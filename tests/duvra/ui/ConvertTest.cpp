@@ -1,3 +1,5 @@
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -280,6 +282,26 @@ TEST(Convert, TheDesktopsOpenBoxClosesByItsText) {
     EXPECT_EQ(prompts.ShowMessageBox(busy, {MessageButtons::Ok, MessageIcon::Information}, "Duvra :::"), MessageAnswer::Ok);
 }
 
+namespace {
+
+// Holds each run at its first report until the test has clicked Abort: "right after the start" then means the
+// same however the threads are scheduled (on a loaded machine the window's thread can be held off long enough
+// for a small job to end before the click).
+class HoldUntilAborted final : public duvra::JobObserver {
+public:
+    std::atomic<bool> aborted = false;
+    void StatusChanged(const std::string&) override {
+        while (!aborted) std::this_thread::yield();
+    }
+    void PercentChanged(int) override {}
+    void EntryStarted(int) override {}
+    void Warning(const std::string&) override {}
+    void Finished(const duvra::JobOutcome&) override {}
+};
+
+}  // namespace
+
+
 // Abort pressed at once after Convert, before the worker has reached the job: the request is not lost.
 TEST(Convert, AbortRightAfterTheStartStopsTheJob) {
     Window t;
@@ -287,13 +309,18 @@ TEST(Convert, AbortRightAfterTheStartStopsTheJob) {
     const std::string target = (t.dir.path() / "out.map").string();
     t.Find<QLineEdit>("targetMapEdit")->setText(QString::fromStdString(target));
     t.w->show();
+    HoldUntilAborted hold;
+    t.w->Conversion().ObserveOnWorker(&hold);
     for (int round = 0; round < 10; ++round) {
+        hold.aborted = false;
         t.Find<QPushButton>("convertButton")->click();
         t.Find<QPushButton>("abortButton")->click();
+        hold.aborted = true;
         uitest::WaitForWork(*t.w);
         EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...") << "round " << round;
         EXPECT_FALSE(std::filesystem::exists(target)) << "round " << round;
     }
+    t.w->Conversion().ObserveOnWorker(nullptr);
     EXPECT_TRUE(t.prompts->Texts().empty());
 }
 
@@ -307,15 +334,20 @@ TEST(Convert, RestartRightAfterAnAbort) {
     t.w->show();
     int finished = 0;
     QObject::connect(&t.w->Conversion(), &ui::ConversionController::Finished, [&] { ++finished; });
+    HoldUntilAborted hold;
+    t.w->Conversion().ObserveOnWorker(&hold);
     for (int round = 0; round < 20; ++round) {
+        hold.aborted = false;
         t.Find<QPushButton>("convertButton")->click();
         ASSERT_TRUE(t.w->IsBusy());
         t.Find<QPushButton>("abortButton")->click();
+        hold.aborted = true;
         // Back to idle, and at once a new start, with no pause the worker could use to finish returning.
         while (t.w->IsBusy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         EXPECT_EQ(t.w->StatusText(), "Aborted...: Aborted action...") << "round " << round;
         EXPECT_TRUE(t.w->Conversion().WaitForWorker(std::chrono::milliseconds(0))) << "busy ended before its worker";
     }
+    t.w->Conversion().ObserveOnWorker(nullptr);
     t.Find<QPushButton>("convertButton")->click();
     uitest::WaitForWork(*t.w);
     EXPECT_EQ(t.prompts->Texts(), std::vector<std::string>{"Conversion complete"});

@@ -30,10 +30,9 @@ using Control = std::shared_ptr<velkor::OperationControl>;
 
 namespace {
 
-// Runs the window's events until the pane has no load running.
+// Runs the window's events until the pane has no load running and shows the picture of the latest change.
 void WaitForPlan(PlanPane& pane) {
-    QSignalSpy ended(&pane, &PlanPane::LoadFinished);
-    while (pane.Loading()) ASSERT_TRUE(ended.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Loading() && !pane.Drawing(), 60000);
 }
 
 std::string Box(int x0, int y0, int x1, int y1) {
@@ -93,6 +92,7 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
     t.Find<QLineEdit>("rotateDegreesEdit")->setFocus();
     t.Find<QLineEdit>("rotateDegreesEdit")->selectAll();
     QTest::keyClicks(t.Find<QLineEdit>("rotateDegreesEdit"), QStringLiteral("90"));
+    WaitForPlan(pane);
     const PlanShapes turned = pane.planView->Shapes()[0];
     // Turned clockwise about the origin: x from 0 to 256, y from -512 to 0.
     EXPECT_NEAR(turned.bounds.left(), 0, 1e-6);
@@ -109,6 +109,7 @@ TEST(PlanPane, ShowsTheEntryAndRedrawsOptionChangesFromItsCache) {
     t.w->FileList().SelectRow(1);
     t.w->SelectionChanged();
     EXPECT_FALSE(pane.Loading());
+    WaitForPlan(pane);
     EXPECT_EQ(loads(), 2);
     EXPECT_TRUE(pane.planView->Fitted());
 }
@@ -278,6 +279,62 @@ TEST(PlanPane, CloseDuringTheGeometryPass) {
     EXPECT_LT(inPass->load(), 1000);
 }
 
+// A change while the placement of the one before still runs: the window goes on taking keys, the last picture
+// stays until the new one is ready, and the placement the newer change overtook gives up and is never shown.
+TEST(PlanPane, AChangeOvertakingARunningPlacementDropsIt) {
+    Window t;
+    PlanPane& pane = t.w->Plan();
+    t.w->FileList().Add(Level(t, "a.map", 0, 512));
+    WaitForPlan(pane);
+    const QImage before = pane.planView->Picture();
+    ASSERT_FALSE(before.isNull());
+
+    // The first placement after this runs until a newer change overtakes it, as a long one would.
+    auto placements = std::make_shared<std::atomic<int>>(0);
+    auto gaveUp = std::make_shared<std::atomic<bool>>(false);
+    pane.PlacementStarted = [placements, gaveUp](const std::function<bool()>& overtaken) {
+        if (++*placements > 1) return;
+        while (!overtaken()) std::this_thread::yield();
+        *gaveUp = true;
+    };
+    QSignalSpy shown(pane.planView, &PlanView::PictureShown);
+    t.Find<QCheckBox>("rotateCheck")->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(placements->load(), 1, 60000);
+    EXPECT_TRUE(pane.Drawing());
+    EXPECT_EQ(pane.planView->Picture(), before);
+    EXPECT_EQ(pane.planView->Shapes()[0].bounds, QRectF(0, 0, 512, 256));
+    t.Find<QLineEdit>("rotateDegreesEdit")->setFocus();
+    t.Find<QLineEdit>("rotateDegreesEdit")->selectAll();
+    QTest::keyClicks(t.Find<QLineEdit>("rotateDegreesEdit"), QStringLiteral("90"));
+    WaitForPlan(pane);
+    EXPECT_TRUE(gaveUp->load());
+    // Only the last change was drawn: turned clockwise, x from 0 to 256, y from -512 to 0.
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_NEAR(pane.planView->Shapes()[0].bounds.top(), -512, 1e-6);
+    EXPECT_NEAR(pane.planView->Shapes()[0].bounds.right(), 256, 1e-6);
+    EXPECT_NE(pane.planView->Picture(), before);
+}
+
+// Closing the window while a placement runs: the placement is told to give up, and the close returns once it
+// has, instead of waiting for the whole of it.
+TEST(PlanPane, CloseDuringAPlacementReturnsAtOnce) {
+    auto t = std::make_unique<Window>();
+    PlanPane& pane = t->w->Plan();
+    t->w->FileList().Add(Level(*t, "a.map", 0, 512));
+    WaitForPlan(pane);
+    auto running = std::make_shared<std::atomic<bool>>(false);
+    auto gaveUp = std::make_shared<std::atomic<bool>>(false);
+    pane.PlacementStarted = [running, gaveUp](const std::function<bool()>& overtaken) {
+        *running = true;
+        while (!overtaken()) std::this_thread::yield();
+        *gaveUp = true;
+    };
+    pane.frontButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(running->load(), 60000);
+    t.reset();  // stops and joins the placing thread
+    EXPECT_TRUE(gaveUp->load());
+}
+
 // While the window is busy (a conversion) the pane reads nothing; a load running then is stopped, and what is
 // missing is read once the window is free again.
 TEST(PlanPane, ReadsNothingWhileTheWindowIsBusy) {
@@ -335,6 +392,7 @@ TEST(PlanPane, MergedViewShowsEveryEntry) {
     EXPECT_TRUE(pane.planView->accessibleDescription().contains(QStringLiteral("all 2 entries")));
 
     pane.frontButton->click();
+    WaitForPlan(pane);
     EXPECT_EQ(pane.CurrentView(), duvra::plan::View::front);
     EXPECT_EQ(pane.planView->Shapes()[0].bounds, QRectF(0, 0, 512, 80));  // the flag above the box
 }
@@ -409,6 +467,7 @@ TEST(PlanPane, FitShowsTheRotationOriginAndTheMirrorPlane) {
         ->Box(1)
         ->setText(QStringLiteral("-7000"));      // mirrored in x: a plane x = 0
     t.Find<QRadioButton>("flipAxisY")->click();  // in y: the plane y = -7000
+    WaitForPlan(pane);
     const QRectF shown(pane.planView->rect());
     EXPECT_TRUE(shown.contains(pane.planView->ToPixels().map(QPointF(9000, 0))));
     const double plane = pane.planView->ToPixels().map(QPointF(0, -7000)).y();

@@ -152,10 +152,12 @@ int main(int argc, char* argv[]) {
         window.resize(1100, 660);
     else
         window.resize(990, window.height());
-    // The plan's maps load on their own thread; the picture shows them loaded.
-    while (window.Plan().Loading()) {
+    // The plan's maps load and its picture is drawn on threads of their own; the picture shows them done.
+    while (window.Plan().Loading() || window.Plan().Drawing()) {
         QEventLoop loop;
         QObject::connect(&window.Plan(), &duvra::ui::PlanPane::LoadFinished, &loop, &QEventLoop::quit);
+        QObject::connect(&window.Plan(), &duvra::ui::PlanPane::Drawn, &loop, &QEventLoop::quit);
+        QObject::connect(window.Plan().planView, &duvra::ui::PlanView::PictureShown, &loop, &QEventLoop::quit);
         loop.exec();
     }
     QApplication::processEvents();
