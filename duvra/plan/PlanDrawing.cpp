@@ -18,6 +18,7 @@
 #include <QPen>
 
 #include "duvra/plan/Extent.h"
+#include "duvra/plan/RasterSpans.h"
 #include "velkor/geometry/BrushGeometry.h"
 #include "velkor/model/Brush.h"
 #include "velkor/model/BrushDef.h"
@@ -420,81 +421,8 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
     painter.restore();
 }
 
-namespace {
-
-// Pixels whose centre lies inside a convex polygon, given in pixels, row by row to span(y, first, last), within
-// width x height. A polygon that covers no pixel centre (a brush smaller than a pixel) gives the pixel its middle
-// falls in, so that small details still show. Points and lines give nothing.
-template <typename Span>
-void FillConvex(const QPointF* points, std::size_t n, int width, int height, Span&& span) {
-    if (n < 3) return;
-    double minY = points[0].y(), maxY = minY, sumX = 0, sumY = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        minY = std::min(minY, points[i].y());
-        maxY = std::max(maxY, points[i].y());
-        sumX += points[i].x();
-        sumY += points[i].y();
-    }
-    const int firstRow = std::max(0, static_cast<int>(std::ceil(minY - 0.5)));
-    const int lastRow = std::min(height - 1, static_cast<int>(std::ceil(maxY - 0.5)) - 1);
-    bool covered = false;
-    for (int y = firstRow; y <= lastRow; ++y) {
-        const double centre = y + 0.5;
-        double left = std::numeric_limits<double>::infinity(), right = -left;
-        for (std::size_t i = 0; i < n; ++i) {
-            const QPointF a = points[i], b = points[(i + 1) % n];
-            if ((a.y() <= centre) == (b.y() <= centre)) continue;
-            const double x = a.x() + (centre - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-        if (left > right) continue;
-        const int first = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
-        const int last = std::min(width - 1, static_cast<int>(std::ceil(right - 0.5)) - 1);
-        if (first > last) continue;
-        covered = true;
-        span(y, first, last);
-    }
-    if (covered) return;
-    const int x = static_cast<int>(std::floor(sumX / static_cast<double>(n)));
-    const int y = static_cast<int>(std::floor(sumY / static_cast<double>(n)));
-    if (x >= 0 && x < width && y >= 0 && y < height) span(y, x, x);
-}
-
-// A one-pixel line from a to b, clipped to width x height, to plot(x, y).
-template <typename Plot>
-void DrawLine(QPointF a, QPointF b, int width, int height, Plot&& plot) {
-    // Liang-Barsky against the picture grown by a pixel: a zoomed-in edge may be far longer than the picture.
-    double t0 = 0, t1 = 1;
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const auto clip = [&t0, &t1](double p, double q) {
-        if (p == 0) return q >= 0;
-        const double r = q / p;
-        if (p < 0) {
-            if (r > t1) return false;
-            t0 = std::max(t0, r);
-        } else {
-            if (r < t0) return false;
-            t1 = std::min(t1, r);
-        }
-        return true;
-    };
-    if (!clip(-dx, a.x() + 1) || !clip(dx, width + 1 - a.x()) || !clip(-dy, a.y() + 1) ||
-        !clip(dy, height + 1 - a.y()))
-        return;
-    // Stepped a pixel at a time along the longer direction; the clip keeps every point above -1, where adding
-    // one before the cast floors it.
-    double x = a.x() + t0 * dx + 1, y = a.y() + t0 * dy + 1;
-    const double spanX = (t1 - t0) * dx, spanY = (t1 - t0) * dy;
-    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(spanX), std::fabs(spanY))));
-    const double stepX = steps == 0 ? 0 : spanX / steps, stepY = steps == 0 ? 0 : spanY / steps;
-    for (int i = 0; i <= steps; ++i, x += stepX, y += stepY) {
-        const int px = static_cast<int>(x) - 1, py = static_cast<int>(y) - 1;
-        if (px >= 0 && px < width && py >= 0 && py < height) plot(px, py);
-    }
-}
-
-}  // namespace
+using raster::DrawLine;
+using raster::FillConvex;
 
 QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixels, QSize size,
                    double largestMarkRadius, const std::function<bool()>& stopped) {
@@ -610,61 +538,6 @@ QImage DrawImage(const std::vector<PlanShapes>& maps, int width) {
     PaintPlan(painter, maps, frame.Transform(), image.rect(), frame.MarkRadius());
     painter.end();
     return image;
-}
-
-namespace {
-
-std::string Number(double value) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, std::round(value * 100) / 100);
-    return ec == std::errc() ? std::string(text, end) : std::string("0");
-}
-
-std::string Svg(const QColor& colour) { return colour.name(QColor::HexRgb).toStdString(); }
-
-std::string Points(const QPolygonF& pixels) {
-    std::string text;
-    for (const QPointF& p : pixels) {
-        if (!text.empty()) text += ' ';
-        text += Number(p.x()) + ',' + Number(p.y());
-    }
-    return text;
-}
-
-}  // namespace
-
-std::string DrawSvg(const std::vector<PlanShapes>& maps, int width) {
-    const PlanFrame frame(maps, width);
-    const std::string w = std::to_string(frame.Width()), h = std::to_string(frame.Height());
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"" + Svg(Background()) + "\"/>\n";
-    for (const auto& map : maps) {
-        svg += "<g fill=\"" + Svg(BrushColour(map.layer)) + "\" stroke=\"" + Svg(EdgeColour(map.layer)) +
-               "\" stroke-width=\"0.6\">\n";
-        for (const auto& face : map.brushFaces) svg += "<polygon points=\"" + Points(frame.ToPixels(face)) + "\"/>\n";
-        svg += "</g>\n";
-    }
-    for (const auto& map : maps) {
-        svg += "<g fill=\"none\" stroke=\"" + Svg(PatchColour(map.layer)) + "\" stroke-width=\"1.5\">\n";
-        for (const auto& patch : map.patches)
-            svg += "<polygon points=\"" + Points(frame.ToPixels(patch)) + "\"/>\n";
-        svg += "</g>\n";
-    }
-    const std::string radius = Number(frame.MarkRadius());
-    svg += "<g stroke=\"#141414\" stroke-width=\"1\">\n";
-    for (const bool teams : {false, true}) {  // team marks last, as in the picture
-        for (const auto& map : maps) {
-            for (const auto& mark : map.marks) {
-                if ((mark.team != Team::none) != teams) continue;
-                const QPointF at = frame.ToPixel(mark.at);
-                svg += "<circle cx=\"" + Number(at.x()) + "\" cy=\"" + Number(at.y()) + "\" r=\"" + radius +
-                       "\" fill=\"" + Svg(MarkColour(mark.team)) + "\"/>\n";
-            }
-        }
-    }
-    svg += "</g>\n</svg>\n";
-    return svg;
 }
 
 }  // namespace duvra::plan

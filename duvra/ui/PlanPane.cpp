@@ -240,24 +240,11 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
     // The views above the plan, the commands below it: the pane stays narrow beside the option pages.
     auto* views = new QHBoxLayout;
     views->setSpacing(2);
-    auto* commands = new QHBoxLayout;
-    commands->setSpacing(2);
-    QHBoxLayout* buttons = views;
-    auto button = [this, &buttons](const char* name, const QString& text, const QString& accessible) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(accessible);
-        b->setAccessibleName(accessible);
-        b->setFocusPolicy(Qt::StrongFocus);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        buttons->addWidget(b);
-        return b;
-    };
-    topButton = button("planTopButton", QStringLiteral("Top"), QStringLiteral("Plan view from above"));
+    topButton = ToolButton(views, "planTopButton", QStringLiteral("Top"), QStringLiteral("Plan view from above"));
     frontButton =
-        button("planFrontButton", QStringLiteral("Front"), QStringLiteral("Plan view from the front"));
-    sideButton = button("planSideButton", QStringLiteral("Side"), QStringLiteral("Plan view from the side"));
+        ToolButton(views, "planFrontButton", QStringLiteral("Front"), QStringLiteral("Plan view from the front"));
+    sideButton =
+        ToolButton(views, "planSideButton", QStringLiteral("Side"), QStringLiteral("Plan view from the side"));
     viewGroup_ = new QButtonGroup(this);
     viewGroup_->setExclusive(true);
     int id = 0;
@@ -271,7 +258,38 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
 
     planView = new PlanView(this);
     column->addWidget(planView, 1);
+    column->addLayout(BuildCommands());
+    column->addWidget(BuildErrorLabel());
 
+    connect(viewGroup_, &QButtonGroup::idClicked, this, [this](int viewId) {
+        view_ = static_cast<plan::View>(viewId);
+        planView->Fit();
+        Redraw();
+    });
+    connect(mergedButton, &QToolButton::toggled, this, [this] { Refresh(); });
+    connect(fitButton, &QToolButton::clicked, planView, &PlanView::Fit);
+    connect(planView, &PlanView::PictureShown, this, [this] {
+        if (!Drawing()) emit Drawn();
+    });
+    Redraw();
+}
+
+QToolButton* PlanPane::ToolButton(QHBoxLayout* row, const char* name, const QString& text, const QString& accessible) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(accessible);
+    b->setAccessibleName(accessible);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    row->addWidget(b);
+    return b;
+}
+
+// The load's progress, then "All entries" and "Fit".
+QHBoxLayout* PlanPane::BuildCommands() {
+    auto* commands = new QHBoxLayout;
+    commands->setSpacing(2);
     progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("planProgress"));
     progress->setAccessibleName(QStringLiteral("Map load progress"));
@@ -283,13 +301,15 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
     progress->hide();
     commands->addWidget(progress, 1);
     commands->addStretch(0);
-    buttons = commands;
-    mergedButton =
-        button("planMergedButton", QStringLiteral("All entries"), QStringLiteral("Show all entries merged"));
+    mergedButton = ToolButton(commands, "planMergedButton", QStringLiteral("All entries"),
+                              QStringLiteral("Show all entries merged"));
     mergedButton->setCheckable(true);
-    fitButton = button("planFitButton", QStringLiteral("Fit"), QStringLiteral("Fit whole map"));
-    column->addLayout(commands);
+    fitButton = ToolButton(commands, "planFitButton", QStringLiteral("Fit"), QStringLiteral("Fit whole map"));
+    return commands;
+}
 
+// Why a map shows no plan, in words that wrap to the pane and copy as they read.
+QLabel* PlanPane::BuildErrorLabel() {
     errorLabel = new QLabel(this);
     errorLabel->setObjectName(QStringLiteral("planError"));
     errorLabel->setWordWrap(true);
@@ -304,19 +324,7 @@ PlanPane::PlanPane(QWidget* parent) : QWidget(parent), Load(&PlanPane::LoadGeome
             [this] { QGuiApplication::clipboard()->setText(errorLabel->accessibleName()); });
     errorLabel->addAction(copyError);
     errorLabel->hide();
-    column->addWidget(errorLabel);
-
-    connect(viewGroup_, &QButtonGroup::idClicked, this, [this](int viewId) {
-        view_ = static_cast<plan::View>(viewId);
-        planView->Fit();
-        Redraw();
-    });
-    connect(mergedButton, &QToolButton::toggled, this, [this] { Refresh(); });
-    connect(fitButton, &QToolButton::clicked, planView, &PlanView::Fit);
-    connect(planView, &PlanView::PictureShown, this, [this] {
-        if (!Drawing()) emit Drawn();
-    });
-    Redraw();
+    return errorLabel;
 }
 
 PlanPane::~PlanPane() {

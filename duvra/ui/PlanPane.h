@@ -26,6 +26,7 @@
 #include "velkor/control/OperationControl.h"
 
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QToolButton;
@@ -151,6 +152,9 @@ public:
     QLabel* errorLabel = nullptr;
 
 private:
+    QToolButton* ToolButton(QHBoxLayout* row, const char* name, const QString& text, const QString& accessible);
+    QHBoxLayout* BuildCommands();
+    QLabel* BuildErrorLabel();
     // A map as read, for the file state it was read from.
     struct FileState {
         std::uintmax_t size = 0;
