@@ -16,6 +16,8 @@
 
 namespace duvra {
 
+using numbertext::NumberFormat;
+
 namespace {
 
 constexpr const char* kGlobal = "Global";
@@ -34,14 +36,17 @@ enum class ValueKind { Text, Boolean, Axis, Number, Origin };
 struct EntryKey {
     const char* name;
     ValueKind kind;
-    std::string (*write)(const File&);
-    void (*read)(File&, const std::string&);
+    std::string (*write)(const File&, const NumberFormat&);
+    void (*read)(File&, const std::string&, const NumberFormat&);
 };
 
 template <bool (File::*Get)() const noexcept, void (File::*Set)(bool) noexcept>
 constexpr EntryKey BooleanKey(const char* name) {
-    return {name, ValueKind::Boolean, [](const File& f) -> std::string { return BooleanText((f.*Get)()); },
-            [](File& f, const std::string& text) { (f.*Set)(numbertext::ParseBoolean(text)); }};
+    return {name, ValueKind::Boolean,
+            [](const File& f, const NumberFormat&) -> std::string { return BooleanText((f.*Get)()); },
+            [](File& f, const std::string& text, const NumberFormat& format) {
+                (f.*Set)(numbertext::ParseBoolean(text, format));
+            }};
 }
 
 // The key of a team switch, from its row.
@@ -58,28 +63,36 @@ constexpr std::array<EntryKey, sizeof...(Rows)> TeamSwitchKeys(std::index_sequen
 
 template <std::int32_t (File::*Get)() const noexcept, void (File::*Set)(std::int32_t) noexcept>
 constexpr EntryKey AxisKey(const char* name) {
-    return {name, ValueKind::Axis, [](const File& f) { return std::to_string((f.*Get)()); },
-            [](File& f, const std::string& text) { (f.*Set)(numbertext::ParseInteger32(text)); }};
+    return {name, ValueKind::Axis, [](const File& f, const NumberFormat&) { return std::to_string((f.*Get)()); },
+            [](File& f, const std::string& text, const NumberFormat& format) {
+                (f.*Set)(numbertext::ParseInteger32(text, format));
+            }};
 }
 
 template <velkor::vec3_t (File::*Get)() const noexcept, void (File::*Set)(const velkor::vec3_t&) noexcept>
 constexpr EntryKey OriginKey(const char* name) {
-    return {name, ValueKind::Origin, [](const File& f) { return projectformat::FormatOrigin((f.*Get)()); },
-            [](File& f, const std::string& text) { (f.*Set)(projectformat::ParseOrigin(text)); }};
+    return {name, ValueKind::Origin,
+            [](const File& f, const NumberFormat& format) { return projectformat::FormatOrigin((f.*Get)(), format); },
+            [](File& f, const std::string& text, const NumberFormat& format) {
+                (f.*Set)(projectformat::ParseOrigin(text, format));
+            }};
 }
 
 // The options of an entry, in the order of the project file: the map file, the team switches in the order of
 // their table, then rotation and flip. A key missing from a file leaves the entry's default, which is what the
 // desktop program writes for it.
-const EntryKey kFilenameKey = {kFilename, ValueKind::Text, [](const File& f) { return f.Filename(); },
-                               [](File& f, const std::string& text) { f.Filename(text); }};
+const EntryKey kFilenameKey = {kFilename, ValueKind::Text,
+                               [](const File& f, const NumberFormat&) { return f.Filename(); },
+                               [](File& f, const std::string& text, const NumberFormat&) { f.Filename(text); }};
 constexpr auto kTeamSwitchKeys = TeamSwitchKeys(std::make_index_sequence<kTeamSwitches.size()>());
 const EntryKey kTransformKeys[] = {
     BooleanKey<&File::RotateMap, &File::RotateMap>("RotateMap"),
     AxisKey<&File::RotateAxis, &File::RotateAxis>("RotateAxis"),
     {"RotateDegrees", ValueKind::Number,
-     [](const File& f) { return numbertext::FormatNumber(f.RotateDegrees()); },
-     [](File& f, const std::string& text) { f.RotateDegrees(numbertext::ParseNumber(text)); }},
+     [](const File& f, const NumberFormat& format) { return numbertext::FormatNumber(f.RotateDegrees(), format); },
+     [](File& f, const std::string& text, const NumberFormat& format) {
+         f.RotateDegrees(numbertext::ParseNumber(text, format));
+     }},
     BooleanKey<&File::RotateLockTextures, &File::RotateLockTextures>("RotateLockTextures"),
     OriginKey<&File::RotateOrigin, &File::RotateOrigin>("RotateOrigin"),
     BooleanKey<&File::FlipMap, &File::FlipMap>("FlipMap"),
@@ -105,9 +118,11 @@ const EntryKey* FindEntryKey(std::string_view name) {
 }
 
 // Why a value does not say what its key needs, or empty when it does.
-std::string ValueProblem(ValueKind kind, const std::string& text) {
+std::string ValueProblem(ValueKind kind, const std::string& text, const NumberFormat& format) {
     double number = 0;
-    const auto isNumber = [&number](const std::string& t) { return numbertext::TryParseNumber(t, number); };
+    const auto isNumber = [&number, &format](const std::string& t) {
+        return numbertext::TryParseNumber(t, number, format);
+    };
     switch (kind) {
         case ValueKind::Text: return {};
         case ValueKind::Boolean: {
@@ -124,7 +139,7 @@ std::string ValueProblem(ValueKind kind, const std::string& text) {
             const std::string x = strings::SplitHead(rest, " "), y = strings::SplitHead(rest, " ");
             if (isNumber(x) && isNumber(y) && isNumber(rest)) return {};
             return "is not three numbers separated by spaces; read as " +
-                   projectformat::FormatOrigin(projectformat::ParseOrigin(text));
+                   projectformat::FormatOrigin(projectformat::ParseOrigin(text, format), format);
         }
     }
     return {};
@@ -132,7 +147,7 @@ std::string ValueProblem(ValueKind kind, const std::string& text) {
 
 // What in the file the reader will not take as written: sections and keys it does not read, repeated keys
 // of which the first counts, and values that do not say what their key needs.
-std::vector<ProjectWarning> CheckProject(const ProfileFile& profile) {
+std::vector<ProjectWarning> CheckProject(const ProfileFile& profile, const NumberFormat& format) {
     std::vector<ProjectWarning> warnings;
     // The entries read are File1, File2, ... up to the first without a map file.
     std::int32_t entries = 0;
@@ -172,7 +187,7 @@ std::vector<ProjectWarning> CheckProject(const ProfileFile& profile) {
             }
             const std::string value = strings::StripAtNull(raw);
             if (key) {
-                if (std::string problem = ValueProblem(key->kind, value); !problem.empty())
+                if (std::string problem = ValueProblem(key->kind, value, format); !problem.empty())
                     warnings.push_back({section.name, name, "\"" + value + "\" " + problem});
             }
         }
@@ -205,7 +220,7 @@ bool DuvraFile::OpenFile(const std::string& Filename) {
 bool DuvraFile::OpenText(std::string_view text, const std::string& Filename) {
     warnings_.clear();
     const ProfileFile profile = ProfileFile::FromText(text);
-    warnings_ = CheckProject(profile);
+    warnings_ = CheckProject(profile, format_);
     // Values are taken whole: the profile routines' length cut would silently shorten long paths.
     auto read = [&profile](const std::string& section, const char* key, std::string& value) {
         if (!profile.Value(section, key, value)) return false;
@@ -224,7 +239,7 @@ bool DuvraFile::OpenText(std::string_view text, const std::string& Filename) {
         for (const auto& key : EntryKeys()) {
             std::string value;
             if (key.kind == ValueKind::Text || !read(section, key.name, value)) continue;
-            key.read(f, value);
+            key.read(f, value, format_);
         }
     }
     Filename_ = Filename;
@@ -240,7 +255,7 @@ bool DuvraFile::SaveFile(const std::string& Filename) {
     std::int32_t n = 0;
     for (const auto& entry : *Files()) {
         const std::string section = EntrySection(++n);
-        for (const auto& key : EntryKeys()) profile.SetValue(section, key.name, key.write(*entry));
+        for (const auto& key : EntryKeys()) profile.SetValue(section, key.name, key.write(*entry, format_));
     }
     profile.Save(path);
     Filename_ = path;

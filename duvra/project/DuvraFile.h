@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "duvra/project/Files.h"
+#include "duvra/text/NumberText.h"
 
 namespace duvra {
 
@@ -25,6 +26,9 @@ struct ProjectWarning {
 
 class DuvraFile {
 public:
+    // Numbers in the project file are written and read in format: the user's own, unless given.
+    explicit DuvraFile(numbertext::NumberFormat format = numbertext::UserNumberFormat()) : format_(std::move(format)) {}
+
     // The entries; made empty on first use and kept for the life of the project.
     std::shared_ptr<duvra::Files> Files();
 
@@ -64,6 +68,7 @@ private:
     std::string Filename_;
     bool IsDirty_ = false;
     std::vector<ProjectWarning> warnings_;
+    numbertext::NumberFormat format_;
 };
 
 }  // namespace duvra

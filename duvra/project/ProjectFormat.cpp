@@ -11,23 +11,23 @@
 namespace duvra::projectformat {
 
 namespace {
-double PartOrZero(const std::string& part) {
+double PartOrZero(const std::string& part, const numbertext::NumberFormat& format) {
     double value = 0;
-    return numbertext::TryParseNumber(part, value) ? value : 0;
+    return numbertext::TryParseNumber(part, value, format) ? value : 0;
 }
 }  // namespace
 
-std::string FormatOrigin(const velkor::vec3_t& origin) {
-    return numbertext::FormatNumber(origin.x) + " " + numbertext::FormatNumber(origin.y) + " " +
-           numbertext::FormatNumber(origin.z);
+std::string FormatOrigin(const velkor::vec3_t& origin, const numbertext::NumberFormat& format) {
+    return numbertext::FormatNumber(origin.x, format) + " " + numbertext::FormatNumber(origin.y, format) + " " +
+           numbertext::FormatNumber(origin.z, format);
 }
 
-velkor::vec3_t ParseOrigin(const std::string& text) {
+velkor::vec3_t ParseOrigin(const std::string& text, const numbertext::NumberFormat& format) {
     std::string rest = text;
     velkor::vec3_t origin;
-    origin.x = PartOrZero(strings::SplitHead(rest, " "));
-    origin.y = PartOrZero(strings::SplitHead(rest, " "));
-    origin.z = PartOrZero(rest);
+    origin.x = PartOrZero(strings::SplitHead(rest, " "), format);
+    origin.y = PartOrZero(strings::SplitHead(rest, " "), format);
+    origin.z = PartOrZero(rest, format);
     return origin;
 }
 

@@ -5,16 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "duvra/text/NumberText.h"
 #include "velkor/model/Records.h"
 
 namespace duvra::projectformat {
 
 // x, y and z as number text (the user's locale), one space between them: "0 0 0", "-128 64 22.5".
-std::string FormatOrigin(const velkor::vec3_t& origin);
+std::string FormatOrigin(const velkor::vec3_t& origin,
+                         const numbertext::NumberFormat& format = numbertext::UserNumberFormat());
 
 // x is the text before the first space, y the text up to the second, z the rest; a part that is no number
 // (an empty one included) gives 0 without affecting the others. Never fails.
-velkor::vec3_t ParseOrigin(const std::string& text);
+velkor::vec3_t ParseOrigin(const std::string& text,
+                           const numbertext::NumberFormat& format = numbertext::UserNumberFormat());
 
 // What the bytes of a file given as a project are.
 enum class ProjectFileKind {

@@ -82,12 +82,12 @@ ReadFileHandle OpenFileForReading(const std::string& path, std::error_code& why)
     return ReadFileHandle(file);
 }
 
-std::string FormatFileSize(double bytes) {
+std::string FormatFileSize(double bytes, const numbertext::NumberFormat& format) {
     if (!(bytes >= 1024)) return "1KB";                 // NaN too
     const double kilobytes = std::round(bytes / 1024);  // a half goes up
     constexpr double kLargest = 9.0e18;                 // beyond any file, still inside 64 bits
     const auto whole = static_cast<std::int64_t>(kilobytes < kLargest ? kilobytes : kLargest);
-    return numbertext::FormatGrouped(whole) + "KB";
+    return numbertext::FormatGrouped(whole, format) + "KB";
 }
 
 bool ShellOpen(const std::string& path, std::function<void()> laterFailure) {

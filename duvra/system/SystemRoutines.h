@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "duvra/text/NumberText.h"
+
 namespace duvra::osroutines {
 
 // True exactly for an existing file or folder; false for the empty path and for anything that cannot be
@@ -30,7 +32,8 @@ ReadFileHandle OpenFileForReading(const std::string& path, std::error_code& why)
 
 // "1KB" below 1024 bytes (0 included); otherwise the nearest whole number of kilobytes, a half going up,
 // grouped with the locale's separator: 2,000,000 bytes give "1,953KB".
-std::string FormatFileSize(double bytes);
+std::string FormatFileSize(double bytes,
+                           const numbertext::NumberFormat& format = numbertext::UserNumberFormat());
 
 // Opens a document or link with the platform's opener program (xdg-open, open, start); false when it could not
 // be started. Nothing is waited for; where the opener reports later that it found no program for the document

@@ -17,11 +17,6 @@ namespace duvra::numbertext {
 
 namespace {
 
-std::optional<NumberFormat>& Override() {
-    static std::optional<NumberFormat> value;
-    return value;
-}
-
 NumberFormat LookUpUserFormat() {
     const QLocale locale = QLocale::system();
     NumberFormat format;
@@ -139,13 +134,9 @@ bool IsStartOfNumber(std::string_view text, const NumberFormat& format) {
 }  // namespace
 
 const NumberFormat& UserNumberFormat() {
-    if (Override()) return *Override();
     static const NumberFormat looked = LookUpUserFormat();
     return looked;
 }
-
-void SetUserNumberFormat(const NumberFormat& format) { Override() = format; }
-void ResetUserNumberFormat() { Override().reset(); }
 
 std::string FormatNumber(double value, const NumberFormat& format) {
     if (!std::isfinite(value)) RaiseFault(velkor::ErrorCode::Overflow);

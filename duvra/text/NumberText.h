@@ -15,11 +15,9 @@ struct NumberFormat {
     friend bool operator==(const NumberFormat&, const NumberFormat&) = default;
 };
 
-// The user's locale, looked up once; SetUserNumberFormat overrides it (for tests and front ends that let the
-// user pick), ResetUserNumberFormat returns to the looked-up one.
+// The user's locale, looked up once: the default of the routines below and of the project file's numbers.
+// Code that needs another (a test, a front end that lets the user pick) passes its own.
 const NumberFormat& UserNumberFormat();
-void SetUserNumberFormat(const NumberFormat& format);
-void ResetUserNumberFormat();
 
 // Up to 15 significant digits without trailing zeros, the locale's decimal separator, exponent form
 // ("1E+15", "1E-05") for very large and very small values, "0" for negative zero. Raises Overflow for

@@ -17,6 +17,9 @@
 #include "support/TestSupport.h"
 
 using duvra::DuvraFile;
+
+// The project file's numbers as an English locale writes them, whatever the test machine's locale.
+const duvra::numbertext::NumberFormat kPointFormat{".", ","};
 using duvra::File;
 using jobstest::kProject;
 using testsupport::ReadFile;
@@ -60,8 +63,6 @@ void ExpectSameProject(DuvraFile& actual, DuvraFile& expected) {
 // Project files hold the user's number text; pin it so the tests do not depend on the machine.
 class ProjectFile : public ::testing::Test {
 protected:
-    void SetUp() override { duvra::numbertext::SetUserNumberFormat({".", ","}); }
-    void TearDown() override { duvra::numbertext::ResetUserNumberFormat(); }
 
     std::string Project(const std::string& lfText) { return dir_.Write("p.dvr", WithBreaks(lfText, "\r\n")); }
 
@@ -72,9 +73,9 @@ protected:
 
 TEST_F(ProjectFile, OpenAndSaveKeepTheFileByteForByte) {
     const std::string source = dir_.Write("source.dvr", kProject);
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     ASSERT_TRUE(project.OpenFile(source));
-    DuvraFile expected;
+    DuvraFile expected(kPointFormat);
     FillExpected(expected);
     ExpectSameProject(project, expected);
     EXPECT_EQ(project.Filename(), source);
@@ -87,7 +88,7 @@ TEST_F(ProjectFile, OpenAndSaveKeepTheFileByteForByte) {
 }
 
 TEST_F(ProjectFile, SavingABuiltProjectWritesTheLayout) {
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     FillExpected(project);
     project.IsDirty(true);
     const std::string path = (dir_.path() / "built.dvr").string();
@@ -98,7 +99,7 @@ TEST_F(ProjectFile, SavingABuiltProjectWritesTheLayout) {
     // An empty name saves under the project's own.
     project.Files()->Remove(2);
     ASSERT_TRUE(project.SaveFile(""));
-    DuvraFile reread;
+    DuvraFile reread(kPointFormat);
     reread.OpenFile(path);
     EXPECT_EQ(reread.Files()->count(), 1);
 }
@@ -106,7 +107,7 @@ TEST_F(ProjectFile, SavingABuiltProjectWritesTheLayout) {
 TEST_F(ProjectFile, SavingOverALongerProjectLeavesNoTraceOfIt) {
     const std::string path =
         dir_.Write("long.dvr", kProject + "[File3]\r\nFilename=/maps/old.map\r\n[Extra]\r\nx=1\r\n");
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     project.TargetMapFile("/t.map");
     project.Files()->Add("/only.map");
     project.SaveFile(path);
@@ -119,7 +120,7 @@ TEST_F(ProjectFile, SavingOverALongerProjectLeavesNoTraceOfIt) {
 
 TEST_F(ProjectFile, AFailedSaveLeavesTheOldFileAndTheProjectState) {
     const std::string path = dir_.Write("full.dvr", kProject);
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     project.OpenFile(path);
     project.Files()->Add("/third.map");
     project.IsDirty(true);
@@ -140,13 +141,13 @@ TEST_F(ProjectFile, AFailedSaveLeavesTheOldFileAndTheProjectState) {
     for (const auto& e : std::filesystem::directory_iterator(dir_.path())) leftovers += e.path() != path;
     EXPECT_EQ(leftovers, 0u);
 
-    DuvraFile unnamed;
+    DuvraFile unnamed(kPointFormat);
     EXPECT_TRUE(testsupport::CaptureError([&] { unnamed.SaveFile(""); }));
 }
 
 TEST_F(ProjectFile, AReadOnlyProjectIsNotReplaced) {
     const std::string path = dir_.Write("locked.dvr", kProject);
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     project.OpenFile(path);
     project.Files()->Clear();
     ::chmod(path.c_str(), 0444);
@@ -160,7 +161,7 @@ TEST_F(ProjectFile, AReadOnlyProjectIsNotReplaced) {
 }
 
 TEST_F(ProjectFile, MissingKeysTakeTheDefaults) {
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     project.OpenFile(Project("[File1]\nFilename=/a.map\n"));
     ASSERT_EQ(project.Files()->count(), 1);
     File expected;
@@ -171,14 +172,14 @@ TEST_F(ProjectFile, MissingKeysTakeTheDefaults) {
 }
 
 TEST_F(ProjectFile, TheListEndsAtTheFirstEntryWithoutFilename) {
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     project.OpenFile(
         Project("[Global]\nTargetMapfile=/t.map\n"
                 "[File1]\nFilename=/a.map\n"
                 "[File2]\nSwapTextures=1\n"
                 "[File3]\nFilename=/c.map\n"));
     EXPECT_EQ(project.Files()->count(), 1);
-    DuvraFile empty;
+    DuvraFile empty(kPointFormat);
     empty.OpenFile(Project("[File1]\nFilename=\n[File2]\nFilename=/b.map\n"));
     EXPECT_EQ(empty.Files()->count(), 0);
 }
@@ -191,7 +192,7 @@ TEST_F(ProjectFile, BooleanTextFollowsTheConversionRule) {
     const Case cases[] = {{"1", true},  {"0", false},  {"True", true}, {"FALSE", false}, {"true", true},
                           {"-1", true}, {"2.5", true}, {"0.0", false}, {" 1 ", true}};
     for (const Case& c : cases) {
-        DuvraFile project;
+        DuvraFile project(kPointFormat);
         project.OpenFile(Project(std::string("[File1]\nFilename=/a.map\nSwapTextures=") + c.text + "\n"));
         ASSERT_EQ(project.Files()->count(), 1) << c.text;
         EXPECT_EQ(project.Files()->Item(1)->SwapTextures(), c.expected) << c.text;
@@ -207,7 +208,7 @@ TEST_F(ProjectFile, ABadValueRaisesAndKeepsTheEntriesReadBefore) {
                           {"RotateAxis=z", 13},         {"RotateAxis=3000000000", 6},
                           {"RotateDegrees=ninety", 13}, {"RotateDegrees=1E999", 6}};
     for (const Case& c : cases) {
-        DuvraFile project;
+        DuvraFile project(kPointFormat);
         project.TargetMapFile("/kept/before.map");
         const std::string path =
             Project(std::string("[Global]\nTargetMapfile=/t.map\n[File1]\nFilename=/a.map\nRotateMap=1\n"
@@ -227,11 +228,11 @@ TEST_F(ProjectFile, ABadValueRaisesAndKeepsTheEntriesReadBefore) {
 
 // The reader says, with section and key, what it does not take as written; the project opens as before.
 TEST_F(ProjectFile, WarningsNameWhatIsNotTakenAsWritten) {
-    DuvraFile clean;
+    DuvraFile clean(kPointFormat);
     clean.OpenFile(dir_.Write("clean.dvr", kProject + "; a comment\r\n"));
     EXPECT_EQ(clean.Warnings(), std::vector<duvra::ProjectWarning>{});
 
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     project.OpenFile(Project("[Global]\nTargetMapfile=/t.map\nColour=blue\n"
                              "[File1]\nFilename=/a.map\nRotateOrigin=1024,0,0\nflipORIGIN=1 2\n"
                              "RotateAxis=1.5\nFlipAxis=-7\nRotateDegree=90\nSwapTextures=1\nswaptextures=0\n"
@@ -257,7 +258,7 @@ TEST_F(ProjectFile, WarningsNameWhatIsNotTakenAsWritten) {
     EXPECT_TRUE(project.Files()->Item(1)->SwapTextures());
 
     // A value that raises is named before the error; a later open starts afresh.
-    DuvraFile bad;
+    DuvraFile bad(kPointFormat);
     const std::string path = Project("[File1]\nFilename=/a.map\nFlipMap=yes please\n");
     EXPECT_TRUE(testsupport::CaptureError([&] { bad.OpenFile(path); }));
     ASSERT_EQ(bad.Warnings().size(), 1u);
@@ -267,7 +268,7 @@ TEST_F(ProjectFile, WarningsNameWhatIsNotTakenAsWritten) {
 }
 
 TEST_F(ProjectFile, NumbersAndAxesConvert) {
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     project.OpenFile(Project("[File1]\nFilename=/a.map\nRotateAxis=1.5\nFlipAxis=-7\nRotateDegrees= -90 \n"));
     const File& f = *project.Files()->Item(1);
     EXPECT_EQ(f.RotateAxis(), 2);  // rounded, a half to even
@@ -287,15 +288,14 @@ TEST_F(ProjectFile, OriginsParseByParts) {
     };
     for (const Case& c : cases) EXPECT_EQ(duvra::projectformat::ParseOrigin(c.text), c.expected) << c.text;
 
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     project.OpenFile(Project("[File1]\nFilename=/a.map\nRotateOrigin=1 2\nFlipOrigin=garbage\n"));
     EXPECT_EQ(project.Files()->Item(1)->RotateOrigin(), (vec3_t{1, 2, 0}));
     EXPECT_EQ(project.Files()->Item(1)->FlipOrigin(), (vec3_t{0, 0, 0}));
 }
 
 TEST_F(ProjectFile, ADecimalCommaLocaleWritesCommasAndEitherReadsBack) {
-    duvra::numbertext::SetUserNumberFormat({",", "."});
-    DuvraFile project;
+    DuvraFile project(duvra::numbertext::NumberFormat{",", "."});
     File& f = *project.Files()->Add("/a.map");
     f.RotateDegrees(22.5);
     f.RotateOrigin({-0.5, 1, 2.25});
@@ -305,22 +305,21 @@ TEST_F(ProjectFile, ADecimalCommaLocaleWritesCommasAndEitherReadsBack) {
     EXPECT_NE(text.find("RotateDegrees=22,5\r\n"), std::string::npos);
     EXPECT_NE(text.find("RotateOrigin=-0,5 1 2,25\r\n"), std::string::npos);
 
-    duvra::numbertext::SetUserNumberFormat({".", ","});
-    DuvraFile reread;
+    DuvraFile reread(kPointFormat);
     reread.OpenFile(path);
     EXPECT_EQ(reread.Files()->Item(1)->RotateDegrees(), 22.5);
     EXPECT_EQ(reread.Files()->Item(1)->RotateOrigin(), (vec3_t{-0.5, 1, 2.25}));
 }
 
 TEST_F(ProjectFile, PathsKeepEveryCharacter) {
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     const std::string longPath = "/" + std::string(3000, 'd') + "/x.map";
     project.Files()->Add(longPath);
     project.Files()->Add(" /spaced.map ");
     project.TargetMapFile("\"/quoted.map\"");
     const std::string path = (dir_.path() / "paths.dvr").string();
     project.SaveFile(path);
-    DuvraFile reread;
+    DuvraFile reread(kPointFormat);
     reread.OpenFile(path);
     EXPECT_EQ(reread.Files()->Item(1)->Filename(), longPath);
     EXPECT_EQ(reread.Files()->Item(2)->Filename(), " /spaced.map ");
@@ -328,7 +327,7 @@ TEST_F(ProjectFile, PathsKeepEveryCharacter) {
 }
 
 TEST_F(ProjectFile, AValueWithALineBreakIsRefusedNotWritten) {
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     project.Files()->Add("/a.map\r\n[File2]\r\nFilename=/injected.map");
     const std::string path = dir_.Write("keep.dvr", kProject);
     EXPECT_TRUE(testsupport::CaptureError([&] { project.SaveFile(path); }));
@@ -337,12 +336,12 @@ TEST_F(ProjectFile, AValueWithALineBreakIsRefusedNotWritten) {
 
 TEST_F(ProjectFile, EmptyOrMissingFilesOpenAsEmptyProjectsButUnreadableOnesFail) {
     for (const std::string& path : {dir_.Write("empty.dvr", ""), (dir_.path() / "missing.dvr").string()}) {
-        DuvraFile project;
+        DuvraFile project(kPointFormat);
         EXPECT_TRUE(project.OpenFile(path));
         EXPECT_EQ(project.Files()->count(), 0);
         EXPECT_EQ(project.Filename(), path);
     }
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     EXPECT_TRUE(testsupport::CaptureError([&] { project.OpenFile(dir_.path().string()); }));
     EXPECT_EQ(project.Filename(), "");
 }
@@ -368,7 +367,7 @@ TEST_F(ProjectFile, OldFormatIsRecognisedByItsFirstLine) {
 }
 
 TEST(DuvraFileModel, IsDirtyRaisesItsEventOnEverySetToTrue) {
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     int raised = 0;
     project.IsDirtyEvent = [&] { ++raised; };
     project.IsDirty(true);
@@ -380,7 +379,7 @@ TEST(DuvraFileModel, IsDirtyRaisesItsEventOnEverySetToTrue) {
 }
 
 TEST(DuvraFileModel, FilesAreMadeOnceAndKept) {
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     auto files = project.Files();
     files->Add("/a.map");
     EXPECT_EQ(project.Files(), files);
@@ -478,13 +477,13 @@ TEST_F(ProjectFile, EachTeamSwitchRowDrivesItsKeyItsMemberAndItsPropertyOnly) {
     using duvra::kTeamSwitches;
     for (const duvra::TeamSwitch& row : kTeamSwitches) {
         SCOPED_TRACE(row.ProjectKey);
-        DuvraFile read;
+        DuvraFile read(kPointFormat);
         read.OpenFile(Project(std::string("[File1]\nFilename=/a.map\n") + row.ProjectKey + "=1\n"));
         ASSERT_EQ(read.Files()->count(), 1);
         const File& entry = *read.Files()->Item(1);
         const velkor::ConversionProperties cp = duvra::ConversionPropertiesOf(entry);
 
-        DuvraFile built;
+        DuvraFile built(kPointFormat);
         (built.Files()->Add("/a.map").get()->*row.Set)(true);
         const std::string path = (dir_.path() / "built.dvr").string();
         built.SaveFile(path);

@@ -17,6 +17,9 @@
 #include "support/TestSupport.h"
 
 using duvra::DuvraFile;
+
+// The project file's numbers as an English locale writes them, whatever the test machine's locale.
+const duvra::numbertext::NumberFormat kPointFormat{".", ","};
 using jobstest::kProject;
 using testsupport::CaptureError;
 using testsupport::ReadFile;
@@ -60,8 +63,6 @@ void ExpectTable(const SubstitutionTable& table) {
 // Project files hold the user's number text; pin it so the tests do not depend on the machine.
 class ProjectFaults : public testing::Test {
 protected:
-    void SetUp() override { duvra::numbertext::SetUserNumberFormat({".", ","}); }
-    void TearDown() override { duvra::numbertext::ResetUserNumberFormat(); }
     TempDir dir_;
 };
 
@@ -72,7 +73,7 @@ TEST_F(ProjectFaults, ProjectTruncatedAtEveryByte) {
     int failed = 0;
     for (std::size_t cut = 0; cut <= kProject.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
-        DuvraFile project;
+        DuvraFile project(kPointFormat);
         failed += Open(project, dir_.Write("p.dvr", kProject.substr(0, cut))).has_value();
         ASSERT_LE(project.Files()->count(), 2);
         if (project.Files()->count() == 2) {
@@ -82,7 +83,7 @@ TEST_F(ProjectFaults, ProjectTruncatedAtEveryByte) {
         if (HasFailure()) return;
     }
     EXPECT_GT(failed, 0);  // "SwapTextures=" with nothing after it is no boolean
-    DuvraFile whole;
+    DuvraFile whole(kPointFormat);
     EXPECT_FALSE(Open(whole, dir_.Write("p.dvr", kProject)));
     EXPECT_EQ(whole.Files()->count(), 2);
 }
@@ -97,7 +98,7 @@ TEST_F(ProjectFaults, GarbageAndDamagedProjects) {
         for (char& c : bytes) c = pick(3) == 0 ? static_cast<char>(rng()) : shaped[pick(shaped.size())];
         if (round % 2) bytes = "[File1]\r\nFilename=x\r\n" + bytes;
         SCOPED_TRACE("round " + std::to_string(round));
-        DuvraFile project;
+        DuvraFile project(kPointFormat);
         Open(project, dir_.Write("g.dvr", bytes));
         (void)duvra::projectformat::IsOldProjectFormat(dir_.path() / "g.dvr");
         if (HasFailure()) return;
@@ -106,7 +107,7 @@ TEST_F(ProjectFaults, GarbageAndDamagedProjects) {
         std::string bytes = kProject;
         for (std::size_t n = 1 + pick(4); n > 0; --n) bytes[pick(bytes.size())] = shaped[pick(shaped.size())];
         SCOPED_TRACE("damage " + std::to_string(round));
-        DuvraFile project;
+        DuvraFile project(kPointFormat);
         Open(project, dir_.Write("d.dvr", bytes));
         if (HasFailure()) return;
     }
@@ -115,7 +116,7 @@ TEST_F(ProjectFaults, GarbageAndDamagedProjects) {
 // NUL bytes end a value, as the profile routines read it; they break nothing else.
 TEST_F(ProjectFaults, NulBytesInProjects) {
     using namespace std::string_literals;
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     EXPECT_FALSE(Open(project, dir_.Write("n.dvr",
                                           "[Global]\r\nTargetMapfile=/t.map\0/elsewhere.map\r\n"
                                           "[File1]\r\nFilename=/a.map\0.txt\r\nSwapTextures=1\0garbage\r\n"
@@ -125,7 +126,7 @@ TEST_F(ProjectFaults, NulBytesInProjects) {
     EXPECT_EQ(project.Files()->Item(1)->Filename(), "/a.map");
     EXPECT_TRUE(project.Files()->Item(1)->SwapTextures());
 
-    DuvraFile zeros;
+    DuvraFile zeros(kPointFormat);
     EXPECT_FALSE(Open(zeros, dir_.Write("z.dvr", std::string(1 << 20, '\0'))));
     EXPECT_EQ(zeros.Files()->count(), 0);
     EXPECT_FALSE(duvra::projectformat::IsOldProjectFormat(dir_.path() / "z.dvr"));
@@ -134,7 +135,7 @@ TEST_F(ProjectFaults, NulBytesInProjects) {
 // Ten megabytes in one value, and in one line without any "=".
 TEST_F(ProjectFaults, HugeLinesInProjects) {
     const std::string huge(10 << 20, 'x');
-    DuvraFile project;
+    DuvraFile project(kPointFormat);
     EXPECT_FALSE(Open(project, dir_.Write("h.dvr", "[Global]\r\nTargetMapfile=/" + huge + "\r\n" + huge +
                                                        "\r\n[File1]\r\nFilename=/" + huge + "\r\n")));
     EXPECT_EQ(project.TargetMapFile().size(), huge.size() + 1);
@@ -143,7 +144,7 @@ TEST_F(ProjectFaults, HugeLinesInProjects) {
     // The profile routine cuts what it hands out.
     EXPECT_EQ(duvra::ini::ReadIniValue(dir_.path() / "h.dvr", "Global", "TargetMapfile", "").size(), 2047u);
 
-    DuvraFile numbers;
+    DuvraFile numbers(kPointFormat);
     auto e = Open(numbers, dir_.Write("n.dvr", "[File1]\r\nFilename=/a.map\r\nRotateAxis=" + std::string(10 << 20, '9') +
                                                    "\r\n"));
     ASSERT_TRUE(e);
@@ -168,7 +169,7 @@ TEST_F(ProjectFaults, ProjectAndListPathsThatAreNoRegularFile) {
     if (::stat("/dev/zero", &st) == 0 && S_ISCHR(st.st_mode)) cases.push_back({"/dev/zero", EINVAL});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        DuvraFile project;
+        DuvraFile project(kPointFormat);
         auto e = CaptureError([&] { project.OpenFile(c.path); });
         ASSERT_TRUE(e);
         EXPECT_EQ(e->Number(), c.error);
@@ -231,7 +232,7 @@ TEST_F(ProjectFaults, SavingIntoReadOnlyFoldersKeepsTheOldFiles) {
 
     auto outcome = testsupport::RunWithoutOverrideRights([&] {
         std::string what;
-        DuvraFile p;
+        DuvraFile p(kPointFormat);
         p.OpenFile(project);
         p.Files()->Add("/third.map");
         p.IsDirty(true);

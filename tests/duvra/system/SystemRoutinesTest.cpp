@@ -18,14 +18,9 @@ const NumberFormat kEnglish{".", ","};
 const NumberFormat kGerman{",", "."};
 const NumberFormat kFrench{",", "\u202F"};  // narrow no-break space, three bytes
 
-class WithUserFormat : public ::testing::Test {
-protected:
-    void TearDown() override { duvra::numbertext::ResetUserNumberFormat(); }
-};
 }  // namespace
 
-TEST_F(WithUserFormat, FormatFileSizeRoundsKilobytesAndGroupsDigits) {
-    duvra::numbertext::SetUserNumberFormat(kEnglish);
+TEST(SystemRoutines, FormatFileSizeRoundsKilobytesAndGroupsDigits) {
     struct Case {
         double bytes;
         const char* expected;
@@ -42,12 +37,10 @@ TEST_F(WithUserFormat, FormatFileSizeRoundsKilobytesAndGroupsDigits) {
         {1024.0 * 1000000, "1,000,000KB"},
         {std::numeric_limits<double>::quiet_NaN(), "1KB"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatFileSize(c.bytes), c.expected) << c.bytes;
+    for (const Case& c : cases) EXPECT_EQ(FormatFileSize(c.bytes, kEnglish), c.expected) << c.bytes;
 
-    duvra::numbertext::SetUserNumberFormat(kGerman);
-    EXPECT_EQ(FormatFileSize(2000000), "1.953KB");
-    duvra::numbertext::SetUserNumberFormat(kFrench);
-    EXPECT_EQ(FormatFileSize(2000000), "1\u202F953KB");
+    EXPECT_EQ(FormatFileSize(2000000, kGerman), "1.953KB");
+    EXPECT_EQ(FormatFileSize(2000000, kFrench), "1\u202F953KB");
 }
 
 TEST(SystemRoutines, FileExistsForFilesAndFoldersOnly) {
