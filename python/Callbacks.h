@@ -69,10 +69,11 @@ class PythonCallback {
 template <class Call>
 bool RaiseEvent(const std::shared_ptr<PythonCallback>& callback, Call&& call) {
     Operation* op = Operation::Current();
-    if (!callback && !(op && op->SignalsDue())) return false;
+    const bool toCall = callback && !(op && op->Muted());
+    if (!toCall && !(op && op->SignalsDue())) return false;
     py::gil_scoped_acquire gil;
     if (op && (op->SignalsDue() ? op->CheckSignals() : op->Raised())) return true;
-    if (!callback) return false;
+    if (!toCall) return false;
     const auto keep = callback;  // the callable may replace this event while it runs
     return call(*keep);
 }
