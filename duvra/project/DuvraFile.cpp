@@ -213,11 +213,11 @@ void DuvraFile::IsDirty(bool value) {
     if (value && IsDirtyEvent) IsDirtyEvent();
 }
 
-bool DuvraFile::OpenFile(const std::string& Filename) {
-    return OpenText(ProfileFile::ReadBytes(Filename).value_or(std::string()), Filename);
+bool DuvraFile::OpenFile(const std::string& path) {
+    return OpenText(ProfileFile::ReadBytes(path).value_or(std::string()), path);
 }
 
-bool DuvraFile::OpenText(std::string_view text, const std::string& Filename) {
+bool DuvraFile::OpenText(std::string_view text, const std::string& path) {
     warnings_.clear();
     const ProfileFile profile = ProfileFile::FromText(text);
     warnings_ = CheckProject(profile, format_);
@@ -242,13 +242,13 @@ bool DuvraFile::OpenText(std::string_view text, const std::string& Filename) {
             key.read(f, value, format_);
         }
     }
-    Filename_ = Filename;
+    Filename_ = path;
     IsDirty(false);
     return true;
 }
 
-bool DuvraFile::SaveFile(const std::string& Filename) {
-    const std::string path = Filename.empty() ? Filename_ : Filename;
+bool DuvraFile::SaveFile(const std::string& given) {
+    const std::string path = given.empty() ? Filename_ : given;
     // Built whole in memory from nothing, so the new file holds this project's sections only.
     ProfileFile profile;
     profile.SetValue(kGlobal, kTargetMapfile, TargetMapFile_);

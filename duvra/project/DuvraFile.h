@@ -42,22 +42,22 @@ public:
     // Setting true raises IsDirtyEvent every time, also when it was true already; false raises nothing.
     void IsDirty(bool value);
 
-    // Appends the entries of the project file Filename to Files and takes its target. A missing file gives
+    // Appends the entries of the project file at path to Files and takes its target. A missing file gives
     // no entries; a file that exists but cannot be read raises the system's error; an option text that does
     // not convert raises Type mismatch (or Overflow), leaving the entries read before it. On success Filename
     // becomes the path and IsDirty false. Returns true.
-    bool OpenFile(const std::string& Filename);
+    bool OpenFile(const std::string& path);
     // OpenFile of the file's bytes, read already (so that a caller reads a project once to judge and open it).
-    bool OpenText(std::string_view text, const std::string& Filename);
+    bool OpenText(std::string_view text, const std::string& path);
 
     // What the last OpenFile found in the file that it does not take as written, in file order; also when
     // it raised on a value. Empty after a file without such things.
     const std::vector<ProjectWarning>& Warnings() const noexcept { return warnings_; }
 
-    // Writes the project to Filename (the project's own Filename when empty), replacing any file there whole:
+    // Writes the project to path (the project's own Filename when empty), replacing any file there whole:
     // a failure raises and leaves the old file, Filename and IsDirty as they were. On success Filename
     // becomes the path used and IsDirty false. Returns true.
-    bool SaveFile(const std::string& Filename);
+    bool SaveFile(const std::string& path);
 
     // The IsDirty event.
     std::function<void()> IsDirtyEvent;

@@ -11,15 +11,15 @@ std::size_t Index(std::int32_t position, std::int32_t count) {
 }
 }  // namespace
 
-std::shared_ptr<File> Files::Add(std::string Filename, std::optional<std::int32_t> Before,
-                                 std::optional<std::int32_t> After) {
+std::shared_ptr<File> Files::Add(std::string filename, std::optional<std::int32_t> before,
+                                 std::optional<std::int32_t> after) {
     std::size_t at = items_.size();
-    if (Before)
-        at = Index(*Before, count());
-    else if (After)
-        at = Index(*After, count()) + 1;
+    if (before)
+        at = Index(*before, count());
+    else if (after)
+        at = Index(*after, count()) + 1;
     auto file = std::make_shared<File>();
-    file->Filename(std::move(Filename));
+    file->Filename(std::move(filename));
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), file);
     return file;
 }

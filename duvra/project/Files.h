@@ -19,8 +19,8 @@ public:
     // A new entry with the defaults and this Filename: before position Before if given, else after position
     // After if given, else at the end. A position outside 1 to count fails (Subscript out of range) and adds
     // nothing.
-    std::shared_ptr<File> Add(std::string Filename, std::optional<std::int32_t> Before = std::nullopt,
-                              std::optional<std::int32_t> After = std::nullopt);
+    std::shared_ptr<File> Add(std::string filename, std::optional<std::int32_t> before = std::nullopt,
+                              std::optional<std::int32_t> after = std::nullopt);
     // The entry at that position; null, never a failure, when there is none.
     std::shared_ptr<File> Item(std::int32_t position) const noexcept;
     // Entries have no keys: always null.

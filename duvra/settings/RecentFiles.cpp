@@ -70,10 +70,10 @@ void RecentFiles::Remove(std::string_view name) {
     if (Changed) Changed();
 }
 
-void RecentFiles::Add(const std::string& Filename) {
+void RecentFiles::Add(const std::string& path) {
     const auto before = items_;
-    if (const auto i = Find(Filename); i >= 0) items_.erase(items_.begin() + i);
-    items_.insert(items_.begin(), Filename);
+    if (const auto i = Find(path); i >= 0) items_.erase(items_.begin() + i);
+    items_.insert(items_.begin(), path);
     Trim();
     RaiseIfChanged(before);
 }

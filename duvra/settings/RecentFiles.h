@@ -35,7 +35,7 @@ public:
     void Remove(std::string_view name);
 
     // Makes Filename, in this letter case, the most recent name; a name already listed moves to the top.
-    void Add(const std::string& Filename);
+    void Add(const std::string& path);
     void Clear();
 
     // Deletes the stored list.
