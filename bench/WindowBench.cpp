@@ -188,7 +188,7 @@ void BM_PlanKeystroke(benchmark::State& state) {
     twin.window.Plan().mergedButton->click();
     WaitForPlan(twin.window.Plan());
     // The turned copy's entry, its Degrees at 18.
-    twin.window.fileList->SelectRow(2);
+    twin.window.FileList().SelectRow(2);
     twin.window.SelectionChanged();
     QLineEdit* degrees = twin.window.findChild<QLineEdit*>(QStringLiteral("rotateDegreesEdit"));
     degrees->setFocus();

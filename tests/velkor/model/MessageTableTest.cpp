@@ -129,9 +129,11 @@ TEST(Errors, ASystemErrorAndAFailureOfTheSameNumberAreToldApartByTheirSource) {
                                                {9, ErrorCode::IndexOutOfRange},
                                                {11, ErrorCode::DivisionByZero},
                                                {13, ErrorCode::TypeMismatch}};
-    for (const auto& [n, code] : cases) {
-        const auto system = testsupport::CaptureError([&] { RaiseSystemError(n); });
-        const auto failure = testsupport::CaptureError([&] { Raise(code); });
+    for (const auto& c : cases) {
+        const int n = c.first;
+        const ErrorCode code = c.second;
+        const auto system = testsupport::CaptureError([n] { RaiseSystemError(n); });
+        const auto failure = testsupport::CaptureError([code] { Raise(code); });
         ASSERT_TRUE(system && failure) << n;
         EXPECT_EQ(system->Number(), failure->Number());
         EXPECT_TRUE(IsSystemError(*system)) << n;
