@@ -69,11 +69,10 @@ class PythonCallback {
 template <class Call>
 bool RaiseEvent(const std::shared_ptr<PythonCallback>& callback, Call&& call) {
     Operation* op = Operation::Current();
-    const bool toCall = callback && !(op && op->Muted());
-    if (!toCall && !(op && op->SignalsDue())) return false;
+    if (!callback && !(op && op->SignalsDue())) return false;
     py::gil_scoped_acquire gil;
     if (op && (op->SignalsDue() ? op->CheckSignals() : op->Raised())) return true;
-    if (!toCall) return false;
+    if (!callback) return false;
     const auto keep = callback;  // the callable may replace this event while it runs
     return call(*keep);
 }

@@ -65,33 +65,8 @@ auto Guarded(const char* routine, Read read) {
 // The library's counters are decimal text; Python has them as ints (0 before anything was read).
 std::int64_t Counter(const std::string& text) { return text.empty() ? 0 : std::stoll(text); }
 
-// A map whose ProgressInterval asks for no events has no check point at which the interpreter could see
-// Ctrl-C: on the main thread, for one call, its events come at the pace of the signal check and reach no
-// callable; the interval is given back after.
-class PacedForSignals {
-public:
-    PacedForSignals(MapFile& map, Operation& op) : map_(map), interval_(map.ProgressInterval()) {
-        if (interval_ > 0 || !op.OnMainThread()) return;
-        op.MuteCallbacks();
-        map_.ProgressInterval(kSignalCheckMs);
-        paced_ = true;
-    }
-    ~PacedForSignals() {
-        if (paced_) map_.ProgressInterval(interval_);
-    }
-    PacedForSignals(const PacedForSignals&) = delete;
-    PacedForSignals& operator=(const PacedForSignals&) = delete;
-
-private:
-    static constexpr std::int32_t kSignalCheckMs = 50;
-    MapFile& map_;
-    std::int32_t interval_;
-    bool paced_ = false;
-};
-
 void Load(const MapRef& self, const std::string& path) {
     Operation op({OwnerOf(self)}, OperationKind::LoadOrSave, "LoadFile");
-    const PacedForSignals pace(*self, op);
     RunReleased(op, [&] { self->LoadFile(path); });
 }
 
@@ -129,7 +104,6 @@ void MapDocument(py::class_<MapFile, MapRef>& mapClass) {
             "SaveFile",
             [](const MapRef& self, const Path& filename) {
                 Operation op({OwnerOf(self)}, OperationKind::LoadOrSave, "SaveFile");
-                const PacedForSignals pace(*self, op);
                 RunReleased(op, [&] { self->SaveFile(filename.value); });
             },
             py::arg("filename"), "Writes the document to the file, replacing it whole (releases the GIL).")

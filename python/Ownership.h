@@ -97,17 +97,11 @@ public:
     // After the call: raises again what a callback raised, in place of the operation's own outcome.
     void RaiseKept();
 
-    bool OnMainThread() const noexcept { return mainThread_; }
-    // Events that only pace the Ctrl-C check, asked for by no client: they reach no callable.
-    void MuteCallbacks() noexcept { muted_ = true; }
-    bool Muted() const noexcept { return muted_; }
-
 private:
     std::vector<Owner*> roots_;
     Operation* outer_;
     std::exception_ptr raised_;
     bool mainThread_;
-    bool muted_ = false;
     mutable std::chrono::steady_clock::time_point lastSignalCheck_;
 };
 

@@ -290,14 +290,8 @@ def test_an_exception_in_a_callback_stops_the_load_there(big_map):
     assert len(calls) == 1 and not m.Busy and m.Entities.Count == 0
 
 
-# Also where ProgressInterval asks for no events: the interpreter still sees Ctrl-C, and no callable is called.
-@pytest.mark.parametrize("interval", [None, 0, -1])
-def test_ctrl_c_stops_a_long_load_without_a_callback(big_map, interval):
+def test_ctrl_c_stops_a_long_load_without_a_callback(big_map):
     m, before = load(HALF), load(HALF)
-    calls = []
-    if interval is not None:
-        m.ProgressInterval = interval
-        m.on_loading = calls.append
 
     def press_ctrl_c():
         deadline = time.monotonic() + 60
@@ -313,9 +307,6 @@ def test_ctrl_c_stops_a_long_load_without_a_callback(big_map, interval):
     assert not m.Busy
     assert m.Entities.Count == before.Entities.Count  # stopped before its end: the map as it was
     assert time.monotonic() - started < 60
-    assert calls == []
-    if interval is not None:
-        assert m.ProgressInterval == interval
 
 
 def map_loading():
