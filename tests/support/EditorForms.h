@@ -9,6 +9,18 @@
 
 namespace editorforms {
 
+// Classic brushes with turned, shifted and scaled textures, on walls, floor and a slope.
+inline const char* const kClassicMap =
+    "{\n\"classname\" \"worldspawn\"\n\"_ambient\" \"5\"\n"
+    "{\n"
+    "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base/floor 16 8 30 0.5 0.25 0 0 0\n"
+    "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base/floor 0 0 90 1 1 0 0 0\n"
+    "( 0 0 0 ) ( 64 0 0 ) ( 0 0 64 ) base/wall 3 -7 0 -0.5 2 0 0 0\n"
+    "( 0 64 0 ) ( 0 64 64 ) ( 64 64 0 ) base/wall 0 0 45 1 1 0 0 0\n"
+    "( 0 0 0 ) ( 0 0 64 ) ( 0 64 0 ) base/wall 11 0 270 0.25 0.25 0 0 0\n"
+    "( 64 0 0 ) ( 64 64 0 ) ( 32 0 64 ) base/wall 0 5 180 1 0 0 0 0\n"
+    "}\n}\n";
+
 // A Valve 220 brush (one face with turned, scaled and shifted axes) beside a classic one.
 inline const char* const kValveMap =
     "// entity 0\n"

@@ -59,23 +59,11 @@ struct Game {
     }
 };
 
-// Classic brushes with turned, shifted and scaled textures, on walls, floor and a slope.
-const std::string kClassic =
-    "{\n\"classname\" \"worldspawn\"\n\"_ambient\" \"5\"\n"
-    "{\n"
-    "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base/floor 16 8 30 0.5 0.25 0 0 0\n"
-    "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base/floor 0 0 90 1 1 0 0 0\n"
-    "( 0 0 0 ) ( 64 0 0 ) ( 0 0 64 ) base/wall 3 -7 0 -0.5 2 0 0 0\n"
-    "( 0 64 0 ) ( 0 64 64 ) ( 64 64 0 ) base/wall 0 0 45 1 1 0 0 0\n"
-    "( 0 0 0 ) ( 0 0 64 ) ( 0 64 0 ) base/wall 11 0 270 0.25 0.25 0 0 0\n"
-    "( 64 0 0 ) ( 64 64 0 ) ( 32 0 64 ) base/wall 0 5 180 1 0 0 0 0\n"
-    "}\n}\n";
-
 }  // namespace
 
 TEST(BrushForms, ImagesBesideTheMapsGiveTheSizesAndTheStepsComeBeforeTheMerge) {
     Game g;
-    g.AddMap("classic.map", kClassic);
+    g.AddMap("classic.map", editorforms::kClassicMap);
     g.AddMap("bp.map", editorforms::kBrushDefMap);
     g.AddImage("base/floor", 128, 64);
     g.AddImage("base/wall", 256, 256);
@@ -95,7 +83,7 @@ TEST(BrushForms, ImagesBesideTheMapsGiveTheSizesAndTheStepsComeBeforeTheMerge) {
 
 TEST(BrushForms, AMissingImageSizeStopsTheJobBeforeAnythingIsWritten) {
     Game g;
-    g.AddMap("classic.map", kClassic);
+    g.AddMap("classic.map", editorforms::kClassicMap);
     g.AddMap("bp.map", editorforms::kBrushDefMap);
     g.AddImage("base/floor", 128, 64);
     EXPECT_EQ(g.Run(), JobResult::Aborted);

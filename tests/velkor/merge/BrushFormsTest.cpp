@@ -15,18 +15,6 @@ using testsupport::TempDir;
 
 namespace {
 
-// Classic brushes with turned, shifted and scaled textures, on walls, floor and a slope.
-const std::string kClassic =
-    "{\n\"classname\" \"worldspawn\"\n\"_ambient\" \"5\"\n"
-    "{\n"
-    "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) base/floor 16 8 30 0.5 0.25 0 0 0\n"
-    "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) base/floor 0 0 90 1 1 0 0 0\n"
-    "( 0 0 0 ) ( 64 0 0 ) ( 0 0 64 ) base/wall 3 -7 0 -0.5 2 0 0 0\n"
-    "( 0 64 0 ) ( 0 64 64 ) ( 64 64 0 ) base/wall 0 0 45 1 1 0 0 0\n"
-    "( 0 0 0 ) ( 0 0 64 ) ( 0 64 0 ) base/wall 11 0 270 0.25 0.25 0 0 0\n"
-    "( 64 0 0 ) ( 64 64 0 ) ( 32 0 64 ) base/wall 0 5 180 1 0 0 0 0\n"
-    "}\n}\n";
-
 struct Maps {
     TempDir dir;
     std::vector<std::shared_ptr<MapFile>> maps;
@@ -56,7 +44,7 @@ std::vector<face_t> FirstBrushFaces(MapFile& map) {
 
 TEST(BrushForms, ClassicAndBrushPrimitivesMergeIntoBrushPrimitivesKeepingEveryTexture) {
     Maps m;
-    const auto classicFaces = FirstBrushFaces(*m.Add(kClassic));
+    const auto classicFaces = FirstBrushFaces(*m.Add(editorforms::kClassicMap));
     m.Add(editorforms::kBrushDefMap);
     std::vector<std::string> steps;
     MergeOptions options;
@@ -95,7 +83,7 @@ TEST(BrushForms, ClassicAndBrushPrimitivesMergeIntoBrushPrimitivesKeepingEveryTe
 
 TEST(BrushForms, ClassicAndValveMergeIntoValveWithoutImageSizes) {
     Maps m;
-    const auto classicFaces = FirstBrushFaces(*m.Add(kClassic));
+    const auto classicFaces = FirstBrushFaces(*m.Add(editorforms::kClassicMap));
     m.Add(editorforms::kValveMap);
     const MergeResult result = MergeMaps(m.maps);  // no lookup: none needed
     EXPECT_EQ(result.BrushFormSteps.back(), "Converted 2 classic brushes to Valve 220 texture axes (nothing lost)");
@@ -120,7 +108,7 @@ TEST(BrushForms, AMissingImageSizeLeavesEveryMapAsItWas) {
     for (const bool anyLookup : {true, false}) {
         SCOPED_TRACE(anyLookup ? "a size missing" : "no lookup at all");
         Maps m;
-        auto classic = m.Add(kClassic);
+        auto classic = m.Add(editorforms::kClassicMap);
         m.Add(editorforms::kBrushDefMap);
         const auto before = FirstBrushFaces(*classic);
         MergeOptions options;
@@ -154,7 +142,7 @@ TEST(BrushForms, MapsOfOneFormStayUntouchedAndSharedBrushesConvertOnce) {
 
     // One map twice in the list: its brushes are converted once, not twice over.
     Maps twice;
-    auto classic = twice.Add(kClassic);
+    auto classic = twice.Add(editorforms::kClassicMap);
     twice.Add(editorforms::kValveMap);
     twice.maps.push_back(classic);
     EXPECT_EQ(ConvertClassicToValve(twice.maps), 2);
