@@ -115,9 +115,10 @@ private:
     void RequestDrain() {
         if (drainRequested_) return;
         drainRequested_ = true;
-        QMetaObject::invokeMethod(&controller_, [this] { Drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&controller_, "DrainReports", Qt::QueuedConnection);
     }
 
+public:
     // One item at a time: a call that opens a modal box (its own event loop) leaves the rest to the drain that
     // the next report requests meanwhile, in the same order.
     void Drain() {
@@ -142,6 +143,7 @@ private:
         }
     }
 
+private:
     // The job's step that merges; its percentages fill the bar up to kMergeShare, the plan's drawing the rest.
     static constexpr const char* kMergingStatus = "Merging mapfiles...";
     static constexpr int kMergeShare = 50;
@@ -153,6 +155,8 @@ private:
     std::atomic<bool> merging_{false};
     std::shared_ptr<velkor::OperationControl> drawing_;  // the merged plan's, while it is drawn
 };
+
+void ConversionController::DrainReports() { relay_->Drain(); }
 
 ConversionController::ConversionController(MainWindow& window)
     : QObject(&window), window_(window), relay_(std::make_unique<Relay>(*this)) {

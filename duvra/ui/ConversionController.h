@@ -66,6 +66,10 @@ signals:
 private:
     class Relay;
 
+    // Called by name from the worker's reports: a queued functor would carry data past what the thread
+    // sanitizer sees ordered.
+    Q_INVOKABLE void DrainReports();
+
     // Runs work on the worker thread; ended runs on the window's thread after it.
     void RunOnWorker(std::function<void()> work);
     // The window's reactions to the job's reports.
