@@ -159,14 +159,19 @@ void BM_WindowConvert(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The plan pane widened beside the option pages and showing every entry merged, its picture drawn.
+void ShowAllEntries(TwinWindow& twin) {
+    twin.window.resize(1100, 660);
+    twin.window.Plan().mergedButton->click();
+    WaitForPlan(twin.window.Plan());
+}
+
 // The same conversion with the plan pane showing every entry: from Convert until the pane shows the maps again
 // after "Done".
 void BM_WindowConvertWithPlan(benchmark::State& state) {
     EnsureApplication();
     TwinWindow twin;
-    twin.window.resize(1100, 660);
-    twin.window.Plan().mergedButton->click();
-    WaitForPlan(twin.window.Plan());
+    ShowAllEntries(twin);
     LoopGaps gaps(twin.window);
     for (auto _ : state) {
         gaps.Start();
@@ -184,9 +189,7 @@ BENCHMARK(BM_WindowConvertWithPlan)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_PlanKeystroke(benchmark::State& state) {
     EnsureApplication();
     TwinWindow twin;
-    twin.window.resize(1100, 660);
-    twin.window.Plan().mergedButton->click();
-    WaitForPlan(twin.window.Plan());
+    ShowAllEntries(twin);
     // The turned copy's entry, its Degrees at 18.
     twin.window.FileList().SelectRow(2);
     twin.window.SelectionChanged();
