@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <map>
 #include <charconv>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <thread>
 #include <utility>
 
 #include <QColor>
@@ -421,113 +424,200 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
     painter.restore();
 }
 
+using raster::Band;
 using raster::DrawLine;
 using raster::FillConvex;
 
-QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixels, QSize size,
-                   double largestMarkRadius, const std::function<bool()>& stopped) {
-    const int width = std::max(size.width(), 1), height = std::max(size.height(), 1);
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const QRectF area(0, 0, width, height);
-    std::size_t untilAsked = 0;
-    const auto stop = [&stopped, &untilAsked] {
-        if (!stopped || untilAsked-- > 0) return false;
-        untilAsked = 2048;
-        return stopped();
-    };
+namespace {
 
-    // Each map's outlines in pixels once, for the fill and the edges; those wholly outside are left out.
-    std::vector<std::vector<QPointF>> points(maps.size());
-    std::vector<std::vector<std::uint32_t>> ends(maps.size());
+// Each map's brush outlines in pixels, those wholly outside the picture left out.
+struct PixelOutlines {
+    std::vector<QPointF> points;
+    std::vector<std::uint32_t> ends;  // where each outline's points end
+};
+
+// Asks stopped now and then: each thread drawing a band has its own.
+class StopCheck {
+public:
+    explicit StopCheck(const std::function<bool()>& stopped) : stopped_(stopped) {}
+    bool operator()() {
+        if (!stopped_ || untilAsked_-- > 0) return false;
+        untilAsked_ = 2048;
+        return stopped_();
+    }
+
+private:
+    const std::function<bool()>& stopped_;
+    std::size_t untilAsked_ = 0;
+};
+
+// What every band of a picture shares; each band writes only its own rows of the arrays and the picture.
+struct PictureWork {
+    const std::vector<PlanShapes>& maps;
+    const QTransform& toPixels;
+    int width = 0, height = 0;
+    std::vector<PixelOutlines> outlines;
+    std::vector<std::uint8_t> count, owner, mine;
+    QImage picture;
+    // Taken once before the bands start: asking the picture for its pixels writes to it.
+    QRgb* bits = nullptr;
+    qsizetype stride = 0;
+};
+
+std::vector<PixelOutlines> OutlinesInPixels(const std::vector<PlanShapes>& maps, const QTransform& toPixels,
+                                            int width, int height, StopCheck& stop) {
+    std::vector<PixelOutlines> outlines(maps.size());
     for (std::size_t m = 0; m < maps.size(); ++m) {
+        auto& [points, ends] = outlines[m];
         for (const QPolygonF& outline : maps[m].brushFaces) {
             if (stop()) return {};
-            const std::size_t begin = points[m].size();
+            const std::size_t begin = points.size();
             Extent box;
             for (const QPointF& p : outline) {
                 const QPointF at = toPixels.map(p);
                 box.Add(at);
-                points[m].push_back(at);
+                points.push_back(at);
             }
             if (box.empty || box.maxX < 0 || box.maxY < 0 || box.minX > width || box.minY > height) {
-                points[m].resize(begin);
+                points.resize(begin);
                 continue;
             }
-            ends[m].push_back(static_cast<std::uint32_t>(points[m].size()));
+            ends.push_back(static_cast<std::uint32_t>(points.size()));
         }
     }
+    return outlines;
+}
 
-    // Each map's colour where it alone covers a pixel, the tint where two or more do; a map's own outlines over
-    // each other count once.
-    std::vector<std::uint8_t> count(pixels), owner(pixels), mine(pixels);
-    for (std::size_t m = 0; m < maps.size(); ++m) {
-        std::fill(mine.begin(), mine.end(), 0);
+// The band's pixels in each map's colour where it alone covers them, the tint where two or more do; a map's own
+// outlines over each other count once.
+bool FillBand(PictureWork& work, Band band, StopCheck& stop) {
+    const auto row = [&work](int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(work.width); };
+    const std::size_t bandBegin = row(band.begin), bandEnd = row(band.end);
+    for (std::size_t m = 0; m < work.maps.size(); ++m) {
+        std::fill(work.mine.begin() + static_cast<std::ptrdiff_t>(bandBegin),
+                  work.mine.begin() + static_cast<std::ptrdiff_t>(bandEnd), 0);
+        const auto& [points, ends] = work.outlines[m];
         std::uint32_t begin = 0;
-        for (const std::uint32_t end : ends[m]) {
-            if (stop()) return {};
-            FillConvex(points[m].data() + begin, end - begin, width, height, [&](int y, int first, int last) {
-                const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                       static_cast<std::size_t>(first);
-                std::memset(mine.data() + at, 1, static_cast<std::size_t>(last - first + 1));
-            });
+        for (const std::uint32_t end : ends) {
+            if (stop()) return false;
+            FillConvex(
+                points.data() + begin, end - begin, work.width, work.height,
+                [&](int y, int first, int last) {
+                    std::memset(work.mine.data() + row(y) + static_cast<std::size_t>(first), 1,
+                                static_cast<std::size_t>(last - first + 1));
+                },
+                band);
             begin = end;
         }
         const auto index = static_cast<std::uint8_t>(std::min<std::size_t>(m, 255));
-        for (std::size_t at = 0; at < pixels; ++at) {
-            if (!mine[at]) continue;
-            if (count[at] < 2) ++count[at];
-            owner[at] = index;
+        for (std::size_t at = bandBegin; at < bandEnd; ++at) {
+            if (!work.mine[at]) continue;
+            if (work.count[at] < 2) ++work.count[at];
+            work.owner[at] = index;
         }
     }
-    QImage picture(width, height, QImage::Format_RGB32);
     std::vector<QRgb> colours;
-    for (const auto& map : maps) colours.push_back(BrushColour(map.layer).rgb());
+    for (const auto& map : work.maps) colours.push_back(BrushColour(map.layer).rgb());
     const QRgb background = Background().rgb(), tint = OverlapTint().rgb();
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = row + static_cast<std::size_t>(x);
-            line[x] = count[at] == 0 ? background : (count[at] == 1 ? colours[owner[at]] : tint);
+    for (int y = band.begin; y < band.end; ++y) {
+        QRgb* line = work.bits + y * work.stride;
+        for (int x = 0; x < work.width; ++x) {
+            const std::size_t at = row(y) + static_cast<std::size_t>(x);
+            line[x] = work.count[at] == 0 ? background : (work.count[at] == 1 ? colours[work.owner[at]] : tint);
         }
     }
-    // Written straight into the picture's pixels: asking for a line each time would check for sharing each time.
-    QRgb* const bits = reinterpret_cast<QRgb*>(picture.bits());
-    const qsizetype stride = picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    // The outlines' edges show the walls and rooms; an outline within a pixel is that pixel already.
-    for (std::size_t m = 0; m < maps.size(); ++m) {
-        const QRgb edge = EdgeColour(maps[m].layer).rgb();
+    return true;
+}
+
+// The outlines' edges, which show the walls and rooms, and the patches as plain lines (at a level's scale their
+// smoothing shows nothing), over the band.
+bool EdgeBand(PictureWork& work, Band band, StopCheck& stop) {
+    QRgb* const bits = work.bits;
+    const qsizetype stride = work.stride;
+    for (std::size_t m = 0; m < work.maps.size(); ++m) {
+        const QRgb edge = EdgeColour(work.maps[m].layer).rgb();
         const auto plot = [bits, stride, edge](int x, int y) { bits[y * stride + x] = edge; };
+        const auto& [points, ends] = work.outlines[m];
         std::uint32_t begin = 0;
-        for (const std::uint32_t end : ends[m]) {
-            if (stop()) return {};
-            const QPointF* outline = points[m].data() + begin;
+        for (const std::uint32_t end : ends) {
+            if (stop()) return false;
+            const QPointF* outline = points.data() + begin;
             const std::size_t n = end - begin;
             begin = end;
             Extent box;
             for (std::size_t i = 0; i < n; ++i) box.Add(outline[i]);
+            // An outline within a pixel is that pixel already; one outside the band is another's.
             if (box.maxX - box.minX < 1.5 && box.maxY - box.minY < 1.5) continue;
-            for (std::size_t i = 0; i < n; ++i) DrawLine(outline[i], outline[(i + 1) % n], width, height, plot);
+            if (box.maxY < band.begin - 1.0 || box.minY > band.end + 1.0) continue;
+            for (std::size_t i = 0; i < n; ++i)
+                DrawLine(outline[i], outline[(i + 1) % n], work.width, work.height, plot, band);
         }
     }
-    // Patches as plain lines: at a level's scale their smoothing shows nothing.
-    for (const auto& map : maps) {
+    for (const auto& map : work.maps) {
         const QRgb colour = PatchColour(map.layer).rgb();
         const auto plot = [bits, stride, colour](int x, int y) { bits[y * stride + x] = colour; };
         for (const QPolygonF& patch : map.patches) {
-            if (stop()) return {};
-            const QPolygonF inPixels = toPixels.map(patch);
+            if (stop()) return false;
+            const QPolygonF inPixels = work.toPixels.map(patch);
             const QRectF box = inPixels.boundingRect();
-            if (box.right() < 0 || box.bottom() < 0 || box.left() > width || box.top() > height) continue;
+            if (box.right() < 0 || box.bottom() < 0 || box.left() > work.width || box.top() > work.height) continue;
+            if (box.bottom() < band.begin - 1.0 || box.top() > band.end + 1.0) continue;
             for (qsizetype i = 0; i < inPixels.size(); ++i)
-                DrawLine(inPixels[i], inPixels[(i + 1) % inPixels.size()], width, height, plot);
+                DrawLine(inPixels[i], inPixels[(i + 1) % inPixels.size()], work.width, work.height, plot, band);
         }
     }
+    return true;
+}
+
+// Bands of at least this many rows: below it a thread costs more than it saves.
+constexpr int kSmallestBand = 48;
+
+int BandsFor(int height, int bands) {
+    if (bands <= 0) bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return std::clamp(height / kSmallestBand, 1, bands);
+}
+
+}  // namespace
+
+QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixels, QSize size,
+                   double largestMarkRadius, const std::function<bool()>& stopped, int bands) {
+    const int width = std::max(size.width(), 1), height = std::max(size.height(), 1);
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    StopCheck stop(stopped);
+    PictureWork work{maps, toPixels, width, height, {}, {}, {}, {}, QImage(width, height, QImage::Format_RGB32)};
+    work.outlines = OutlinesInPixels(maps, toPixels, width, height, stop);
     if (stop()) return {};
-    QPainter painter(&picture);
-    PaintOverlays(painter, maps, toPixels, area.toRect(), largestMarkRadius, true);
+    work.count.resize(pixels);
+    work.owner.resize(pixels);
+    work.mine.resize(pixels);
+    work.bits = reinterpret_cast<QRgb*>(work.picture.bits());
+    work.stride = work.picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+
+    // The picture cut into bands of rows drawn side by side: a big level's redraw then follows typing.
+    const int bandCount = BandsFor(height, bands);
+    std::atomic<bool> abandoned = false;
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(bandCount));
+    const auto drawBand = [&](int b) {
+        try {
+            StopCheck bandStop(stopped);
+            const Band band{height * b / bandCount, height * (b + 1) / bandCount};
+            if (!FillBand(work, band, bandStop) || !EdgeBand(work, band, bandStop)) abandoned = true;
+        } catch (...) {
+            failures[static_cast<std::size_t>(b)] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int b = 1; b < bandCount; ++b) helpers.emplace_back(drawBand, b);
+        drawBand(0);
+    }
+    for (const auto& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    if (abandoned || stop()) return {};
+    QPainter painter(&work.picture);
+    PaintOverlays(painter, maps, toPixels, QRect(0, 0, width, height), largestMarkRadius, true);
     painter.end();
-    return picture;
+    return std::move(work.picture);
 }
 
 QImage DrawImage(const std::vector<PlanShapes>& maps, int width) {

@@ -108,9 +108,11 @@ void PaintPlan(QPainter& painter, const std::vector<PlanShapes>& maps, const QTr
 
 // A picture of size pixels as PaintPlan paints it, for a window that follows typing on a large level: the brush
 // faces must be convex outlines (PlacedOutlines gives them), filled and edged by a plain scan of their pixels.
-// stopped, when given, is asked now and then; once it answers true an empty picture is returned.
+// stopped, when given, is asked now and then (from several threads); once it answers true an empty picture is
+// returned. The rows are shared among bands threads, by default one per core up to four; the picture is the same
+// however many.
 QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixels, QSize size,
-                   double largestMarkRadius, const std::function<bool()>& stopped = {});
+                   double largestMarkRadius, const std::function<bool()>& stopped = {}, int bands = 0);
 
 // The whole of the maps on the background, overlaps tinted.
 QImage DrawImage(const std::vector<PlanShapes>& maps, int width);

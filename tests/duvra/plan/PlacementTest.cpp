@@ -252,6 +252,36 @@ TEST(PlanDrawing, OverlapOfTwoEntriesIsTinted) {
               duvra::plan::BrushColour(0));
 }
 
+// The picture a window draws is cut into bands of rows drawn on threads of their own: whatever the cut, at the
+// level seen whole and zoomed in past its edges, each pixel comes out as in the picture drawn in one piece.
+TEST(PlanDrawing, BandsDrawThePictureOfOnePiece) {
+    const auto path = testsupport::RealMap("oacmpctf1.map");
+    ASSERT_TRUE(path);
+    const auto geometry = duvra::plan::GeometryOf(*Load(*path)->Entities());
+    const std::vector<PlanShapes> maps{
+        duvra::plan::PlacedOutlines(geometry, Entry(false, 2, 0, {}, false, 0, {}), View::top, 0),
+        duvra::plan::PlacedOutlines(geometry, Entry(true, 2, 37, {256, 0, 0}, false, 0, {}, true), View::top, 1)};
+    const QSize size(401, 333);
+    const duvra::plan::PlanFrame whole(maps, size.width());
+    const QTransform zoomed = whole.Transform() * QTransform::fromScale(6, 6) * QTransform::fromTranslate(-900, -700);
+    for (const QTransform& toPixels : {whole.Transform(), zoomed}) {
+        const QImage onePiece = duvra::plan::DrawPicture(maps, toPixels, size, 10, {}, 1);
+        ASSERT_FALSE(onePiece.isNull());
+        for (const int bands : {2, 3, 4}) {
+            SCOPED_TRACE(std::to_string(bands) + " bands");
+            EXPECT_EQ(duvra::plan::DrawPicture(maps, toPixels, size, 10, {}, bands), onePiece);
+        }
+    }
+    // A speck smaller than a pixel across the rows where the picture is cut, with most of its corners above:
+    // it covers a pixel centre only below the cut, so it is drawn there, not as the pixel its middle falls in.
+    PlanShapes sliver;
+    sliver.brushFaces = {QPolygonF({QPointF(2.3, 49.6), QPointF(2.4, 49.55), QPointF(2.6, 49.55), QPointF(2.7, 49.6),
+                                    QPointF(2.7, 50.6), QPointF(2.3, 50.6)})};
+    sliver.bounds = sliver.brushFaces[0].boundingRect();
+    const QImage onePiece = duvra::plan::DrawPicture({sliver}, QTransform(), QSize(10, 100), 10, {}, 1);
+    EXPECT_EQ(duvra::plan::DrawPicture({sliver}, QTransform(), QSize(10, 100), 10, {}, 2), onePiece);
+}
+
 namespace {
 
 PlanShapes MarksAt(std::vector<std::pair<QPointF, Team>> marks) {
