@@ -35,13 +35,13 @@ public:
     // From any thread, at any time.
     void Cancel() noexcept;
     bool Cancelled() const noexcept;
-    // Raises the library's error 1003 "Aborted action..." (routine as the source's routine name) once
-    // cancelled: a check point.
+    // A check point: runs the check hook when due, then raises the library's error 1003 "Aborted action..."
+    // (routine as the source's routine name) once cancelled.
     void Check(const char* routine = "") const;
     // Passes percent to the sink, if any.
     void Report(std::uint8_t percent) const noexcept;
 
-    // Since 1.5. Puts hook in place of the one before (null: none), from any thread. It runs at most once per
+    // Puts hook in place of the one before (null: none), from any thread. It runs at most once per
     // interval, the first time an interval after this call: the clock is read only at every few check points,
     // so that a hook costs the operations next to nothing. Check runs it, and so do the check points of the
     // library's operations; a parent's hook runs at its children's check points too.
