@@ -94,9 +94,15 @@ void BM_LoadFileChecked(benchmark::State& state) {
         benchmark::DoNotOptimize(map->TotalBrushCount());
     }
     SetBytes(state, bench::FileBytes(path));
-    state.counters["hook_calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+    state.counters["hook_calls"] =
+        benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LoadFileChecked)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4)->MinWarmUpTime(4);
+BENCHMARK(BM_LoadFileChecked)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4)
+    ->MinWarmUpTime(4);
 
 // The limit pass for saving.
 void BM_BareFormat(benchmark::State& state) {

@@ -23,9 +23,9 @@ struct OperationControl::Impl {
     std::atomic<bool> hooked{false};
     std::atomic<std::uint32_t> checks{0};
     std::mutex hookMutex;
-    std::shared_ptr<const CheckHook> hook;       // by hookMutex; held by a running call too
-    operation::Clock::duration hookInterval{};   // by hookMutex
-    operation::Clock::time_point hookLast;       // by hookMutex
+    std::shared_ptr<const CheckHook> hook;      // by hookMutex; held by a running call too
+    operation::Clock::duration hookInterval{};  // by hookMutex
+    operation::Clock::time_point hookLast;      // by hookMutex
 
     void AtCheckPoint() {
         if (hooked.load(std::memory_order_acquire)) {
@@ -118,7 +118,9 @@ Clock::time_point Now() noexcept {
 
 void Rearm(OperationControl& control) noexcept { OperationControlAccess::Rearm(control); }
 
-void AtCheckPoint(const OperationControl& control) { OperationControlAccess::AtCheckPoint(control); }
+void AtCheckPoint(const OperationControl& control) {
+    OperationControlAccess::AtCheckPoint(control);
+}
 
 }  // namespace operation
 

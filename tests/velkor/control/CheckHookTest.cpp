@@ -41,7 +41,8 @@ std::string MapText(int entities) {
 // The operations that take a control, each run with the control given and the map it works on.
 struct HookedOperation {
     const char* name;
-    std::function<void(MapFile& map, const std::shared_ptr<OperationControl>& control, const TempDir& dir)> run;
+    std::function<void(MapFile& map, const std::shared_ptr<OperationControl>& control, const TempDir& dir)>
+        run;
 };
 
 const std::vector<HookedOperation>& Operations() {
@@ -102,8 +103,8 @@ std::shared_ptr<MapFile> LoadedMap(const TempDir& dir) {
 
 }  // namespace
 
-// Every reading of the clock is a second later: a hook of any interval is due at every reading. Each operation
-// runs it on its own thread, without an event handler or a progress interval.
+// Every reading of the clock is a second later: a hook of any interval is due at every reading. Each
+// operation runs it on its own thread, without an event handler or a progress interval.
 TEST(CheckHook, RunsOnTheOperationsThreadAtItsCheckPoints) {
     testsupport::SteppingClock clock;
     TempDir dir;
