@@ -360,6 +360,21 @@ def interrupted_face_arrays(huge_map, huge_loaded, tmp_path):
     return huge_loaded.FaceArrays, lambda: None
 
 
+@pytest.fixture(scope="module")
+def many_linked(tmp_path_factory):
+    """30,000 linked entities: a merge of two copies renames every link name of the second."""
+    return load(numbered_map(tmp_path_factory.mktemp("many") / "many.map", 30000))
+
+
+def interrupted_merge(many_linked):
+    def operation(huge_map, huge_loaded, tmp_path):
+        maps = [many_linked.copy(), many_linked.copy()]
+        # Stopped, a merge leaves its maps partly merged, as any abort of a merge does.
+        return (lambda: velkor.MergeMaps(maps)), lambda: None
+
+    return operation
+
+
 def raise_failure(signum, frame):
     raise Failure("from the signal handler")
 
@@ -369,8 +384,12 @@ def raise_failure(signum, frame):
     (interrupted_load, signal.default_int_handler, KeyboardInterrupt),
     (interrupted_save, signal.default_int_handler, KeyboardInterrupt),
     (interrupted_face_arrays, raise_failure, Failure),
-], ids=["load", "save", "FaceArrays with a handler of its own"])
-def test_sigint_stops_a_long_call_without_a_callback(huge_map, huge_loaded, tmp_path, operation, handler, raised):
+    (interrupted_merge, signal.default_int_handler, KeyboardInterrupt),
+], ids=["load", "save", "FaceArrays with a handler of its own", "merge"])
+def test_sigint_stops_a_long_call_without_a_callback(request, huge_map, huge_loaded, tmp_path, operation, handler,
+                                                     raised):
+    if operation is interrupted_merge:
+        operation = interrupted_merge(request.getfixturevalue("many_linked"))
     call, unchanged = operation(huge_map, huge_loaded, tmp_path)
     started = time.monotonic()
     call()
