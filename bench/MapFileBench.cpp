@@ -81,6 +81,29 @@ void BM_LoadFile(benchmark::State& state) {
 // which BM_PeakMemory's fresh processes show separately.
 BENCHMARK(BM_LoadFile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4)->MinWarmUpTime(4);
 
+// As the Python module loads: with a control whose check hook runs at the check points (here it only counts).
+void BM_LoadFileChecked(benchmark::State& state) {
+    const auto& path = MapPath(state.range(0));
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        auto map = velkor::CreateMapFile();
+        auto control = velkor::CreateOperationControl();
+        control->SetCheckHook([&calls] { ++calls; });
+        map->Control(control);
+        map->LoadFile(path);
+        benchmark::DoNotOptimize(map->TotalBrushCount());
+    }
+    SetBytes(state, bench::FileBytes(path));
+    state.counters["hook_calls"] =
+        benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LoadFileChecked)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4)
+    ->MinWarmUpTime(4);
+
 // The limit pass for saving.
 void BM_BareFormat(benchmark::State& state) {
     const auto& path = MapPath(state.range(0));
@@ -215,6 +238,9 @@ BENCHMARK(BM_RealPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 using bench::Bar;
 const bool bars[] = {
     bench::AddBar({"Load throughput / bare parse, 50 MB", {"BM_BareParse/50"}, {"BM_LoadFile/50"}, 0.4}),
+    // A check hook costs a load next to nothing.
+    bench::AddBar({"Load with a check hook / load, 50 MB", {"BM_LoadFileChecked/50"}, {"BM_LoadFile/50"}, 1.05,
+                   Bar::AtMost}),
     bench::AddBar({"Save throughput / bare format, 50 MB", {"BM_BareFormat/50"}, {"BM_SaveFile/50"}, 0.4}),
     bench::AddBar({"Load throughput / bare parse, real maps", {"BM_RealBareParse"}, {"BM_RealLoad"}, 0.4}),
     bench::AddBar({"Save throughput / bare format, real maps", {"BM_RealBareFormat"}, {"BM_RealSave"}, 0.4}),

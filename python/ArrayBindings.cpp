@@ -174,13 +174,14 @@ void Size(MapFile& map, FaceArrays& a) {
     if (a.polygons) a.points.reals.reserve(faces * 4 * 3);  // most faces are quadrilaterals
 }
 
-void ReadMap(MapFile& map, FaceArrays& arrays) {
+void ReadMap(MapFile& map, FaceArrays& arrays, const OperationControl* control) {
     Size(map, arrays);
     FaceReader reader(arrays);
     std::int32_t entity = 0;
     for (const auto& e : *map.Entities()) {
         std::int32_t item = 0;
         for (const auto& brushItem : *e->Brushes()) {
+            if (control) control->Check("FaceArrays");
             if (const auto* faces = FacesOf(*brushItem)) reader.Read(*faces, entity, item);
             ++item;
         }
@@ -247,7 +248,7 @@ py::object MapFaceArrays(const std::shared_ptr<MapFile>& map, bool polygons) {
     auto arrays = std::make_unique<FaceArrays>();
     arrays->polygons = polygons;
     Operation op({OwnerOf(map)}, OperationKind::Walk, "FaceArrays");
-    RunReleased(op, [&] { ReadMap(*map, *arrays); });
+    RunReleased(op, [&] { ReadMap(*map, *arrays, op.Control().get()); });
     return py::cast(std::move(arrays));
 }
 

@@ -67,6 +67,7 @@ std::int64_t Counter(const std::string& text) { return text.empty() ? 0 : std::s
 
 void Load(const MapRef& self, const std::string& path) {
     Operation op({OwnerOf(self)}, OperationKind::LoadOrSave, "LoadFile");
+    const ControlHandedTo<MapFile> control(*self, op);
     RunReleased(op, [&] { self->LoadFile(path); });
 }
 
@@ -104,6 +105,7 @@ void MapDocument(py::class_<MapFile, MapRef>& mapClass) {
             "SaveFile",
             [](const MapRef& self, const Path& filename) {
                 Operation op({OwnerOf(self)}, OperationKind::LoadOrSave, "SaveFile");
+                const ControlHandedTo<MapFile> control(*self, op);
                 RunReleased(op, [&] { self->SaveFile(filename.value); });
             },
             py::arg("filename"), "Writes the document to the file, replacing it whole (releases the GIL).")
@@ -150,8 +152,8 @@ void MapState(py::class_<MapFile, MapRef>& mapClass) {
                                "The brush items of every entity.")
         .def_property("ProgressInterval", py::overload_cast<>(&MapFile::ProgressInterval, py::const_),
                       py::overload_cast<std::int32_t>(&MapFile::ProgressInterval),
-                      "Milliseconds between progress events; 0 or less: only the final one. Ctrl-C is looked "
-                      "for at these events too.")
+                      "Milliseconds between progress events; 0 or less: only the final one. Ctrl-C stops a "
+                      "load or save whatever the interval.")
         .def("Abort", &MapFile::Abort, "Stops the running load or save at its next check point; any thread.")
         .def(
             "HighestTarget",

@@ -68,18 +68,12 @@ struct TextureSizeQuestion {
     }
 };
 
-// The merge's abort question as the binding asks it: a callable raised (or Ctrl-C came) since the last check
-// point, or the client's own question says so.
+// The merge's abort question as the binding asks it: a callable raised since the last check point, or the
+// client's own question says so. Ctrl-C is the operation's control's to look for.
 struct MergeAbort {
     std::function<bool()> client;
     bool operator()() const {
-        if (Operation* op = Operation::Current()) {
-            if (op->Raised()) return true;
-            if (op->SignalsDue()) {
-                py::gil_scoped_acquire gil;
-                if (op->CheckSignals()) return true;
-            }
-        }
+        if (Operation* op = Operation::Current(); op && op->Raised()) return true;
         return client && client();
     }
 };
@@ -259,6 +253,7 @@ void BindMergeFunctions(py::module_& m) {
             MergeResult merged;
             {
                 Operation op(OwnersOf(maps), OperationKind::Walk, "MergeMaps");
+                asked.Control = op.Control();
                 merged = RunReleased(op, [&] { return MergeMaps(maps, asked); });
             }
             // The result shares the maps' objects: from now on an operation on one holds them all.

@@ -102,10 +102,25 @@ Operation::Operation(const std::vector<Owner*>& owners, OperationKind kind, cons
         root->thread = std::this_thread::get_id();
     }
     lastSignalCheck_ = std::chrono::steady_clock::now();
+    if (mainThread_) {
+        control_ = CreateOperationControl();
+        control_->SetCheckHook(
+            [this] {
+                bool stop = false;
+                {
+                    py::gil_scoped_acquire gil;
+                    stop = CheckSignals();
+                }
+                if (stop) control_->Cancel();
+            },
+            kSignalCheckInterval);
+    }
     current = this;
 }
 
 Operation::~Operation() {
+    // The control may outlive this operation in a library object's hands; its hook must not.
+    if (control_) control_->SetCheckHook(nullptr);
     for (Owner* root : roots_) root->running = false;
     current = outer_;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "velkor/control/OperationControl.h"
 #include "velkor/io/MapFile.h"
 #include "velkor/model/Entities.h"
 
@@ -97,12 +98,35 @@ public:
     // After the call: raises again what a callback raised, in place of the operation's own outcome.
     void RaiseKept();
 
+    // What the library's calls inside this operation are handed, so that Ctrl-C stops them with no callback
+    // set: its check hook runs the signal handlers (CheckSignals) at their check points and cancels it when
+    // they raised. Null off the main thread, where the interpreter runs no signal handlers.
+    const std::shared_ptr<OperationControl>& Control() const noexcept { return control_; }
+
 private:
     std::vector<Owner*> roots_;
     Operation* outer_;
     std::exception_ptr raised_;
     bool mainThread_;
     mutable std::chrono::steady_clock::time_point lastSignalCheck_;
+    std::shared_ptr<OperationControl> control_;
+};
+
+// Hands an operation's control to a library object that takes one (a map, tools) for one call, with the
+// GIL held while the operation holds the object, and puts back what was there after.
+template <class Object>
+class ControlHandedTo {
+public:
+    ControlHandedTo(Object& object, const Operation& op) : object_(object), before_(object.Control()) {
+        if (op.Control()) object_.Control(op.Control());
+    }
+    ~ControlHandedTo() { object_.Control(std::move(before_)); }
+    ControlHandedTo(const ControlHandedTo&) = delete;
+    ControlHandedTo& operator=(const ControlHandedTo&) = delete;
+
+private:
+    Object& object_;
+    std::shared_ptr<OperationControl> before_;
 };
 
 // Runs call without the GIL inside op, and raises again what a callback raised in place of the outcome.

@@ -49,6 +49,7 @@ AxisConstants AxisOf(std::int32_t axis) { return static_cast<AxisConstants>(axis
 template <class Call>
 void RunTransform(const ToolsRef& tools, const MapRef& map, const char* routine, Call call) {
     Operation op({OwnerOf(tools), OwnerOf(map)}, OperationKind::Walk, routine);
+    const ControlHandedTo<MirrorTools> control(*tools, op);
     RunReleased(op, call);
 }
 

@@ -5,6 +5,7 @@ is refused."""
 
 import _thread
 import gc
+import signal
 import threading
 import time
 import weakref
@@ -307,6 +308,110 @@ def test_ctrl_c_stops_a_long_load_without_a_callback(big_map):
     assert not m.Busy
     assert m.Entities.Count == before.Entities.Count  # stopped before its end: the map as it was
     assert time.monotonic() - started < 60
+
+
+@pytest.fixture(scope="module")
+def huge_map(tmp_path_factory):
+    """A world of 240,000 brushes: calls that last long next to the signal check's pace."""
+    path = tmp_path_factory.mktemp("huge") / "huge.map"
+    path.write_bytes(b'{\n"classname" "worldspawn"\n' + BRUSH * 240000 + b"}\n")
+    return path
+
+
+@pytest.fixture(scope="module")
+def huge_loaded(huge_map):
+    m = load(huge_map)
+    m.ProgressInterval = 0
+    return m
+
+
+def saved_bytes(m, path):
+    m.SaveFile(path)
+    return path.read_bytes()
+
+
+def interrupted_load(huge_map, huge_loaded, tmp_path):
+    m = load(HALF)
+    m.ProgressInterval = 0
+    before = saved_bytes(m, tmp_path / "before.map")
+
+    def unchanged():
+        # Not stopped for good: the map loads again.
+        assert saved_bytes(m, tmp_path / "after.map") == before
+        m.LoadFile(HALF)
+        assert m.Entities.Count == load(HALF).Entities.Count
+
+    return (lambda: m.LoadFile(huge_map)), unchanged
+
+
+def interrupted_save(huge_map, huge_loaded, tmp_path):
+    target = tmp_path / "kept.map"
+    target.write_bytes(b"// the user's file\n")
+    brushes = huge_loaded.TotalBrushCount
+
+    def unchanged():
+        assert target.read_bytes() == b"// the user's file\n"
+        assert sorted(tmp_path.iterdir()) == [target] and huge_loaded.TotalBrushCount == brushes
+
+    return (lambda: huge_loaded.SaveFile(target)), unchanged
+
+
+def interrupted_face_arrays(huge_map, huge_loaded, tmp_path):
+    return huge_loaded.FaceArrays, lambda: None
+
+
+@pytest.fixture(scope="module")
+def many_linked(tmp_path_factory):
+    """30,000 linked entities: a merge of two copies renames every link name of the second."""
+    return load(numbered_map(tmp_path_factory.mktemp("many") / "many.map", 30000))
+
+
+def interrupted_merge(many_linked):
+    def operation(huge_map, huge_loaded, tmp_path):
+        maps = [many_linked.copy(), many_linked.copy()]
+        # Stopped, a merge leaves its maps partly merged, as any abort of a merge does.
+        return (lambda: velkor.MergeMaps(maps)), lambda: None
+
+    return operation
+
+
+def raise_failure(signum, frame):
+    raise Failure("from the signal handler")
+
+
+# ProgressInterval 0 raises no progress event that could look for the signal: the check points do.
+@pytest.mark.parametrize("operation, handler, raised", [
+    (interrupted_load, signal.default_int_handler, KeyboardInterrupt),
+    (interrupted_save, signal.default_int_handler, KeyboardInterrupt),
+    (interrupted_face_arrays, raise_failure, Failure),
+    (interrupted_merge, signal.default_int_handler, KeyboardInterrupt),
+], ids=["load", "save", "FaceArrays with a handler of its own", "merge"])
+def test_sigint_stops_a_long_call_without_a_callback(request, huge_map, huge_loaded, tmp_path, operation, handler,
+                                                     raised):
+    if operation is interrupted_merge:
+        operation = interrupted_merge(request.getfixturevalue("many_linked"))
+    call, unchanged = operation(huge_map, huge_loaded, tmp_path)
+    started = time.monotonic()
+    call()
+    whole = time.monotonic() - started
+    for leftover in set(tmp_path.iterdir()) - {tmp_path / "kept.map"}:
+        leftover.unlink()
+    call, unchanged = operation(huge_map, huge_loaded, tmp_path)
+
+    previous = signal.signal(signal.SIGINT, handler)
+    ctrl_c = threading.Timer(whole / 20, signal.pthread_kill, (threading.main_thread().ident, signal.SIGINT))
+    try:
+        started = time.monotonic()
+        ctrl_c.start()
+        with pytest.raises(raised):
+            call()
+        stopped_after = time.monotonic() - started
+    finally:
+        ctrl_c.join()
+        signal.signal(signal.SIGINT, previous)
+    assert stopped_after < whole / 2, (stopped_after, whole)
+    assert not huge_loaded.Busy
+    unchanged()
 
 
 def map_loading():

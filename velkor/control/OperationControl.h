@@ -4,6 +4,7 @@
 // check point, and no progress handler can take the request back.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,10 @@ public:
     // ProgressInterval) and once more at a successful end; on the operation's thread. An exception it throws
     // stops the operation as Cancel does.
     using ProgressSink = std::function<void(std::uint8_t Percent)>;
+    // Run at the check points of the operations this control is handed to, on the thread that reaches the
+    // check point, so that the owner can look for a stop of its own making (an interpreter's pending signals)
+    // while the operation runs. An exception it throws stops the operation as Cancel does.
+    using CheckHook = std::function<void()>;
 
     OperationControl();
     // parent, when given, stops this control's operations too when it is cancelled (a job and one of its
@@ -30,11 +35,17 @@ public:
     // From any thread, at any time.
     void Cancel() noexcept;
     bool Cancelled() const noexcept;
-    // Raises the library's error 1003 "Aborted action..." (routine as the source's routine name) once
-    // cancelled: a check point.
+    // A check point: runs the check hook when due, then raises the library's error 1003 "Aborted action..."
+    // (routine as the source's routine name) once cancelled.
     void Check(const char* routine = "") const;
     // Passes percent to the sink, if any.
     void Report(std::uint8_t percent) const noexcept;
+
+    // Puts hook in place of the one before (null: none), from any thread. It runs at most once per
+    // interval, the first time an interval after this call: the clock is read only at every few check points,
+    // so that a hook costs the operations next to nothing. Check runs it, and so do the check points of the
+    // library's operations; a parent's hook runs at its children's check points too.
+    void SetCheckHook(CheckHook hook, std::chrono::milliseconds interval = std::chrono::milliseconds(50));
 
 private:
     struct Impl;

@@ -143,7 +143,10 @@ void MapFile::Impl::CheckAbort() {
         return;
     }
     if (pace_.Due()) ProgressHandler();
-    StopIfRequested();
+    if (!stop_.RequestedAtCheckPoint()) return;
+    stop_.Honoured();
+    EndOperation(true);
+    RaiseError(messages::msgAborted, "");
 }
 
 void MapFile::Impl::StopIfRequested() {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "velkor/control/detail/OperationControl.h"
 #include "velkor/ctf/TeamClasses.h"
 #include "velkor/text/MapTextRules.h"
 #include "velkor/model/KeyedCollection.h"
@@ -71,6 +72,7 @@ bool OriginCell(const std::string& text, std::array<std::int64_t, 3>& cell) {
 }
 
 void CheckAbort(const MergeOptions& options) {
+    if (options.Control) operation::AtCheckPoint(*options.Control);
     if ((options.AbortRequested && options.AbortRequested()) || (options.Control && options.Control->Cancelled()))
         messages::LibraryMessages().RaiseError(messages::msgAborted, "MergeMaps");
 }

@@ -66,7 +66,7 @@ void MirrorTools::Impl::BeginOperation() {
 
 void MirrorTools::Impl::CheckPoint() {
     if (pace_.Due()) Notify("", ntProgressOnly);
-    if (stop_.Requested()) {
+    if (stop_.RequestedAtCheckPoint()) {
         stop_.Honoured();
         messages::RaiseError(messages::msgAborted, "");
     }

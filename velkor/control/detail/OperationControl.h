@@ -44,6 +44,10 @@ private:
 // Lets the library take back an object's own request once it has stopped an operation.
 void Rearm(OperationControl& control) noexcept;
 
+// A check point on the operation's own thread: runs the control's check hook (and its parents') when due. A
+// hook's exception cancels the control instead of passing on.
+void AtCheckPoint(const OperationControl& control);
+
 // The stop of one object's operations (a MapFile's, a MirrorTools'): the object's own request (its Abort, or
 // an event handler's Abort argument) and the control a client handed it, whichever comes first. The own
 // request stays until it has stopped an operation; the client's control stays as the client made it.
@@ -55,6 +59,11 @@ public:
     void Use(std::shared_ptr<OperationControl> control) noexcept { control_ = std::move(control); }
     const std::shared_ptr<OperationControl>& Control() const noexcept { return control_; }
     bool Requested() const noexcept { return own_.Cancelled() || (control_ && control_->Cancelled()); }
+    // Requested, asked at a check point on the operation's own thread: the client's check hook runs first.
+    bool RequestedAtCheckPoint() {
+        if (control_) AtCheckPoint(*control_);
+        return Requested();
+    }
     // The request stopped the operation: the object's own is used up, so that the object works again.
     void Honoured() noexcept { Rearm(own_); }
     void Report(std::uint8_t percent) const noexcept {
