@@ -259,7 +259,7 @@ namespace {
 // A brush's faces decoded into an array each thread keeps: the geometry reads only their points.
 const std::vector<face_t>& Decoded(const Brush& brush) {
     thread_local std::vector<face_t> faces;
-    brush.Store().ReadAll(faces);
+    brush.Store().ReadAll(faces, FaceStore::Parts::Points);
     return faces;
 }
 }  // namespace

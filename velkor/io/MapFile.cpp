@@ -403,7 +403,7 @@ void MapFile::Impl::LoadBrush(Entity& entity) {
         ReadLine();
         if (Trim(current_) == "}") break;
     }
-    brush->Store().Assign(scratchFaces_.data(), count, true);
+    brush->Store().Assign(scratchFaces_.data(), count, FaceStore::Planes::FromPoints);
 }
 
 void MapFile::Impl::LoadPatchDef2(Entity& entity) {

@@ -222,7 +222,7 @@ void MapFile::Impl::LoadBrushDefBlock(Entity& entity) {
 
 void MapFile::Impl::WriteValveBrush(const Brush& brush, std::int32_t number) {
     thread_local std::vector<face_t> faces;
-    brush.Store().ReadAll(faces);
+    brush.Store().ReadAll(faces, FaceStore::Parts::NoPlane);
     const auto& axes = brush.axesRef();
     if (faces.empty() || axes.size() != faces.size()) Raise(ErrorCode::IndexOutOfRange);
     WriteLine("// brush " + std::to_string(number));

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,18 +28,32 @@ public:
     FaceStore& operator=(FaceStore&& other) noexcept;
     ~FaceStore();
 
-    std::size_t size() const noexcept;
+    std::size_t size() const noexcept {  // the first word of the allocation
+        std::uint32_t count = 0;
+        if (data_) std::memcpy(&count, data_, sizeof count);
+        return count;
+    }
     bool empty() const noexcept { return size() == 0; }
 
-    // Replaces every face. planesFromPoints: the caller vouches that each face's plane is what PlaneFromPoints
-    // makes of its points (the reader does), which spares checking it.
-    void Assign(const face_t* faces, std::size_t count, bool planesFromPoints = false);
-    void Assign(const std::vector<face_t>& faces) { Assign(faces.data(), faces.size()); }
+    // How Assign takes the faces' planes. Check: kept where they differ from what PlaneFromPoints makes of the
+    // points, made on access elsewhere. FromPoints: the caller vouches that each is what PlaneFromPoints makes
+    // (the reader's are), which spares the check. AsGiven: kept as given, unchecked; for a transform that moves
+    // the points of faces read here and leaves their planes as they were (as loaded), which spares making
+    // every plane again on every transform.
+    enum class Planes { Check, FromPoints, AsGiven };
+    // Replaces every face.
+    void Assign(const face_t* faces, std::size_t count, Planes planes = Planes::Check);
+    void Assign(const std::vector<face_t>& faces, Planes planes = Planes::Check) {
+        Assign(faces.data(), faces.size(), planes);
+    }
 
+    // What a walker needs of its faces: everything, everything but the plane (it may be left as it was), or
+    // the points alone (the rest of each face may be left as it was).
+    enum class Parts { All, NoPlane, Points };
     // Face i into out, reusing out's storage: a decoded array kept between brushes costs no allocation.
-    void Read(std::size_t i, face_t& out) const;
+    void Read(std::size_t i, face_t& out, Parts parts = Parts::All) const;
     // Every face into out (resized to fit), as Read.
-    void ReadAll(std::vector<face_t>& out) const;
+    void ReadAll(std::vector<face_t>& out, Parts parts = Parts::All) const;
     std::vector<face_t> Faces() const {
         std::vector<face_t> out;
         ReadAll(out);
@@ -51,7 +66,7 @@ public:
     const std::string& TextureName(std::size_t i) const noexcept;
     void TextureName(std::size_t i, std::string_view name);
 
-    // Bytes the faces take here (the shared names aside).
+    // Bytes the faces take here (the shared names and any room to spare aside).
     std::size_t Bytes() const noexcept;
 
 private:

@@ -90,7 +90,7 @@ TEST(FaceStore, GivesEveryFaceBackBitForBit) {
     }
     {
         face_t f = plain;
-        f.plane = {{0.25, 0.5, 0.75}, 12.5, 3};
+        f.plane = {{0.25, 0.1, 0.75}, 1.0 / 3, 3};  // floats and doubles among its values
         cases.push_back({"a plane of the caller's", f});
     }
     {
@@ -122,6 +122,16 @@ TEST(FaceStore, GivesEveryFaceBackBitForBit) {
         cases.push_back({"too few points", f});
         f.plane.dist = 4;
         cases.push_back({"too few points and a plane", f});
+    }
+    {
+        face_t f = plain;  // every kind of further value on one face, each found past the ones before it
+        f.planepts[1].z = 0.7;
+        f.texdef.vScale = 0.3;
+        f.plane.type = 5;
+        f.texdef.ContentFlags = 1;
+        f.st = {{0.1, 0.2}};
+        f.planepts.push_back({0.4, 8, 9});
+        cases.push_back({"everything at once", f});
     }
     cases.push_back({"an empty face", face_t{}});
     {
@@ -167,16 +177,18 @@ TEST(FaceStore, GivesEveryFaceBackBitForBit) {
 }
 
 TEST(FaceStore, KeepsFloatsInTheRecordAndTheRestAfterIt) {
-    // Six float faces take a record each; a double, a plane or a fourth point take room only where they are.
+    // Six float faces take a record each; a double, a plane or a flag take room only where they are.
     std::vector<face_t> faces(6, Face({0, 0, 8}, {8, 0, 8}, {8, 8, 8}, "a"));
     FaceStore store;
     store.Assign(faces);
     const std::size_t compact = store.Bytes();
-    EXPECT_LE(compact, 8 + 6 * 80u);
+    EXPECT_EQ(compact, 16 + 6 * 68u);
     faces[2].texdef.hShift = 0.1;
     faces[4].plane.type = 1;
+    faces[5].texdef.SurfaceFlags = 4;
     store.Assign(faces);
-    EXPECT_EQ(store.Bytes(), compact + 8 + 5 * 8);
+    // The plane (0 0 1, 8) is floats after its type word.
+    EXPECT_EQ(store.Bytes(), compact + 8 + (4 + 4 * 4) + 12);
 }
 
 TEST(FaceStore, SharesNamesAndRenamesOneFace) {
