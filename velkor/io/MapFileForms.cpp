@@ -184,7 +184,7 @@ void MapFile::Impl::LoadEditorBrush(Entity& entity) {
         faces.reserve(scratchFaces_.size());
         for (face_t& face : scratchFaces_) faces.push_back(std::move(face));
     } else {
-        brush->Store().Assign(scratchFaces_);
+        brush->Store().Assign(scratchFaces_, FaceStore::Planes::FromPoints);  // each made above
     }
     if (def) def->matricesRef() = scratchMatrices_;
     if (brush) brush->axesRef() = scratchAxes_;

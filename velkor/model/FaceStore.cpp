@@ -318,10 +318,11 @@ void FaceStore::Assign(const face_t* faces, std::size_t count, Planes planes) {
     const std::size_t bytes = sizeof(Header) + count * sizeof(Record) + extra.Size();
     if (bytes > UINT32_MAX) throw std::length_error("brush too large");
     // A brush stored again (by a transform, mostly) keeps its allocation while the faces fit and fill most
-    // of it; a new one has a little room to spare for the values a transform may add.
+    // of it, and when it needs a new one gets a little room to spare for the values a transform may add. A
+    // brush stored for the first time (by the reader) takes no more than it needs.
     const std::size_t capacity = data_ ? HeaderOf(data_).capacity : 0;
     const bool keep = bytes <= capacity && bytes >= capacity / 2;
-    const std::size_t size = keep ? capacity : (planes == Planes::FromPoints ? bytes : bytes + bytes / 8);
+    const std::size_t size = keep ? capacity : (data_ ? bytes + bytes / 8 : bytes);
     if (size > UINT32_MAX) throw std::length_error("brush too large");
     std::byte* data = keep ? data_ : Allocate(size);
     const Header header{static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(bytes),
