@@ -89,8 +89,8 @@ static_assert(sizeof(Header) == 16);
 
 // Numbers 0-8 are the first three points' coordinates, 9-13 the texdef's shifts, rotation and scales. A number
 // whose bit is set in shape is a double among the face's further values, and its float here is unused. The
-// three flag words are zero on most faces (all of the generated map's, 89% of the real maps'): they too live
-// among the further values when any is set, which saves 12 bytes on every other face.
+// three flag words are zero on most faces (all of the generated map's, three in four of the real maps'): they
+// too live among the further values when any is set, which saves 12 bytes on every other face.
 struct Record {
     float numbers[14];
     std::uint32_t name;
