@@ -51,7 +51,7 @@ void BM_CTFConversion(benchmark::State& state) {
         if (const auto* brushes = entity->BrushesIfAny())
             for (const auto& item : *brushes)
                 if (const auto* brush = dynamic_cast<const velkor::Brush*>(item.get()))
-                    faces += std::ssize(brush->facesRef());
+                    faces += std::ssize(brush->Store());
     for (auto _ : state) tools.CTFConversion(map, cp);  // each run swaps back what the one before swapped
     state.counters["entities"] = map.Entities()->Count();
     state.counters["brush_items"] = map.TotalBrushCount();

@@ -114,7 +114,9 @@ std::int64_t BareFormat(velkor::MapFile& map, const std::string& path) {
         if (!brushes) continue;
         for (const auto& item : *brushes) {
             if (const auto* brush = dynamic_cast<const velkor::Brush*>(item.get())) {
-                for (const velkor::face_t& face : brush->facesRef()) {
+                thread_local std::vector<velkor::face_t> faces;
+                brush->Store().ReadAll(faces, velkor::FaceStore::Parts::NoPlane);
+                for (const velkor::face_t& face : faces) {
                     for (const velkor::vec3_t& p : face.planepts) {
                         out.Number(p.x);
                         out.Number(p.y);

@@ -15,7 +15,7 @@ std::int64_t FaceCount(velkor::MapFile& map) {
         if (const auto* brushes = entity->BrushesIfAny())
             for (const auto& item : *brushes)
                 if (const auto* brush = dynamic_cast<const velkor::Brush*>(item.get()))
-                    faces += static_cast<std::int64_t>(brush->facesRef().size());
+                    faces += static_cast<std::int64_t>(brush->Store().size());
     return faces;
 }
 

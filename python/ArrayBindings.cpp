@@ -153,11 +153,20 @@ class FaceReader {
     std::size_t pointsBefore_ = 0;
 };
 
-// The faces of a brush item, or null for a patch.
-const std::vector<face_t>* FacesOf(const BrushItem& item) {
-    if (const auto* brush = dynamic_cast<const Brush*>(&item)) return &brush->facesRef();
+// The faces of a brush item, or null for a patch; a brush's are decoded into scratch.
+const std::vector<face_t>* FacesOf(const BrushItem& item, std::vector<face_t>& scratch) {
+    if (const auto* brush = dynamic_cast<const Brush*>(&item)) {
+        brush->Store().ReadAll(scratch);
+        return &scratch;
+    }
     if (const auto* brushDef = dynamic_cast<const BrushDef*>(&item)) return &brushDef->facesRef();
     return nullptr;
+}
+
+std::size_t FaceCount(const BrushItem& item) {
+    if (const auto* brush = dynamic_cast<const Brush*>(&item)) return brush->Store().size();
+    if (const auto* brushDef = dynamic_cast<const BrushDef*>(&item)) return brushDef->facesRef().size();
+    return 0;
 }
 
 // Every array at its final size from the start: growing them face by face costs more than reading the faces.
@@ -165,7 +174,7 @@ void Size(MapFile& map, FaceArrays& a) {
     std::size_t faces = 0;
     for (const auto& e : *map.Entities())
         for (const auto& item : *e->Brushes())
-            if (const auto* f = FacesOf(*item)) faces += f->size();
+            faces += FaceCount(*item);
     for (auto [array, row] : {std::pair{&a.entity, 1}, {&a.brush, 1}, {&a.texture, 1}, {&a.flags, 3}})
         array->integers.resize(faces * static_cast<std::size_t>(row));
     for (auto [array, row] : {std::pair{&a.planepts, 9}, {&a.normal, 3}, {&a.dist, 1}, {&a.texdef, 5}})
@@ -178,11 +187,12 @@ void ReadMap(MapFile& map, FaceArrays& arrays, const OperationControl* control) 
     Size(map, arrays);
     FaceReader reader(arrays);
     std::int32_t entity = 0;
+    std::vector<face_t> scratch;
     for (const auto& e : *map.Entities()) {
         std::int32_t item = 0;
         for (const auto& brushItem : *e->Brushes()) {
             if (control) control->Check("FaceArrays");
-            if (const auto* faces = FacesOf(*brushItem)) reader.Read(*faces, entity, item);
+            if (const auto* faces = FacesOf(*brushItem, scratch)) reader.Read(*faces, entity, item);
             ++item;
         }
         ++entity;

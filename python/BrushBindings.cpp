@@ -43,7 +43,7 @@ void BindBrush(py::module_& m) {
             "IsValve220", [](const BrushRef& b) { return b->IsValve220(); },
             "Whether the brush holds Valve 220 texture axes.")
         .def("__repr__", [](const BrushRef& b) {
-            return "<velkor.Brush of " + std::to_string(b->facesRef().size()) + " faces>";
+            return "<velkor.Brush of " + std::to_string(b->Store().size()) + " faces>";
         });
 }
 

@@ -17,7 +17,7 @@ std::vector<face_t> BrushFaces(velkor::MapFile& map) {
         if (!brushes) continue;
         for (const auto& item : *brushes)
             if (const auto* brush = dynamic_cast<const velkor::Brush*>(item.get()))
-                faces.insert(faces.end(), brush->facesRef().begin(), brush->facesRef().end());
+                for (velkor::face_t& face : brush->faces()) faces.push_back(std::move(face));
     }
     return faces;
 }

@@ -60,9 +60,21 @@ void TeamConversion::SwapBrushItemTextures(BrushItem& item, const SubstitutionTa
     // Valve 220 brushes hold their textures as classic ones do, and so do brush-primitive items that were
     // read.
     std::vector<face_t>* faceList = nullptr;
-    if (auto* brush = dynamic_cast<Brush*>(&item))
-        faceList = &brush->facesRef();
-    else if (auto* def = dynamic_cast<BrushDef*>(&item); def && !def->facesRef().empty())
+    if (auto* brush = dynamic_cast<Brush*>(&item)) {
+        RequireInitialized(table, messages::msgTexturesNotInitialized);
+        // A face that matches no row costs its comparisons and nothing else.
+        for (std::size_t f = 0; f < brush->Store().size(); ++f) {
+            const std::string& name = brush->Store().TextureName(f);
+            const std::string* substitute = FindSubstitute(table, name);
+            if (!substitute) continue;
+            std::string swapped = *substitute;
+            Tell(NoticeKind::SwappedTexture, msgSwappedTexture, {name, swapped});
+            if (f < brush->Store().size())
+                brush->Store().TextureName(f, swapped);  // the handler may have changed the faces
+        }
+        return;
+    }
+    if (auto* def = dynamic_cast<BrushDef*>(&item); def && !def->facesRef().empty())
         faceList = &def->facesRef();
     if (faceList) {
         RequireInitialized(table, messages::msgTexturesNotInitialized);

@@ -255,8 +255,17 @@ BrushShape FaceWindings(const std::vector<face_t>& faces) {
     return shape;
 }
 
+namespace {
+// A brush's faces decoded into an array each thread keeps: the geometry reads only their points.
+const std::vector<face_t>& Decoded(const Brush& brush) {
+    thread_local std::vector<face_t> faces;
+    brush.Store().ReadAll(faces, FaceStore::Parts::Points);
+    return faces;
+}
+}  // namespace
+
 BrushShape BrushWindings(Brush& brush) {
-    BrushShape shape = FaceWindings(brush.facesRef());
+    BrushShape shape = FaceWindings(Decoded(brush));
     brush.mins(shape.bounds.mins);
     brush.maxs(shape.bounds.maxs);
     return shape;
@@ -291,7 +300,7 @@ Bounds ItemBounds(BrushItem& item) {
     // Most brushes are boxes on axial planes, whose bounds need no polygons.
     Bounds bounds;
     if (auto* brush = dynamic_cast<Brush*>(&item)) {
-        if (!AxialBox(brush->facesRef(), bounds)) return BrushWindings(*brush).bounds;
+        if (!AxialBox(Decoded(*brush), bounds)) return BrushWindings(*brush).bounds;
         brush->mins(bounds.mins);
         brush->maxs(bounds.maxs);
         return bounds;

@@ -391,21 +391,22 @@ bool MapFile::Impl::ParseFaceLine(std::string_view line, face_t& face) {
 
 void MapFile::Impl::LoadBrush(Entity& entity) {
     const auto brush = entity.Brushes()->AddBrush();
-    scratchFaces_.clear();
+    // The scratch faces stay between brushes, texture names' storage included; a face line sets every value
+    // the store takes, and the store makes the planes.
+    std::size_t count = 0;
     for (;;) {
         if (reader_.AtEnd()) FailUnexpectedEnd("LoadBrush", "brush", itemLine_);
-        face_t& face = scratchFaces_.emplace_back();
+        if (count == scratchFaces_.size()) scratchFaces_.emplace_back();
+        face_t& face = scratchFaces_[count++];
+        face.st.clear();
         // Valve 220 axes in brackets are read only in the extended reading: here they would land in the
         // classic fields.
         if (current_.find('[') != std::string_view::npos || !ParseFaceLine(current_, face))
             Fail(messages::msgUnexpectedData, "LoadBrush");
-        PlaneFromPoints(face);
         ReadLine();
         if (Trim(current_) == "}") break;
     }
-    auto& faces = brush->facesRef();
-    faces.reserve(scratchFaces_.size());
-    for (face_t& face : scratchFaces_) faces.push_back(std::move(face));
+    brush->Store().Assign(scratchFaces_.data(), count, FaceStore::Planes::FromPoints);
 }
 
 void MapFile::Impl::LoadPatchDef2(Entity& entity) {

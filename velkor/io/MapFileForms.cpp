@@ -179,9 +179,13 @@ void MapFile::Impl::LoadEditorBrush(Entity& entity) {
         if (Trim(current_) == "}") break;
     }
     if (!brush && !def) begin(FaceForm::Classic);
-    auto& faces = def ? def->facesRef() : brush->facesRef();
-    faces.reserve(scratchFaces_.size());
-    for (face_t& face : scratchFaces_) faces.push_back(std::move(face));
+    if (def) {
+        auto& faces = def->facesRef();
+        faces.reserve(scratchFaces_.size());
+        for (face_t& face : scratchFaces_) faces.push_back(std::move(face));
+    } else {
+        brush->Store().Assign(scratchFaces_, FaceStore::Planes::FromPoints);  // each made above
+    }
     if (def) def->matricesRef() = scratchMatrices_;
     if (brush) brush->axesRef() = scratchAxes_;
 }
@@ -217,7 +221,8 @@ void MapFile::Impl::LoadBrushDefBlock(Entity& entity) {
 // ---------------------------------------------------------------- writing
 
 void MapFile::Impl::WriteValveBrush(const Brush& brush, std::int32_t number) {
-    const auto& faces = brush.facesRef();
+    thread_local std::vector<face_t> faces;
+    brush.Store().ReadAll(faces, FaceStore::Parts::NoPlane);
     const auto& axes = brush.axesRef();
     if (faces.empty() || axes.size() != faces.size()) Raise(ErrorCode::IndexOutOfRange);
     WriteLine("// brush " + std::to_string(number));

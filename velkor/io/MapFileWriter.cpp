@@ -99,7 +99,8 @@ void MapFile::Impl::WriteEntity(Entity& entity, std::int32_t number) {
 }
 
 void MapFile::Impl::WriteBrush(const Brush& brush, std::int32_t number) {
-    const auto& faces = brush.facesRef();
+    thread_local std::vector<face_t> faces;  // kept between brushes, texture names' storage included
+    brush.Store().ReadAll(faces, FaceStore::Parts::NoPlane);
     // A brush must have faces, each with three points: the model access fails otherwise.
     if (faces.empty()) Raise(ErrorCode::IndexOutOfRange);
     WriteLine("// brush " + std::to_string(number));

@@ -21,7 +21,7 @@ void ForEachBrushes(const std::vector<std::shared_ptr<MapFile>>& maps, Visit vis
 
 bool HoldsTexelFaces(const BrushItem* item) {
     const auto* brush = dynamic_cast<const Brush*>(item);
-    return brush && !brush->facesRef().empty();
+    return brush && !brush->Store().empty();
 }
 
 std::string MissingText(const std::vector<std::string>& textures) {
@@ -44,7 +44,7 @@ BrushFormCounts CountBrushForms(const std::vector<std::shared_ptr<MapFile>>& map
     ForEachBrushes(maps, [&](Brushes& brushes) {
         for (const auto& item : brushes) {
             if (const auto* brush = dynamic_cast<const Brush*>(item.get())) {
-                if (brush->facesRef().empty()) continue;
+                if (brush->Store().empty()) continue;
                 ++(brush->IsValve220() ? counts.valve : counts.classic);
             } else if (const auto* def = dynamic_cast<const BrushDef*>(item.get())) {
                 if (!def->facesRef().empty()) ++counts.brushDef;
@@ -60,10 +60,10 @@ std::int64_t ConvertClassicToValve(const std::vector<std::shared_ptr<MapFile>>& 
     ForEachBrushes(maps, [&](Brushes& brushes) {
         for (const auto& item : brushes) {
             auto* brush = dynamic_cast<Brush*>(item.get());
-            if (!brush || brush->IsValve220() || brush->facesRef().empty() || !seen.insert(brush).second) continue;
+            if (!brush || brush->IsValve220() || brush->Store().empty() || !seen.insert(brush).second) continue;
             std::vector<texaxes_t> axes;
-            axes.reserve(brush->facesRef().size());
-            for (const face_t& face : brush->facesRef()) axes.push_back(brushforms::ValveAxesOfClassic(face));
+            axes.reserve(brush->Store().size());
+            for (const face_t& face : brush->faces()) axes.push_back(brushforms::ValveAxesOfClassic(face));
             brush->axesRef() = std::move(axes);
             ++converted;
         }
@@ -89,8 +89,9 @@ BrushDefConversion ConvertToBrushDef(const std::vector<std::shared_ptr<MapFile>>
     ForEachBrushes(maps, [&](Brushes& brushes) {
         for (const auto& item : brushes) {
             if (!HoldsTexelFaces(item.get())) continue;
-            for (const face_t& face : static_cast<const Brush&>(*item).facesRef())
-                if (!sizeOf(face.texdef.texture)) missing.insert(face.texdef.texture);
+            const FaceStore& faces = static_cast<const Brush&>(*item).Store();
+            for (std::size_t i = 0; i < faces.size(); ++i)
+                if (!sizeOf(faces.TextureName(i))) missing.insert(faces.TextureName(i));
         }
     });
     if (!missing.empty()) {
@@ -111,8 +112,9 @@ BrushDefConversion ConvertToBrushDef(const std::vector<std::shared_ptr<MapFile>>
                     const auto& brush = static_cast<const Brush&>(*item);
                     def = std::make_shared<BrushDef>();
                     const bool valve = brush.IsValve220();
-                    for (std::size_t i = 0; i < brush.facesRef().size(); ++i) {
-                        const face_t& face = brush.facesRef()[i];
+                    const std::vector<face_t> faces = brush.faces();
+                    for (std::size_t i = 0; i < faces.size(); ++i) {
+                        const face_t& face = faces[i];
                         const TextureSize size = *sizeOf(face.texdef.texture);
                         def->matricesRef().push_back(
                             valve && i < brush.axesRef().size()

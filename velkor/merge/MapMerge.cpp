@@ -406,7 +406,7 @@ private:
         for (const auto& item : *items) {
             if (const auto* brush = dynamic_cast<const Brush*>(item.get())) {
                 ++brushes_;
-                brushSides_ += static_cast<std::int64_t>(brush->facesRef().size());
+                brushSides_ += static_cast<std::int64_t>(brush->Store().size());
             } else if (const auto* def = dynamic_cast<const BrushDef*>(item.get())) {
                 ++brushes_;
                 brushSides_ += static_cast<std::int64_t>(def->facesRef().size());

@@ -7,6 +7,7 @@
 
 #include "velkor/Export.h"
 #include "velkor/model/BrushItem.h"
+#include "velkor/model/FaceStore.h"
 #include "velkor/model/Records.h"
 
 namespace velkor {
@@ -14,8 +15,8 @@ namespace velkor {
 class VELKOR_API Brush final : public BrushItem {
 public:
     // Faces go in and out as copies; the brush never shares its array.
-    std::vector<face_t> faces() const { return faces_; }
-    void faces(std::vector<face_t> value) { faces_ = std::move(value); }
+    std::vector<face_t> faces() const { return store_.Faces(); }
+    void faces(std::vector<face_t> value) { store_.Assign(value); }
 
     vec3_t mins() const noexcept { return mins_; }
     void mins(const vec3_t& value) noexcept { mins_ = value; }
@@ -27,14 +28,15 @@ public:
     void TextureAxes(std::vector<texaxes_t> value) { axes_ = std::move(value); }
     bool IsValve220() const noexcept { return !axes_.empty(); }
 
-    // In-place access for the library's own walkers, which would otherwise copy every face twice.
-    std::vector<face_t>& facesRef() noexcept { return faces_; }
-    const std::vector<face_t>& facesRef() const noexcept { return faces_; }
+    // Where the faces live (velkor/model/FaceStore.h), for the library's own walkers: they read single values
+    // there, or decode into an array they keep between brushes and store the faces back when they change them.
+    FaceStore& Store() noexcept { return store_; }
+    const FaceStore& Store() const noexcept { return store_; }
     std::vector<texaxes_t>& axesRef() noexcept { return axes_; }
     const std::vector<texaxes_t>& axesRef() const noexcept { return axes_; }
 
 private:
-    std::vector<face_t> faces_;
+    FaceStore store_;
     std::vector<texaxes_t> axes_;
     vec3_t mins_;
     vec3_t maxs_;

@@ -51,9 +51,15 @@ void MirrorTools::Impl::TransformMap(MapFile& map, AxisConstants axis, bool rota
                 if (auto* brush = dynamic_cast<Brush*>(item); brush && brush->IsValve220()) {
                     TransformEditorForm(*brush, axis, rotate, degrees, TextureLock, origin);
                 } else if (brush) {
+                    // Decoded into an array kept between brushes, changed there and stored back whole. The
+                    // planes stay as they were, so the store keeps them as given: a plane made from the
+                    // points is made once, on the first transform.
+                    thread_local std::vector<face_t> faces;
+                    brush->Store().ReadAll(faces);
                     const std::vector<std::size_t> unlocked =
-                        rotate ? vecmath::RotateBrushFaces(brush->facesRef(), axis, degrees, TextureLock, origin)
-                               : vecmath::FlipBrushFaces(brush->facesRef(), axis, TextureLock, origin);
+                        rotate ? vecmath::RotateBrushFaces(faces, axis, degrees, TextureLock, origin)
+                               : vecmath::FlipBrushFaces(faces, axis, TextureLock, origin);
+                    brush->Store().Assign(faces, FaceStore::Planes::AsGiven);
                     if (!unlocked.empty()) NotifyUnlockedFaces(*brush, unlocked, i - 1, j - 1);
                 } else if (auto* patch = dynamic_cast<PatchDef2*>(item)) {
                     // A patch's texture coordinates sit on its control points; a rotation keeps their order,
@@ -113,7 +119,7 @@ void MirrorTools::Impl::NotifyUnlockedFaces(const Brush& brush, const std::vecto
     std::vector<std::string> texts;
     for (std::size_t face : unlocked) {
         texts.push_back(messages::LibraryMessages().Format(
-            kNoticeTextureNotLocked, {brush.facesRef()[face].texdef.texture, std::to_string(entityNumber),
+            kNoticeTextureNotLocked, {brush.Store().TextureName(face), std::to_string(entityNumber),
                                       std::to_string(brushNumber), std::to_string(face)}));
     }
     for (const std::string& text : texts) Notify(text, ntTextureNotLocked);

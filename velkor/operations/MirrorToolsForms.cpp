@@ -6,10 +6,13 @@ namespace velkor {
 
 void MirrorTools::Impl::TransformEditorForm(Brush& brush, AxisConstants axis, bool rotate, double degrees,
                                             bool TextureLock, const vec3_t& origin) {
+    thread_local std::vector<face_t> faces;
+    brush.Store().ReadAll(faces);
     if (rotate)
-        brushforms::RotateValveFaces(brush.facesRef(), brush.axesRef(), axis, degrees, TextureLock, origin);
+        brushforms::RotateValveFaces(faces, brush.axesRef(), axis, degrees, TextureLock, origin);
     else
-        brushforms::FlipValveFaces(brush.facesRef(), brush.axesRef(), axis, TextureLock, origin);
+        brushforms::FlipValveFaces(faces, brush.axesRef(), axis, TextureLock, origin);
+    brush.Store().Assign(faces);
 }
 
 void MirrorTools::Impl::TransformEditorForm(BrushDef& item, AxisConstants axis, bool rotate, double degrees,

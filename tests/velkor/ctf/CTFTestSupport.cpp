@@ -66,7 +66,7 @@ std::string Snapshot(MapFile& map) {
             for (const auto& item : *brushes) {
                 if (const auto* brush = dynamic_cast<const Brush*>(item.get())) {
                     out << "brush " << brush->mins() << ' ' << brush->maxs() << '\n';
-                    for (const auto& face : brush->facesRef()) out << "  " << face << '\n';
+                    for (const auto& face : brush->faces()) out << "  " << face << '\n';
                 } else if (const auto* patch = dynamic_cast<const PatchDef2*>(item.get())) {
                     out << "patch " << patch->texture() << '\n';
                     for (const auto& row : patch->facesRef()) out << "  " << row << '\n';

@@ -237,7 +237,7 @@ SubstitutionTable PairsFromMap(MapFile& map, bool models) {
         } else if (const auto* brushes = entity->BrushesIfAny()) {
             for (const auto& item : *brushes) {
                 if (const auto* brush = dynamic_cast<const Brush*>(item.get()))
-                    for (const auto& face : brush->facesRef()) take(face.texdef.texture);
+                    for (const auto& face : brush->faces()) take(face.texdef.texture);
                 else if (const auto* patch = dynamic_cast<const PatchDef2*>(item.get()))
                     take(patch->texture());
             }

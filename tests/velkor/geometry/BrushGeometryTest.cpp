@@ -87,7 +87,7 @@ TEST(BrushGeometry, CubeGivesSixSquaresWithExactCorners) {
     Brush brush;
     brush.faces(Box({-16, 0, 8}, {48, 64, 72}));
     const BrushShape shape = BrushWindings(brush);
-    ExpectSound(brush.facesRef(), shape);
+    ExpectSound(brush.faces(), shape);
     for (std::size_t i = 0; i < shape.FaceCount(); ++i) {
         const auto square = shape.Face(i);
         ASSERT_EQ(square.size(), 4u);
@@ -309,7 +309,7 @@ TEST(BrushGeometry, EveryBrushOfARealLevelIsClosed) {
             const BrushShape shape = BrushWindings(*brush);
             EXPECT_EQ(brush->mins(), shape.bounds.mins);
             EXPECT_EQ(brush->maxs(), shape.bounds.maxs);
-            ExpectSound(brush->facesRef(), shape);
+            ExpectSound(brush->faces(), shape);
             for (std::size_t i = 0; i < shape.FaceCount(); ++i) EXPECT_GE(shape.Face(i).size(), 3u);
         }
     }
@@ -333,7 +333,7 @@ bool SameBits(const Bounds& a, const Bounds& b) {
 // A brush item's bounds, which skip the clipping of boxes on axial planes, are the polygons' to the bit.
 void ExpectBoundsOfPolygons(BrushItem& item, const std::string& where) {
     std::vector<face_t> faces;
-    if (auto* brush = dynamic_cast<Brush*>(&item)) faces = brush->facesRef();
+    if (auto* brush = dynamic_cast<Brush*>(&item)) faces = brush->faces();
     else if (auto* def = dynamic_cast<BrushDef*>(&item)) faces = def->facesRef();
     else return;
     const Bounds clipped = FaceWindings(faces).bounds;

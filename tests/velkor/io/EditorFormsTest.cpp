@@ -49,9 +49,9 @@ TEST(EditorForms, ValveFacesKeepTheirAxesOffsetsAndNumbers) {
     auto brush = ItemAs<Brush>(*map, 1, 1);
     ASSERT_TRUE(brush);
     ASSERT_TRUE(brush->IsValve220());
-    ASSERT_EQ(brush->facesRef().size(), 6u);
+    ASSERT_EQ(brush->faces().size(), 6u);
     ASSERT_EQ(brush->TextureAxes().size(), 6u);
-    const face_t& top = brush->facesRef()[3];
+    const face_t top = brush->faces()[3];
     const texaxes_t a = brush->TextureAxes()[3];
     EXPECT_EQ(top.texdef.texture, "base_wall/metal");
     EXPECT_EQ(a.u, (vec3_t{0.6, 0.8, 0}));
@@ -113,8 +113,8 @@ TEST(EditorForms, TabsAreBlanksOutsideQuotedValues) {
     EXPECT_EQ(map->Entities()->Item(1)->Keys()->Item("message")->Value(), "tab\there");
     auto brush = ItemAs<Brush>(*map, 1, 1);
     ASSERT_TRUE(brush);
-    EXPECT_EQ(brush->facesRef().size(), 2u);
-    EXPECT_EQ(brush->facesRef()[0].planepts[1], (vec3_t{64, 0, 64}));
+    EXPECT_EQ(brush->faces().size(), 2u);
+    EXPECT_EQ(brush->faces()[0].planepts[1], (vec3_t{64, 0, 64}));
     EXPECT_EQ(map->Entities()->Item(2)->Classname(), "info_player_deathmatch");
     // The classic reader finds no entity brace behind a tab and reads the lines as keys.
     EXPECT_VELKOR_ERROR(Load(path, false), -2147220498, "Velkor: LoadEntity");

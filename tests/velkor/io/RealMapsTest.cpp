@@ -55,7 +55,7 @@ void ExpectSameMap(MapFile& a, MapFile& b) {
             if (auto brush = std::dynamic_pointer_cast<Brush>(bx)) {
                 auto other = std::dynamic_pointer_cast<Brush>(by);
                 ASSERT_TRUE(other);
-                ExpectSameFaces(brush->facesRef(), other->facesRef());
+                ExpectSameFaces(brush->faces(), other->faces());
             } else {
                 auto patch = std::dynamic_pointer_cast<PatchDef2>(bx);
                 auto other = std::dynamic_pointer_cast<PatchDef2>(by);

@@ -16,7 +16,7 @@ using testsupport::TempDir;
 
 namespace {
 
-const std::string kHeader = std::string("// Rendered by Velkor, v1.4, by ") + version::Company + "\r\n";
+const std::string kHeader = std::string("// Rendered by Velkor, v2.0, by ") + version::Company + "\r\n";
 
 face_t Face(std::vector<vec3_t> pts, std::string texture, double scale = 0.5) {
     face_t f;

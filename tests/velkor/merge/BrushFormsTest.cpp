@@ -93,7 +93,7 @@ TEST(BrushForms, ClassicAndValveMergeIntoValveWithoutImageSizes) {
     const auto converted = std::dynamic_pointer_cast<Brush>(world->Brushes()->Item(1));
     for (std::size_t i = 0; i < classicFaces.size(); ++i) {
         const texaxes_t& a = converted->axesRef()[i];
-        const texdef_t& d = converted->facesRef()[i].texdef;
+        const texdef_t d = converted->faces()[i].texdef;
         for (const vec3_t& p : {classicFaces[i].planepts[0], classicFaces[i].planepts[1], vec3_t{17, -3, 29}}) {
             const auto texels =
                 testsupport::CompilerTexelAt(p, testsupport::CompilerNormal(classicFaces[i]), classicFaces[i].texdef);

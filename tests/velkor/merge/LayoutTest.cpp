@@ -54,7 +54,7 @@ TEST(BinaryInterface, ExportedAggregatesKeepTheirLayoutWithinAMajorVersion) {
         VELKOR_LAYOUT(MergeResult, 320, 8),
     };
     // The figures below are those of this major version.
-    ASSERT_EQ(velkor::version::Major, 1);
+    ASSERT_EQ(velkor::version::Major, 2);
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.type);
         EXPECT_EQ(layout.size, layout.expectedSize) << "raise the major version with this change";

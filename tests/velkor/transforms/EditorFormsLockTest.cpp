@@ -95,7 +95,7 @@ TEST(EditorFormsLock, ValveFacesKeepEveryPointsTexelCoordinates) {
         const std::vector<face_t> before = brush->faces();
         const std::vector<texaxes_t> axesBefore = brush->TextureAxes();
         Transform(*map, op, true);
-        const std::vector<face_t>& after = brush->facesRef();
+        const std::vector<face_t> after = brush->faces();
         ASSERT_EQ(after.size(), before.size());
         for (std::size_t f = 0; f < before.size(); ++f) {
             for (const vec3_t& p : FacePoints(before[f])) {
@@ -155,8 +155,8 @@ TEST(EditorFormsLock, PointsMoveAsClassicPointsDoAndWithoutLockTexturesStayAsWri
         EXPECT_EQ(def->TextureMatrices(), matricesBefore) << op.name;
         const auto moved = std::dynamic_pointer_cast<Brush>(classic->Entities()->Item(1)->Brushes()->Item(1))->faces();
         for (std::size_t f = 0; f < moved.size(); ++f) {
-            EXPECT_EQ(brush->facesRef()[f].planepts, moved[f].planepts) << op.name;
-            EXPECT_EQ(brush->facesRef()[f].texdef, facesBefore[f].texdef) << op.name;
+            EXPECT_EQ(brush->faces()[f].planepts, moved[f].planepts) << op.name;
+            EXPECT_EQ(brush->faces()[f].texdef, facesBefore[f].texdef) << op.name;
         }
     }
 }

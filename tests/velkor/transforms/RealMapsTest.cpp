@@ -25,7 +25,8 @@ std::vector<face_t> AllFaces(MapFile& map) {
         if (const Brushes* brushes = entity->BrushesIfAny()) {
             for (const auto& item : *brushes) {
                 if (auto* brush = dynamic_cast<Brush*>(item.get())) {
-                    faces.insert(faces.end(), brush->facesRef().begin(), brush->facesRef().end());
+                    const std::vector<face_t> own = brush->faces();
+                    faces.insert(faces.end(), own.begin(), own.end());
                 } else if (auto* patch = dynamic_cast<PatchDef2*>(item.get())) {
                     faces.insert(faces.end(), patch->facesRef().begin(), patch->facesRef().end());
                 }
@@ -226,4 +227,49 @@ TEST(TransformRealMaps, TwinsTurnEveryFacingWithTheirCopy) {
     }
     EXPECT_GE(maps, LoadingRealMaps());
     EXPECT_GT(checked, 0);
+}
+
+// What a save writes of the committed real maps, read in the editors' forms as the command line reads them,
+// as saved and as turned with texture lock (duvra-cli resave and rotate --axis z --degrees 30 --texture-lock),
+// recorded before the faces moved into their compact store: a store that lost a bit of any value, or a plane a
+// transform set, would change these files. The header line carries the library's version and is left out.
+TEST(RealMaps, SaveWritesWhatItWroteBeforeTheCompactStore) {
+    struct Expected {
+        const char* map;
+        std::uint64_t saved;
+        std::uint64_t turned;
+    };
+    const Expected expected[] = {
+        {"akom1-akomcoffin.map", 0x37969d24617d6790ull, 0xc6ce72f691df8d81ull},
+        {"batka.map", 0x41f24755a5ef7c52ull, 0x02a541f9c204e28eull},
+        {"lights_model.map", 0x5afaa46bf63cfea9ull, 0x3b8151792208e33eull},
+        {"oacmpctf1.map", 0xb5a8bea08b361bc8ull, 0xfd6c3ef93bfc9652ull},
+        {"test_bigbox_converted.map", 0xb13a0a1948977c41ull, 0xa242002c2b01c0b3ull},
+        {"brushdef/fan.map", 0xfb5ff9e52f8dc4fbull, 0x95644f70e0308205ull},
+        {"brushdef/tiny_structural_brush.map", 0xb8f226599919bfacull, 0xf89549f91b4f4f47ull},
+    };
+    // FNV-1a, 64 bits, of what follows the header line, whose version the major raise changed.
+    const auto hash = [](const std::string& bytes) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        const std::size_t body = bytes.find('\n');
+        for (std::size_t i = body == std::string::npos ? 0 : body + 1; i < bytes.size(); ++i)
+            h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ull;
+        return h;
+    };
+    testsupport::TempDir dir;
+    const auto out = (dir.path() / "out.map").string();
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.map);
+        const auto path = testsupport::RealMap(e.map);
+        ASSERT_TRUE(path);
+        auto map = CreateMapFile();
+        map->ExtendedReading(true);
+        map->LoadFile(path->string());
+        map->SaveFile(out);
+        EXPECT_EQ(hash(testsupport::ReadFile(out)), e.saved);
+        MirrorTools tools;
+        tools.RotateMap(*map, zAxis, 30, true, vec3_t{});
+        map->SaveFile(out);
+        EXPECT_EQ(hash(testsupport::ReadFile(out)), e.turned);
+    }
 }
