@@ -1,6 +1,6 @@
-// The desktop window during a long conversion: the longest time between two passes of its event loop (the
-// window repaints and takes the Abort button only in those passes; the job runs on its own thread, so these
-// passes only show what it reports), and how soon Abort ends the job. The
+// The desktop window during a long conversion: the longest time its event loop leaves a probe every 10 ms waiting
+// (the window repaints and takes the Abort button only between its passes; the job runs on its own thread, so
+// these passes only show what it reports), and how soon Abort ends the job. The
 // project lists the generated 50 MB map twice, the second copy turned 180 degrees about z with texture lock
 // and team-converted, as a level author's twin project would.
 // The same with the plan pane showing "All entries" (its pictures are drawn off the window's thread), and the time
@@ -99,12 +99,15 @@ struct TwinWindow {
     static void PrepareFolder(const QTemporaryDir& dir) { duvra::ui::PrepareProgramFolder(dir.path().toStdString()); }
 };
 
-// The longest time between two passes of the window's event loop while it runs: a zero timer fires once in
-// every pass.
+// The longest time the window's event loop leaves a probe waiting while it runs: a timer asks every 10 ms, as a
+// screen reader or a test driving the window would, and each interval between two of its calls counts whole
+// (an upper bound of the longest pass). A probe at every pass would keep a core busy with itself, which the
+// window's own threads then lack.
 class LoopGaps {
 public:
     explicit LoopGaps(const duvra::ui::MainWindow& window) {
-        pass_.setInterval(0);
+        pass_.setInterval(10);
+        pass_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&pass_, &QTimer::timeout, [this, &window] {
             const auto now = Clock::now();
             const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
@@ -242,10 +245,10 @@ BENCHMARK(BM_WindowAbort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 using bench::Bar;
 const bool kBars[] = {
-    bench::AddBar({"Window: longest gap between event-loop passes during a convert (ms)",
+    bench::AddBar({"Window: longest wait of a probe every 10 ms during a convert (ms)",
                    {"BM_WindowConvert", "longest_gap_ms"}, {}, 50, Bar::AtMost}),
     bench::AddBar({"Window: Abort to job ended (ms)", {"BM_WindowAbort", "abort_latency_ms"}, {}, 100, Bar::AtMost}),
-    bench::AddBar({"Window with the plan of all entries: longest gap between event-loop passes during a convert (ms)",
+    bench::AddBar({"Window with the plan of all entries: longest wait of a probe every 10 ms during a convert (ms)",
                    {"BM_WindowConvertWithPlan", "longest_gap_ms"}, {}, 50, Bar::AtMost}),
     bench::AddBar({"Plan of all entries: one key in Degrees to the new picture, 50 MB map (ms)",
                    {"BM_PlanKeystroke", "key_to_picture_ms"}, {}, 50, Bar::AtMost}),

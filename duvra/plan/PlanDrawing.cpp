@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <barrier>
 #include <exception>
 #include <map>
 #include <charconv>
@@ -331,8 +332,10 @@ namespace {
 // What lies over the brushes: patches, marks and guides, smoothed.
 // quick: the patches are drawn already, and each mark is a copy of one drawn once per colour and size, placed
 // to the pixel; thousands of smoothed ellipses would cost a picture that follows typing many times over.
+// laidOut, when given, is what LayOutMarks gives for the same arguments.
 void PaintOverlays(QPainter& painter, const std::vector<PlanShapes>& maps, const QTransform& toPixels,
-                   const QRect& area, double largestMarkRadius, bool quick = false) {
+                   const QRect& area, double largestMarkRadius, bool quick = false,
+                   const std::vector<DrawnMark>* laidOut = nullptr) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (!quick) {
         for (const auto& map : maps) {
@@ -349,7 +352,12 @@ void PaintOverlays(QPainter& painter, const std::vector<PlanShapes>& maps, const
         on.drawEllipse(mark.at, mark.radius, mark.radius);
     };
     std::map<std::pair<Team, double>, QImage> copies;
-    for (const DrawnMark& mark : LayOutMarks(maps, toPixels, area, largestMarkRadius)) {
+    std::vector<DrawnMark> marks;
+    if (!laidOut) {
+        marks = LayOutMarks(maps, toPixels, area, largestMarkRadius);
+        laidOut = &marks;
+    }
+    for (const DrawnMark& mark : *laidOut) {
         if (!quick) {
             paintMark(painter, mark);
             continue;
@@ -434,6 +442,7 @@ namespace {
 struct PixelOutlines {
     std::vector<QPointF> points;
     std::vector<std::uint32_t> ends;  // where each outline's points end
+    std::vector<Extent> boxes;        // each outline's
 };
 
 // Asks stopped now and then: each thread drawing a band has its own.
@@ -464,28 +473,33 @@ struct PictureWork {
     qsizetype stride = 0;
 };
 
-std::vector<PixelOutlines> OutlinesInPixels(const std::vector<PlanShapes>& maps, const QTransform& toPixels,
-                                            int width, int height, StopCheck& stop) {
-    std::vector<PixelOutlines> outlines(maps.size());
-    for (std::size_t m = 0; m < maps.size(); ++m) {
-        auto& [points, ends] = outlines[m];
-        for (const QPolygonF& outline : maps[m].brushFaces) {
-            if (stop()) return {};
-            const std::size_t begin = points.size();
-            Extent box;
-            for (const QPointF& p : outline) {
-                const QPointF at = toPixels.map(p);
-                box.Add(at);
-                points.push_back(at);
-            }
-            if (box.empty || box.maxX < 0 || box.maxY < 0 || box.minX > width || box.minY > height) {
-                points.resize(begin);
-                continue;
-            }
-            ends.push_back(static_cast<std::uint32_t>(points.size()));
+// One map's outlines in pixels; false when stopped.
+bool OutlinesInPixels(const PlanShapes& map, const QTransform& toPixels, int width, int height, StopCheck& stop,
+                      PixelOutlines& outlines) {
+    // An affine transform by hand: QTransform::map asks the transform's type at every point.
+    const bool affine = toPixels.isAffine();
+    const double m11 = toPixels.m11(), m12 = toPixels.m12(), m21 = toPixels.m21(), m22 = toPixels.m22();
+    const double dx = toPixels.dx(), dy = toPixels.dy();
+    auto& [points, ends, boxes] = outlines;
+    points.reserve(map.brushFaces.size() * 4);
+    for (const QPolygonF& outline : map.brushFaces) {
+        if (stop()) return false;
+        const std::size_t begin = points.size();
+        Extent box;
+        for (const QPointF& p : outline) {
+            const QPointF at = affine ? QPointF(m11 * p.x() + m21 * p.y() + dx, m12 * p.x() + m22 * p.y() + dy)
+                                      : toPixels.map(p);
+            box.Add(at);
+            points.push_back(at);
         }
+        if (box.empty || box.maxX < 0 || box.maxY < 0 || box.minX > width || box.minY > height) {
+            points.resize(begin);
+            continue;
+        }
+        ends.push_back(static_cast<std::uint32_t>(points.size()));
+        boxes.push_back(box);
     }
-    return outlines;
+    return true;
 }
 
 // The band's pixels in each map's colour where it alone covers them, the tint where two or more do; a map's own
@@ -496,10 +510,16 @@ bool FillBand(PictureWork& work, Band band, StopCheck& stop) {
     for (std::size_t m = 0; m < work.maps.size(); ++m) {
         std::fill(work.mine.begin() + static_cast<std::ptrdiff_t>(bandBegin),
                   work.mine.begin() + static_cast<std::ptrdiff_t>(bandEnd), 0);
-        const auto& [points, ends] = work.outlines[m];
+        const auto& [points, ends, boxes] = work.outlines[m];
         std::uint32_t begin = 0;
-        for (const std::uint32_t end : ends) {
+        for (std::size_t o = 0; o < ends.size(); ++o) {
             if (stop()) return false;
+            const std::uint32_t end = ends[o];
+            // Neither the rows nor the middle of one outside the band are the band's.
+            if (boxes[o].maxY < band.begin - 1.0 || boxes[o].minY > band.end + 1.0) {
+                begin = end;
+                continue;
+            }
             FillConvex(
                 points.data() + begin, end - begin, work.width, work.height,
                 [&](int y, int first, int last) {
@@ -537,15 +557,14 @@ bool EdgeBand(PictureWork& work, Band band, StopCheck& stop) {
     for (std::size_t m = 0; m < work.maps.size(); ++m) {
         const QRgb edge = EdgeColour(work.maps[m].layer).rgb();
         const auto plot = [bits, stride, edge](int x, int y) { bits[y * stride + x] = edge; };
-        const auto& [points, ends] = work.outlines[m];
+        const auto& [points, ends, boxes] = work.outlines[m];
         std::uint32_t begin = 0;
-        for (const std::uint32_t end : ends) {
+        for (std::size_t o = 0; o < ends.size(); ++o) {
             if (stop()) return false;
             const QPointF* outline = points.data() + begin;
-            const std::size_t n = end - begin;
-            begin = end;
-            Extent box;
-            for (std::size_t i = 0; i < n; ++i) box.Add(outline[i]);
+            const std::size_t n = ends[o] - begin;
+            begin = ends[o];
+            const Extent& box = boxes[o];
             // An outline within a pixel is that pixel already; one outside the band is another's.
             if (box.maxX - box.minX < 1.5 && box.maxY - box.minY < 1.5) continue;
             if (box.maxY < band.begin - 1.0 || box.minY > band.end + 1.0) continue;
@@ -583,39 +602,51 @@ QImage DrawPicture(const std::vector<PlanShapes>& maps, const QTransform& toPixe
                    double largestMarkRadius, const std::function<bool()>& stopped, int bands) {
     const int width = std::max(size.width(), 1), height = std::max(size.height(), 1);
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    StopCheck stop(stopped);
     PictureWork work{maps, toPixels, width, height, {}, {}, {}, {}, QImage(width, height, QImage::Format_RGB32)};
-    work.outlines = OutlinesInPixels(maps, toPixels, width, height, stop);
-    if (stop()) return {};
+    work.outlines.resize(maps.size());
     work.count.resize(pixels);
     work.owner.resize(pixels);
     work.mine.resize(pixels);
     work.bits = reinterpret_cast<QRgb*>(work.picture.bits());
     work.stride = work.picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
 
-    // The picture cut into bands of rows drawn side by side: a big level's redraw then follows typing.
-    const int bandCount = BandsFor(height, bands);
+    // Side by side, so that a big level's redraw follows typing: first the maps' outlines in pixels, a map per
+    // thread, and the marks laid out by the last thread; then the picture cut into bands of rows.
+    const int threads = BandsFor(height, bands);
+    const QRect area(0, 0, width, height);
+    std::vector<DrawnMark> marks;
     std::atomic<bool> abandoned = false;
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(bandCount));
-    const auto drawBand = [&](int b) {
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
+    std::barrier outlined(threads);
+    const auto draw = [&](int t) {
+        StopCheck stop(stopped);
         try {
-            StopCheck bandStop(stopped);
-            const Band band{height * b / bandCount, height * (b + 1) / bandCount};
-            if (!FillBand(work, band, bandStop) || !EdgeBand(work, band, bandStop)) abandoned = true;
+            for (auto m = static_cast<std::size_t>(t); m < maps.size(); m += static_cast<std::size_t>(threads))
+                if (!OutlinesInPixels(maps[m], toPixels, width, height, stop, work.outlines[m])) abandoned = true;
+            if (t == threads - 1) marks = LayOutMarks(maps, toPixels, area, largestMarkRadius);
         } catch (...) {
-            failures[static_cast<std::size_t>(b)] = std::current_exception();
+            failures[static_cast<std::size_t>(t)] = std::current_exception();
+            abandoned = true;
+        }
+        outlined.arrive_and_wait();  // every thread arrives, whatever happened to it
+        if (abandoned) return;
+        try {
+            const Band band{height * t / threads, height * (t + 1) / threads};
+            if (!FillBand(work, band, stop) || !EdgeBand(work, band, stop)) abandoned = true;
+        } catch (...) {
+            failures[static_cast<std::size_t>(t)] = std::current_exception();
         }
     };
     {
         std::vector<std::jthread> helpers;
-        for (int b = 1; b < bandCount; ++b) helpers.emplace_back(drawBand, b);
-        drawBand(0);
+        for (int t = 1; t < threads; ++t) helpers.emplace_back(draw, t);
+        draw(0);
     }
     for (const auto& failure : failures)
         if (failure) std::rethrow_exception(failure);
-    if (abandoned || stop()) return {};
+    if (abandoned || (stopped && stopped())) return {};
     QPainter painter(&work.picture);
-    PaintOverlays(painter, maps, toPixels, QRect(0, 0, width, height), largestMarkRadius, true);
+    PaintOverlays(painter, maps, toPixels, area, largestMarkRadius, true, &marks);
     painter.end();
     return std::move(work.picture);
 }

@@ -87,8 +87,11 @@ void DrawLine(QPointF a, QPointF b, int width, int height, Plot&& plot, Band ban
         }
         return true;
     };
-    if (!clip(-dx, a.x() + 1) || !clip(dx, width + 1 - a.x()) || !clip(-dy, a.y() + 1) ||
-        !clip(dy, height + 1 - a.y()))
+    // Most edges of a level seen whole lie inside the picture and need no clip.
+    const bool inside = a.x() >= -1 && a.x() <= width + 1 && a.y() >= -1 && a.y() <= height + 1 && b.x() >= -1 &&
+                        b.x() <= width + 1 && b.y() >= -1 && b.y() <= height + 1;
+    if (!inside && (!clip(-dx, a.x() + 1) || !clip(dx, width + 1 - a.x()) || !clip(-dy, a.y() + 1) ||
+                    !clip(dy, height + 1 - a.y())))
         return;
     // Stepped a pixel at a time along the longer direction; the clip keeps every point above -1, where adding
     // one before the cast floors it. Each step's point is computed afresh, not summed, so that a band may start
@@ -97,6 +100,15 @@ void DrawLine(QPointF a, QPointF b, int width, int height, Plot&& plot, Band ban
     const double spanX = (t1 - t0) * dx, spanY = (t1 - t0) * dy;
     const int steps = static_cast<int>(std::ceil(std::max(std::fabs(spanX), std::fabs(spanY))));
     const double stepX = steps == 0 ? 0 : spanX / steps, stepY = steps == 0 ? 0 : spanY / steps;
+    // The common case of an edge well inside the picture and the band: no step can leave them, whatever the
+    // rounding of its last digits.
+    const double safeTop = std::max(band.begin, 0) + 0.5, safeBottom = std::min(band.end, height) - 0.5;
+    if (std::min(a.x(), b.x()) >= 0.5 && std::max(a.x(), b.x()) < width - 0.5 && std::min(a.y(), b.y()) >= safeTop &&
+        std::max(a.y(), b.y()) < safeBottom) {
+        for (int i = 0; i <= steps; ++i)
+            plot(static_cast<int>(x0 + i * stepX) - 1, static_cast<int>(y0 + i * stepY) - 1);
+        return;
+    }
     int firstStep = 0, lastStep = steps;
     if (stepY != 0) {
         // The steps whose row lies in the band, a step to spare either side.
