@@ -121,9 +121,9 @@ std::size_t PlaneBytes(std::uint32_t shape) noexcept {
 constexpr std::size_t kFlagsBytes = 3 * sizeof(std::int32_t);
 
 bool AsFloat(double v, float& f) noexcept {
-    if (!(std::fabs(v) <= double{FLT_MAX})) return false;  // beyond a float, infinite, or not a number
+    if (!(std::fabs(v) <= static_cast<double>(FLT_MAX))) return false;  // beyond a float, infinite, or not a number
     f = static_cast<float>(v);
-    return double{f} == v;
+    return static_cast<double>(f) == v;
 }
 
 bool SameBits(const plane_t& a, const plane_t& b) noexcept {
@@ -350,9 +350,9 @@ void FaceStore::Read(std::size_t i, face_t& out, Parts parts) const {
     double numbers[kNumbers];
     if (r.shape & kDoubleBits) {
         for (std::uint32_t k = 0; k < kNumbers; ++k)
-            numbers[k] = (r.shape & (1u << k)) ? TakeDouble(at) : double{r.numbers[k]};
+            numbers[k] = (r.shape & (1u << k)) ? TakeDouble(at) : static_cast<double>(r.numbers[k]);
     } else {
-        for (std::uint32_t k = 0; k < kNumbers; ++k) numbers[k] = double{r.numbers[k]};
+        for (std::uint32_t k = 0; k < kNumbers; ++k) numbers[k] = static_cast<double>(r.numbers[k]);
     }
     for (std::uint32_t p = 0; p < held; ++p) out.planepts[p] = {numbers[3 * p], numbers[3 * p + 1], numbers[3 * p + 2]};
     texdef_t& t = out.texdef;
@@ -376,7 +376,7 @@ void FaceStore::Read(std::size_t i, face_t& out, Parts parts) const {
                 float f;
                 std::memcpy(&f, at, sizeof f);
                 at += sizeof f;
-                values[k] = double{f};
+                values[k] = static_cast<double>(f);
             }
         }
         out.plane.normal = {values[0], values[1], values[2]};
@@ -445,7 +445,7 @@ vec3_t FaceStore::Point(std::size_t i, std::size_t point) const noexcept {
             const std::byte* at = extra + static_cast<std::size_t>(std::popcount(r.shape & ((1u << k) - 1))) * kWord;
             *slots[c] = TakeDouble(at);
         } else {
-            *slots[c] = double{r.numbers[k]};
+            *slots[c] = static_cast<double>(r.numbers[k]);
         }
     }
     return p;
